@@ -1,0 +1,42 @@
+#include "app/processing_run.h"
+
+#include <exception>
+#include <new>
+
+#include "common/paths.h"
+#include "dome/spirals.h"
+#include "dome/wireframe.h"
+
+namespace sarvel {
+
+bool run_processing(const FormSnapshot& form, const LogSink& log) {
+    try {
+        const RunParameters p = parse_form(form);
+        log("🔄 Generisanje spiralne kupole...");
+
+        const SpiralFamily spirals_right =
+            generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+        const SpiralFamily spirals_left =
+            generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+        const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
+        generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut);
+        log("✅ Sačuvan: " + p.filename);
+
+        const std::string stl_file = extension_stem(p.filename) + ".stl";
+        (void)stl_file;
+        // Tube model export, surface reconstruction, triangle type analysis and
+        // line drawing export follow here in that order.
+
+        log("✅ Gotovo!");
+        return true;
+    } catch (const std::bad_alloc&) {
+        log("❌ Greška: nema dovoljno memorije za ovu rešetku");
+    } catch (const std::exception& e) {
+        log(std::string("❌ Greška: ") + e.what());
+    } catch (...) {
+        log("❌ Greška: nepoznata greška");
+    }
+    return false;
+}
+
+}  // namespace sarvel

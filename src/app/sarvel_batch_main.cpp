@@ -1,0 +1,30 @@
+// sarvel_batch: one processing run from command-line options, for scripts and
+// parameter sweeps. Log lines go to standard error, the stages' console lines
+// to standard output. Exit status 0 after "✅ Gotovo!", 1 after a failure, 2 for
+// bad options.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch_options.h"
+#include "app/processing_run.h"
+#include "common/console.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    sarvel::BatchOptions options;
+    try {
+        options = sarvel::parse_batch_options(args);
+    } catch (const sarvel::UsageError& e) {
+        sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
+        std::fputs(sarvel::batch_usage().c_str(), stderr);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(sarvel::batch_usage().c_str(), stdout);
+        return 0;
+    }
+    const bool ok = sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); });
+    return ok ? 0 : 1;
+}

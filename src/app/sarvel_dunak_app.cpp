@@ -1,0 +1,119 @@
+#include "app/sarvel_dunak_app.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <string>
+#include <thread>
+
+#include "app/processing_run.h"
+#include "tubes/boje.h"
+
+SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
+    root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
+    create_widgets();
+}
+
+void SarvelDunakApp::create_widgets() {
+    auto* grid = new QGridLayout(root);
+    int row = 0;
+    for (const auto& field : sarvel::FORM_FIELDS) {
+        const QString label = QString::fromUtf8(field.label);
+        grid->addWidget(new QLabel(label, root), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), root);
+        grid->addWidget(entry, row, 1);
+        entries[label] = entry;
+        ++row;
+    }
+
+    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), root), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    color_combo = new QComboBox(root);
+    color_combo->setEditable(false);
+    for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
+    color_combo->setCurrentIndex(0);
+    color_var = color_combo->currentText();
+    QObject::connect(color_combo, &QComboBox::currentTextChanged, root, [this](const QString& t) { color_var = t; });
+    grid->addWidget(color_combo, row, 1);
+    ++row;
+
+    // The button sits centred across both columns with 10 pixels above and below.
+    auto* button_row = new QWidget(root);
+    auto* button_layout = new QHBoxLayout(button_row);
+    button_layout->setContentsMargins(0, 10, 0, 10);
+    run_button = new QPushButton(QStringLiteral("Pokreni"), button_row);
+    button_layout->addWidget(run_button, 0, Qt::AlignHCenter);
+    QObject::connect(run_button, &QPushButton::clicked, root, [this] { run_program(); });
+    grid->addWidget(button_row, row, 0, 1, 2);
+    ++row;
+
+    log_output = new QPlainTextEdit(root);
+    log_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    log_output->setWordWrapMode(QTextOption::WordWrap);
+    log_output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int frame = 2 * log_output->frameWidth() + 2 * static_cast<int>(log_output->document()->documentMargin());
+    log_output->setMinimumHeight(20 * log_output->fontMetrics().lineSpacing() + frame);
+    grid->addWidget(log_output, row, 0, 1, 2);
+
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
+    for (int r = 0; r < row; ++r) grid->setRowStretch(r, 0);
+    grid->setRowStretch(row, 1);
+}
+
+void SarvelDunakApp::log(const QString& msg) {
+    log_output->moveCursor(QTextCursor::End);
+    log_output->insertPlainText(msg + QLatin1Char('\n'));
+    log_output->moveCursor(QTextCursor::End);
+    log_output->ensureCursorVisible();
+    log_output->verticalScrollBar()->setValue(log_output->verticalScrollBar()->maximum());
+}
+
+sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
+    sarvel::FormSnapshot form;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        form.texts[i] = entries.at(QString::fromUtf8(sarvel::FORM_FIELDS[i].label))->text().toStdString();
+    }
+    form.color_position = color_combo->currentIndex();
+    return form;
+}
+
+void SarvelDunakApp::run_program() {
+    sarvel::FormSnapshot form = snapshot();
+    if (run_active_) {
+        pending_runs_.push_back(std::move(form));
+        return;
+    }
+    start_worker(std::move(form));
+}
+
+void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
+    run_active_ = true;
+    // The log area is the context of every hand-over: calls queued for it are
+    // carried out on the main thread, in the order they were posted.
+    QWidget* context = log_output;
+    std::thread worker([this, context, form = std::move(form)] {
+        const auto post_line = [this, context](const std::string& line) {
+            QMetaObject::invokeMethod(
+                context, [this, text = QString::fromStdString(line)] { log(text); }, Qt::QueuedConnection);
+        };
+        sarvel::run_processing(form, post_line);
+        QMetaObject::invokeMethod(context, [this] { run_finished(); }, Qt::QueuedConnection);
+    });
+    // A detached thread does not keep the process alive.
+    worker.detach();
+}
+
+void SarvelDunakApp::run_finished() {
+    run_active_ = false;
+    if (pending_runs_.empty()) return;
+    sarvel::FormSnapshot next = std::move(pending_runs_.front());
+    pending_runs_.pop_front();
+    start_worker(std::move(next));
+}

@@ -1,0 +1,109 @@
+#include "dome/wireframe.h"
+
+#include <stdexcept>
+
+#include "common/file_io.h"
+#include "common/number_format.h"
+
+namespace sarvel {
+namespace {
+
+// Surviving index of key, or -1 when the key is absent or below the cut.
+std::int64_t surviving(const IndexMap& index_map, const ValidPoints& valid_points, const PointKey& key) {
+    const auto g = find_index(index_map, key);
+    if (!g) return -1;
+    return valid_points[static_cast<std::size_t>(*g)];
+}
+
+void connect_ring(char side, const SpiralFamily& spirals, const IndexMap& index_map,
+                  const ValidPoints& valid_points, WireLines& lines) {
+    if (spirals.empty()) return;
+    const auto n = static_cast<std::int64_t>(spirals.size());
+    const auto levels = static_cast<std::int64_t>(spirals[0].size());
+    for (std::int64_t p = 0; p < levels; ++p) {
+        for (std::int64_t s = 0; s < n; ++s) {
+            const std::int64_t a = surviving(index_map, valid_points, {side, s, p});
+            if (a < 0) continue;
+            const std::int64_t b = surviving(index_map, valid_points, {side, (s + 1) % n, p});
+            if (b < 0) continue;
+            lines.emplace_back(a + 1, b + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void connect_intersections(char side, const SpiralFamily& spirals, const IndexMap& index_map,
+                           const ValidPoints& valid_points, WireLines& lines) {
+    for (std::size_t s = 0; s < spirals.size(); ++s) {
+        std::int64_t previous = -1;
+        for (std::size_t p = 0; p < spirals[s].size(); ++p) {
+            const std::int64_t current = surviving(
+                index_map, valid_points, {side, static_cast<std::int64_t>(s), static_cast<std::int64_t>(p)});
+            if (current < 0) continue;
+            if (previous >= 0) lines.emplace_back(previous + 1, current + 1);
+            previous = current;
+        }
+    }
+}
+
+void connect_horizontal_lines(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
+                              const IndexMap& index_map, const ValidPoints& valid_points, WireLines& lines) {
+    connect_ring('R', spirals_right, index_map, valid_points, lines);
+    connect_ring('L', spirals_left, index_map, valid_points, lines);
+}
+
+std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
+                               const IndexMap& index_map, double z_cut) {
+    if (index_map.keys.empty()) {
+        throw std::invalid_argument(
+            "nije pronađena nijedna tačka preseka spirala, pa nema žičanog modela (proveri toleranciju preseka)");
+    }
+    // Global points rebuilt from the families, then the cut.
+    const std::size_t count = index_map.keys.size();
+    std::vector<Point3> global_points(count);
+    for (std::size_t g = 0; g < count; ++g) {
+        const PointKey& key = index_map.keys[g];
+        const SpiralFamily& family = key.side == 'R' ? spirals_right : spirals_left;
+        global_points[g] = family[static_cast<std::size_t>(key.spiral)][static_cast<std::size_t>(key.point)];
+    }
+    ValidPoints valid_points(count, -1);
+    std::int64_t survivors = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        if (global_points[g].z >= z_cut) valid_points[g] = survivors++;
+    }
+
+    WireLines lines;
+    connect_intersections('R', spirals_right, index_map, valid_points, lines);
+    connect_intersections('L', spirals_left, index_map, valid_points, lines);
+    connect_horizontal_lines(spirals_right, spirals_left, index_map, valid_points, lines);
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(survivors) * 64 + lines.size() * 16);
+    for (std::size_t g = 0; g < count; ++g) {
+        if (valid_points[g] < 0) continue;
+        out.append("v ");
+        append_double(out, global_points[g].x);
+        out.push_back(' ');
+        append_double(out, global_points[g].y);
+        out.push_back(' ');
+        append_double(out, global_points[g].z);
+        out.push_back('\n');
+    }
+    for (const auto& [first, second] : lines) {
+        out.append("l ");
+        append_int(out, first);
+        out.push_back(' ');
+        append_int(out, second);
+        out.push_back('\n');
+    }
+    return out;
+}
+
+void generate_wireframe_from_intersections_cut(const std::string& filename, const SpiralFamily& spirals_right,
+                                               const SpiralFamily& spirals_left, const IndexMap& index_map,
+                                               double z_cut) {
+    write_file(filename, wireframe_obj_text(spirals_right, spirals_left, index_map, z_cut));
+}
+
+}  // namespace sarvel

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/batch_options.h"
+#include "app/processing_run.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+struct BatchResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs sarvel_batch with args in dir, capturing both output streams.
+BatchResult run_batch(const testing::TempDir& dir, const std::string& args) {
+    const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" SARVEL_BATCH_PATH "' " + args + " >'" + out +
+                            "' 2>'" + err + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    BatchResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::slurp(out), testing::slurp(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+TEST(BatchCommand, DefaultsWriteTheSameObjAsTheSharedRun) {
+    testing::TempDir batch_dir, run_dir;
+    const BatchResult r = run_batch(batch_dir, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("🔄 Generisanje spiralne kupole...\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("✅ Gotovo!\n"), std::string::npos);
+    {
+        testing::ScopedCwd cwd(run_dir.path());
+        run_processing(default_form(), [](const std::string&) {});
+    }
+    const std::string a = testing::slurp(batch_dir.file("sarvel_dunak_ellipse.obj"));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, testing::slurp(run_dir.file("sarvel_dunak_ellipse.obj")));
+}
+
+TEST(BatchCommand, OptionsReachTheRunAsText) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--file dome --n 2 --segs=2 --a 1 --b 1.0 --h 1 --cx 0 --cy 0 --zcut 0 --color crna");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("✅ Sačuvan: dome.obj"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("dome.obj")));
+}
+
+TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
+    testing::TempDir dir;
+    const BatchResult bad_field = run_batch(dir, "--n 12.0");
+    EXPECT_EQ(bad_field.status, 1);
+    EXPECT_EQ(bad_field.err.rfind("❌ Greška: ", 0), 0u) << bad_field.err;
+    EXPECT_EQ(std::count(bad_field.err.begin(), bad_field.err.end(), '\n'), 1);
+
+    for (const char* args : {"--bogus 1", "--n", "--color purple", "--color 11", "extra"}) {
+        const BatchResult r = run_batch(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("Upotreba: sarvel_batch"), std::string::npos) << args;
+    }
+    const BatchResult help = run_batch(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--zcut"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
+}
+
+TEST(BatchOptions, ColourByNameOrNumber) {
+    EXPECT_EQ(parse_batch_options({"--color", "žuta"}).form.color_position, 4);
+    EXPECT_EQ(parse_batch_options({"--color=10"}).form.color_position, 9);
+    EXPECT_EQ(parse_batch_options({}).form.color_position, 0);
+    EXPECT_THROW(parse_batch_options({"--color", "0"}), UsageError);
+    EXPECT_EQ(parse_batch_options({"--tol", "-0.02"}).form.texts[8], "-0.02");
+}
+
+}  // namespace
+}  // namespace sarvel

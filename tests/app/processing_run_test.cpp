@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/form.h"
+#include "app/processing_run.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+std::vector<std::string> run(const FormSnapshot& form) {
+    std::vector<std::string> lines;
+    run_processing(form, [&](const std::string& l) { lines.push_back(l); });
+    return lines;
+}
+
+std::size_t files_in(const std::filesystem::path& dir) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(ProcessingRun, DefaultsLogTheStagesInOrderAndWriteTheObj) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const auto lines = run(default_form());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "🔄 Generisanje spiralne kupole...");
+    EXPECT_EQ(lines[1], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(lines.back(), "✅ Gotovo!");
+    const std::string obj = testing::slurp("sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(obj.substr(0, 2), "v ");
+}
+
+TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"dome", "dome.obj"}, {"dome.OBJ", "dome.OBJ.obj"}, {"dome.obj ", "dome.obj .obj"}, {"x.obj", "x.obj"}};
+    for (const auto& [typed, path] : cases) {
+        FormSnapshot form = default_form();
+        form.texts[0] = typed;
+        const auto lines = run(form);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], std::string("✅ Sačuvan: ") + path);
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    EXPECT_EQ(parse_form([] {
+                  FormSnapshot f = default_form();
+                  f.texts[0] = "";
+                  return f;
+              }()).filename,
+              ".obj");
+}
+
+TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const char* bad_int[] = {"", "4,0", "abc", "12.0", "1e2", " "};
+    const char* bad_real[] = {"", "4,0", "abc", "1.2.3", "e5"};
+    for (std::size_t field = 1; field < FORM_FIELD_COUNT; ++field) {
+        const bool integer = field <= 2;
+        for (const char* text : integer ? std::vector<const char*>(std::begin(bad_int), std::end(bad_int))
+                                        : std::vector<const char*>(std::begin(bad_real), std::end(bad_real))) {
+            FormSnapshot form = default_form();
+            form.texts[field] = text;
+            const auto lines = run(form);
+            ASSERT_EQ(lines.size(), 1u) << FORM_FIELDS[field].label << " '" << text << "'";
+            EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(FORM_FIELDS[field].label), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(std::string("'") + text + "'"), std::string::npos) << lines[0];
+        }
+    }
+    EXPECT_EQ(files_in(dir.path()), 0u);
+}
+
+TEST(ProcessingRun, AcceptedNumberForms) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.texts[1] = " 12 ";
+    form.texts[3] = "5";
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+    const RunParameters p = parse_form(form);
+    EXPECT_EQ(p.n, 12);
+    EXPECT_EQ(p.h, 5.0);
+    form.color_position = 9;
+    EXPECT_EQ(parse_form(form).color_index, 10);
+}
+
+TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const struct {
+        std::size_t field;
+        const char* text;
+    } cases[] = {
+        {0, "missing_dir/dome.obj"},  // directory does not exist
+        {2, "0"},                     // division by zero in the spirals
+        {8, "0"},                     // a tolerance of 0 pairs nothing
+        {8, "nan"},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        form.texts[c.field] = c.text;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 2u) << c.text;
+        EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+        EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
+    }
+    EXPECT_EQ(files_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace sarvel

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "common/file_io.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+TEST(FileIo, WritesAndReadsBackWholeFiles) {
+    testing::TempDir dir;
+    const std::string path = dir.file("x.bin");
+    write_file(path, std::string("a\0b\r\n", 5));
+    EXPECT_EQ(read_file(path), std::string("a\0b\r\n", 5));
+    write_file(path, "");
+    EXPECT_EQ(read_file(path), "");
+}
+
+TEST(FileIo, FailuresNameThePath) {
+    testing::TempDir dir;
+    const std::string missing = dir.file("nope/x.obj");
+    try {
+        read_file(missing);
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos);
+    }
+    EXPECT_THROW(write_file(missing, "x"), FileError);
+    EXPECT_THROW(read_file(dir.path().string()), FileError);  // a directory is not a file
+}
+
+}  // namespace
+}  // namespace sarvel

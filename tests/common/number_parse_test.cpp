@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/number_parse.h"
+
+namespace sarvel {
+namespace {
+
+TEST(NumberReading, WholeNumbers) {
+    EXPECT_EQ(parse_int("12"), 12);
+    EXPECT_EQ(parse_int(" 12 "), 12);
+    EXPECT_EQ(parse_int("\t+7\r\n"), 7);
+    EXPECT_EQ(parse_int("-0"), 0);
+    EXPECT_EQ(parse_int("007"), 7);
+    EXPECT_EQ(parse_int("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(parse_int("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(NumberReading, WholeNumberRejectsEverythingElse) {
+    for (const char* bad : {"", " ", "12.0", "1e2", "4,0", "abc", "1/1", "+", "-", "1 2", "0x10", "١٢",
+                            "9223372036854775808", "nan", "inf"}) {
+        try {
+            parse_int(bad);
+            ADD_FAILURE() << "accepted '" << bad << "'";
+        } catch (const NumberError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + bad + "'"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(NumberReading, Reals) {
+    const std::pair<const char*, double> cases[] = {
+        {"5", 5.0},       {"5.0", 5.0},       {" 4.0 ", 4.0},   {"-3.", -3.0},      {".5", 0.5},
+        {"+.5", 0.5},     {"1e-05", 1e-05},   {"1E+16", 1e16},  {"-0.0", -0.0},     {"2.5e3", 2500.0},
+        {"1e400", std::numeric_limits<double>::infinity()},     {"-1e400", -std::numeric_limits<double>::infinity()},
+        {"1e-400", 0.0},  {"00012.50", 12.5}, {"inf", std::numeric_limits<double>::infinity()},
+        {"-Infinity", -std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& [text, value] : cases) {
+        const double got = parse_real(text);
+        EXPECT_EQ(got, value) << text;
+        EXPECT_EQ(std::signbit(got), std::signbit(value)) << text;
+    }
+    EXPECT_TRUE(std::isnan(parse_real("nan")));
+    EXPECT_TRUE(std::isnan(parse_real(" NaN ")));
+}
+
+TEST(NumberReading, RealRejectsOtherForms) {
+    for (const char* bad : {"", "4,0", ".", "e5", "1e", "1e+", "1.2.3", "abc", "0x1p3", "1 000", "--1", "5f",
+                            "infinit", "1_000", "1d5"}) {
+        EXPECT_THROW(parse_real(bad), NumberError) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace sarvel
