@@ -1,0 +1,3 @@
+#include "formats/dxf.h"
+
+// Placeholder until the DXF writer lands.

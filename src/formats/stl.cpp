@@ -1,0 +1,3 @@
+#include "formats/stl.h"
+
+// Placeholder until the STL writer and reader land.
