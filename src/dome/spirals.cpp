@@ -1,7 +1,11 @@
 #include "dome/spirals.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace sarvel {
 
@@ -15,6 +19,15 @@ std::optional<std::int64_t> find_index(const IndexMap& index_map, const PointKey
     return g;
 }
 
+std::int64_t family_point_count(std::int64_t n, std::int64_t segs) {
+    if (n <= 0 || segs < 0) return 0;
+    std::int64_t count = 0;
+    if (segs == std::numeric_limits<std::int64_t>::max() || __builtin_mul_overflow(n, segs + 1, &count)) {
+        throw std::overflow_error("rešetka je prevelika: broj tačaka n · (segs + 1) ne može da se izračuna");
+    }
+    return count;
+}
+
 SpiralFamily generate_spiral_ellipse(std::int64_t n, std::int64_t segs, double a, double b, double h,
                                      int direction, std::pair<double, double> center_offset) {
     constexpr double pi = std::numbers::pi;
@@ -22,6 +35,7 @@ SpiralFamily generate_spiral_ellipse(std::int64_t n, std::int64_t segs, double a
     SpiralFamily family;
     if (n <= 0) return family;
     if (segs == 0) throw std::domain_error("deljenje nulom: broj segmenata po spirali (segs) je 0");
+    family_point_count(n, segs);
     family.reserve(static_cast<std::size_t>(n));
     const double two_pi = 2.0 * pi;
     for (std::int64_t i = 0; i < n; ++i) {
@@ -100,9 +114,137 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const Spi
     return {std::move(points), std::move(index_map)};
 }
 
+namespace {
+
+// Integer cell coordinates of a uniform grid.
+struct Cell {
+    std::int64_t x, y, z;
+    bool operator==(const Cell&) const = default;
+};
+
+struct CellHash {
+    std::size_t operator()(const Cell& c) const {
+        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+        h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return static_cast<std::size_t>(h);
+    }
+};
+
+// Cell coordinate of v along one axis: floor((v - origin) / size). The
+// function is monotone in v, which is what makes the neighbourhood query exact.
+// Returns false when the coordinate does not fit comfortably in 64 bits.
+bool cell_coordinate(double v, double origin, double size, std::int64_t& out) {
+    const double c = std::floor((v - origin) / size);
+    if (!(std::fabs(c) < 4.0e15)) return false;
+    out = static_cast<std::int64_t>(c);
+    return true;
+}
+
+bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
 std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& spirals_right,
                                                             const SpiralFamily& spirals_left, double tol) {
-    return find_intersections_exhaustive(spirals_right, spirals_left, tol);
+    const double tol2 = tol * tol;
+    const double reach = std::fabs(tol);
+    // Nothing can pair when tol2 is zero or not a number; an infinite tol2
+    // pairs every finite pair; a subnormal tol2 defeats the rounding bounds
+    // the grid relies on. All three are left to the plain search.
+    if (!(tol2 >= std::numeric_limits<double>::min()) || !std::isfinite(tol2)) {
+        return find_intersections_exhaustive(spirals_right, spirals_left, tol);
+    }
+
+    // Flattened right points. A point with a non-finite coordinate is never
+    // within reach of anything (its differences are infinite or not a number),
+    // so it stays out of the grid.
+    std::vector<Point3> right_points;
+    std::vector<std::pair<std::size_t, std::size_t>> right_map;
+    Point3 origin{0.0, 0.0, 0.0};
+    bool have_origin = false;
+    for (std::size_t k = 0; k < spirals_right.size(); ++k) {
+        for (std::size_t m = 0; m < spirals_right[k].size(); ++m) {
+            const Point3& p = spirals_right[k][m];
+            right_points.push_back(p);
+            right_map.emplace_back(k, m);
+            if (!have_origin && is_finite(p)) {
+                origin = p;
+                have_origin = true;
+            }
+        }
+    }
+
+    // Cells a little larger than the reach; a query covers every cell that a
+    // point within reach can lie in, with slack for rounding.
+    const double size = reach * 1.5;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
+    grid.reserve(right_points.size());
+    for (std::size_t f = 0; f < right_points.size(); ++f) {
+        const Point3& p = right_points[f];
+        if (!is_finite(p)) continue;
+        Cell c;
+        if (!cell_coordinate(p.x, origin.x, size, c.x) || !cell_coordinate(p.y, origin.y, size, c.y) ||
+            !cell_coordinate(p.z, origin.z, size, c.z)) {
+            return find_intersections_exhaustive(spirals_right, spirals_left, tol);
+        }
+        grid[c].push_back(f);  // ascending flattened index within each cell
+    }
+
+    IndexMap index_map = empty_index_map(spirals_right, spirals_left);
+    std::vector<Point3> points;
+    std::int64_t counter = 0;
+    std::vector<std::size_t> close;
+    for (std::size_t i = 0; i < spirals_left.size(); ++i) {
+        for (std::size_t j = 0; j < spirals_left[i].size(); ++j) {
+            const Point3& lp = spirals_left[i][j];
+            if (!is_finite(lp)) continue;
+            close.clear();
+            Cell lo, hi;
+            const auto range = [&](double v, double o, std::int64_t& a, std::int64_t& b) {
+                const double slack = reach * (1.0 + 1e-9) + 1e-14 * (std::fabs(v) + std::fabs(o) + reach);
+                return cell_coordinate(v - slack, o, size, a) && cell_coordinate(v + slack, o, size, b);
+            };
+            const bool in_grid = range(lp.x, origin.x, lo.x, hi.x) && range(lp.y, origin.y, lo.y, hi.y) &&
+                                 range(lp.z, origin.z, lo.z, hi.z);
+            const auto within = [&](std::size_t f) {
+                const Point3 d = right_points[f] - lp;
+                return (d.x * d.x + d.y * d.y) + d.z * d.z < tol2;
+            };
+            if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
+                // Far from the grid's origin the rounding slack spans many cells:
+                // compare this point with every right point instead.
+                for (std::size_t f = 0; f < right_points.size(); ++f) {
+                    if (within(f)) close.push_back(f);
+                }
+            } else {
+                for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
+                    for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
+                        for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
+                            const auto it = grid.find({cx, cy, cz});
+                            if (it == grid.end()) continue;
+                            for (std::size_t f : it->second) {
+                                if (within(f)) close.push_back(f);
+                            }
+                        }
+                    }
+                }
+                std::sort(close.begin(), close.end());
+            }
+            if (close.empty()) continue;
+            index_map.left[i][j] = counter++;
+            index_map.keys.push_back({'L', static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)});
+            points.push_back(lp);
+            for (std::size_t f : close) {
+                const auto [k, m] = right_map[f];
+                if (index_map.right[k][m] >= 0) continue;
+                index_map.right[k][m] = counter++;
+                index_map.keys.push_back({'R', static_cast<std::int64_t>(k), static_cast<std::int64_t>(m)});
+                points.push_back(right_points[f]);
+            }
+        }
+    }
+    return {std::move(points), std::move(index_map)};
 }
 
 }  // namespace sarvel

@@ -37,9 +37,14 @@ struct IndexMap {
 // The global index of key, if the key is in the map.
 std::optional<std::int64_t> find_index(const IndexMap& index_map, const PointKey& key);
 
+// The number of points of one family, n * (segs + 1), or 0 when n <= 0 or
+// segs < 0. Throws std::overflow_error when the count does not fit in 64 bits.
+std::int64_t family_point_count(std::int64_t n, std::int64_t segs);
+
 // Builds one family of n spirals with segs segments each (segs + 1 points).
 // direction 1 gives the right family; any other value the left family.
-// Throws std::domain_error for segs == 0 with n >= 1 (division by zero).
+// Throws std::domain_error for segs == 0 with n >= 1 (division by zero) and
+// std::overflow_error when the point count does not fit in 64 bits.
 SpiralFamily generate_spiral_ellipse(std::int64_t n, std::int64_t segs, double a, double b, double h,
                                      int direction, std::pair<double, double> center_offset = {0.0, 0.0});
 
