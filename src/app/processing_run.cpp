@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "app/lattice_limits.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
@@ -13,6 +14,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log) {
     try {
         const RunParameters p = parse_form(form);
         log("🔄 Generisanje spiralne kupole...");
+        check_lattice_fits(p.n, p.segs, physical_memory_bytes());
 
         const SpiralFamily spirals_right =
             generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);

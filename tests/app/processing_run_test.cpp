@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "app/form.h"
+#include "app/lattice_limits.h"
 #include "app/processing_run.h"
 #include "support/test_support.h"
 
@@ -109,6 +111,31 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
     }
     EXPECT_EQ(files_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
+    EXPECT_NO_THROW(check_lattice_fits(200, 200, 1LL << 30));
+    EXPECT_THROW(check_lattice_fits(200, 200, 1LL << 20), std::runtime_error);
+    EXPECT_THROW(check_lattice_fits(std::numeric_limits<std::int64_t>::max(), 2, 0), std::runtime_error);
+    EXPECT_THROW(check_lattice_fits(3, std::numeric_limits<std::int64_t>::max(), 0), std::runtime_error);
+    EXPECT_NO_THROW(check_lattice_fits(-5, -5, 1));
+
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    for (const char* n : {"100000000", "9223372036854775807"}) {
+        FormSnapshot form = default_form();
+        form.texts[1] = n;
+        form.texts[2] = n;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 2u) << n;
+        EXPECT_EQ(lines[1].rfind("❌ Greška: rešetka je prevelika", 0), 0u) << lines[1];
+    }
 }
 
 }  // namespace
