@@ -175,11 +175,11 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
         }
     }
 
-    // Cells a little larger than the reach; a query covers every cell that a
-    // point within reach can lie in, with slack for rounding.
-    const double size = reach * 1.5;
-    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> grid;
-    grid.reserve(right_points.size());
+    // Cells a little more than twice the reach, so that the neighbourhood of a
+    // point (its reach plus slack for rounding) spans at most two cells per axis.
+    const double size = reach * 2.001;
+    std::vector<std::pair<Cell, std::size_t>> cell_of;
+    cell_of.reserve(right_points.size());
     for (std::size_t f = 0; f < right_points.size(); ++f) {
         const Point3& p = right_points[f];
         if (!is_finite(p)) continue;
@@ -188,8 +188,20 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
             !cell_coordinate(p.z, origin.z, size, c.z)) {
             return find_intersections_exhaustive(spirals_right, spirals_left, tol);
         }
-        grid[c].push_back(f);  // ascending flattened index within each cell
+        cell_of.emplace_back(c, f);
     }
+    // Members of each cell stored contiguously, in ascending flattened index.
+    std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> grid;
+    grid.reserve(cell_of.size());
+    for (const auto& [c, f] : cell_of) ++grid[c].second;
+    std::size_t start = 0;
+    for (auto& [c, span] : grid) {
+        span.first = start;
+        start += span.second;
+        span.second = span.first;
+    }
+    std::vector<std::size_t> members(cell_of.size());
+    for (const auto& [c, f] : cell_of) members[grid[c].second++] = f;
 
     IndexMap index_map = empty_index_map(spirals_right, spirals_left);
     std::vector<Point3> points;
@@ -223,8 +235,8 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
                         for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
                             const auto it = grid.find({cx, cy, cz});
                             if (it == grid.end()) continue;
-                            for (std::size_t f : it->second) {
-                                if (within(f)) close.push_back(f);
+                            for (std::size_t m = it->second.first; m < it->second.second; ++m) {
+                                if (within(members[m])) close.push_back(members[m]);
                             }
                         }
                     }
