@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-noto-color-emoji
   libgtest-dev libbenchmark-dev
   python3 python3-ezdxf
   assimp-utils admesh

@@ -28,6 +28,8 @@ void SarvelDunakApp::create_widgets() {
         const QString label = QString::fromUtf8(field.label);
         grid->addWidget(new QLabel(label, root), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), root);
+        // Wide enough to show the default file name whole.
+        entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
         grid->addWidget(entry, row, 1);
         entries[label] = entry;
         ++row;
