@@ -1,0 +1,78 @@
+#pragma once
+// Wireframe cleaning: reading the wireframe OBJ file, merging near-coincident
+// vertices, rewriting the edges onto the merged vertices and removing one edge
+// of every pair of crossing edges. All arithmetic is in double precision; no
+// step changes its inputs.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/obj_reader.h"
+#include "common/point3.h"
+
+namespace sarvel {
+
+// An edge between two merged vertices (positions in the merged vertex list).
+using MergedEdge = std::array<std::size_t, 2>;
+
+// Merged vertices and the merge map: idx_map[k] is the merged index of raw
+// vertex k, for every raw vertex.
+struct DeduplicatedVertices {
+    std::vector<Point3> verts;
+    std::vector<std::size_t> idx_map;
+};
+
+// Reads the wireframe OBJ file: "v x y z" lines (exactly three coordinates)
+// and "l i j ..." polyline records, each pair of consecutive indices giving
+// one edge (i - 1, j - 1). Gives the raw vertices and the raw edges in file
+// order; the edges are not checked against the vertex count. Throws FileError
+// or ObjError naming the file (and the line).
+ObjWireframe parse_obj_obj2stl(const std::string& filename);
+
+// Merges vertices closer than tol, first fit in vertex order: each raw vertex
+// joins the earliest merged vertex at a Euclidean distance strictly below tol,
+// or else becomes a new merged vertex with its own coordinates. Gives the
+// merged vertices in order of first occurrence and the merge map.
+DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& vertices, double tol = 0.1);
+
+// The same merge by comparing each raw vertex with the merged vertices one by
+// one; the reference that any faster search must match.
+DeduplicatedVertices deduplicate_vertices_obj2stl_exhaustive(const std::vector<Point3>& vertices,
+                                                             double tol = 0.1);
+
+// Rewrites each raw edge (a, b) to (idx_map[a], idx_map[b]) in order, dropping
+// edges whose two ends merged; duplicates and reversed pairs stay. Throws
+// ObjError naming source and the edge when an index names no raw vertex
+// (below 0 or not below idx_map.size()).
+std::vector<MergedEdge> remap_edges_obj2stl(const std::vector<std::array<std::int64_t, 2>>& edges,
+                                            const std::vector<std::size_t>& idx_map,
+                                            const std::string& source = "OBJ");
+
+// True when segments p1-p2 and q1-q2 cross: the closest points of their
+// carrier lines lie within both segments (parameters in [0, 1], not clamped)
+// and closer than tol. Lines with |a*c - b*b| below 1e-15 count as parallel
+// and never cross.
+bool segments_intersect(const Point3& p1, const Point3& p2, const Point3& q1, const Point3& q2, double tol = 1e-05);
+
+// Elevation angle of segment p1-p2 in radians, atan(|dz| / sqrt(dx*dx + dy*dy))
+// from 0 to pi/2; pi/2 for a vertical segment or one of zero length.
+double vertical_angle(const Point3& p1, const Point3& p2);
+
+// Greedy crossing removal in ascending edge order: of two crossing edges with
+// four distinct ends, the steeper one is removed (the earlier one on equal
+// angles), and an edge once removed is never compared again. Gives the
+// surviving edges in their order. Throws std::out_of_range when an edge names
+// a vertex beyond vertices.
+std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std::vector<MergedEdge>& edges,
+                                                                      const std::vector<Point3>& vertices,
+                                                                      double tol = 1e-05);
+
+// The same removal by testing every pair; the reference that any faster search
+// must match.
+std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(
+    const std::vector<MergedEdge>& edges, const std::vector<Point3>& vertices, double tol = 1e-05);
+
+}  // namespace sarvel

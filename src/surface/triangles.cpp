@@ -1,0 +1,77 @@
+#include "surface/triangles.h"
+
+#include <algorithm>
+
+namespace sarvel {
+
+Graph build_graph_obj2stl(const std::vector<MergedEdge>& edges) {
+    Graph graph;
+    for (const auto& [a, b] : edges) {
+        if (a == b) continue;
+        const std::size_t needed = std::max(a, b) + 1;
+        if (graph.size() < needed) graph.resize(needed);
+        graph[a].push_back(b);
+        graph[b].push_back(a);
+    }
+    for (auto& neighbours : graph) {
+        std::sort(neighbours.begin(), neighbours.end());
+        neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
+    }
+    return graph;
+}
+
+std::vector<TriangleIndices> find_triangles_obj2stl(const Graph& graph) {
+    std::vector<TriangleIndices> triangles;
+    for (std::size_t a = 0; a < graph.size(); ++a) {
+        const auto& na = graph[a];
+        for (auto ib = std::upper_bound(na.begin(), na.end(), a); ib != na.end(); ++ib) {
+            const std::size_t b = *ib;
+            const auto& nb = graph[b];
+            // Common neighbours above b, by walking both sorted lists together.
+            auto ia = std::upper_bound(na.begin(), na.end(), b);
+            auto ic = std::upper_bound(nb.begin(), nb.end(), b);
+            while (ia != na.end() && ic != nb.end()) {
+                if (*ia < *ic) {
+                    ++ia;
+                } else if (*ic < *ia) {
+                    ++ic;
+                } else {
+                    triangles.push_back({a, b, *ia});
+                    ++ia;
+                    ++ic;
+                }
+            }
+        }
+    }
+    return triangles;
+}
+
+Point3 compute_normal_obj2stl(const Point3& v1, const Point3& v2, const Point3& v3) {
+    return cross(v2 - v1, v3 - v1);
+}
+
+Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices) {
+    if (vertices.empty()) return {};
+    Point3 sum;
+    for (const Point3& v : vertices) sum = sum + v;
+    return sum / static_cast<double>(vertices.size());
+}
+
+std::vector<Triangle> ensure_outward_normals_obj2stl(const std::vector<Triangle>& triangles,
+                                                     const std::vector<Point3>& vertices) {
+    const Point3 centroid = get_centroid_obj2stl(vertices);
+    std::vector<Triangle> oriented;
+    oriented.reserve(triangles.size());
+    for (const auto& [v1, v2, v3] : triangles) {
+        const Point3 n = compute_normal_obj2stl(v1, v2, v3);
+        const Point3 m = ((v1 + v2) + v3) / 3.0;
+        if (dot(n, m - centroid) < 0.0) {
+            oriented.push_back({v1, v3, v2});
+        } else {
+            oriented.push_back({v1, v2, v3});
+        }
+    }
+    return oriented;
+}
+
+}  // namespace sarvel
