@@ -1,0 +1,74 @@
+#pragma once
+// The tube model: every wireframe edge becomes a thin open 16-sided cylinder,
+// and all tubes are written together as one single-colour ASCII PLY mesh.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/point3.h"
+#include "tubes/boje.h"
+
+namespace sarvel {
+
+// Tube radius, in the length unit of the wireframe.
+inline constexpr double RADIUS = 0.01;
+// Number of sides of every tube.
+inline constexpr int CYLINDER_SEGMENTS = 16;
+
+// Three 0-based vertex positions of one triangle.
+using TubeTriangle = std::array<std::size_t, 3>;
+
+// The wireframe as the tube stage reads it: vertices in file order and edges
+// as pairs of 0-based vertex positions in file order, every one checked to
+// name an existing vertex.
+struct TubeWireframe {
+    std::vector<Point3> vertices;
+    std::vector<std::array<std::size_t, 2>> edges;
+};
+
+// One tube, or all tubes together: vertices, and triangles as positions into
+// those vertices.
+struct TubeMesh {
+    std::vector<Point3> vertices;
+    std::vector<TubeTriangle> triangles;
+};
+
+// Reads the wireframe OBJ file at path. A vertex record must be exactly
+// "v x y z"; a line record gives the edge between its first two vertex numbers
+// (further numbers are ignored). Edges are checked only after the whole file
+// has been read, so a line record may precede the vertices it names. Throws
+// FileError or ObjError (naming the path and the line) for an unreadable file,
+// a malformed record, or a vertex number outside 1..vertex count.
+TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path);
+
+// Builds the open tube of the given radius and number of sides around the
+// segment p1-p2: first the ring around p1 (positions 0..segments-1), then the
+// ring around p2 (segments..2*segments-1), and 2*segments triangles whose
+// normals point away from the segment. A segment shorter than 1e-08 (and a
+// segments count of 0 or less) gives an empty tube.
+TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int segments = CYLINDER_SEGMENTS);
+
+// Builds the tubes of all edges in edge order into one mesh; each tube's
+// triangles are shifted by the number of vertices before it. Edges without a
+// tube add nothing.
+TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
+
+// The tube PLY text: the twelve header lines, one row "x y z r g b" per vertex
+// (coordinates in the shortest decimal form of the doubles, boja on every row),
+// then one row "3 a b c" per triangle.
+std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja);
+
+// Writes tube_ply_text to filename in one piece, creating or replacing it.
+// Throws FileError when the file cannot be written.
+void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
+                 const std::string& filename, Rgb boja);
+
+// The stage driver: reads the wireframe OBJ file filename, builds every tube
+// and writes them in the colour of color_index (1 to 10; any other index gives
+// white) to the extension stem of filename followed by ".ply". Nothing is
+// written unless reading and building succeed. Prints nothing.
+void obj2ply_main_function(const std::string& filename, int color_index);
+
+}  // namespace sarvel
