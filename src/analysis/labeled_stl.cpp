@@ -1,0 +1,30 @@
+#include "analysis/labeled_stl.h"
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+#include "analysis/type_grouping.h"
+
+namespace sarvel {
+
+std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels) {
+    check_triangle_labels(triangles.size(), triangle_labels);
+    std::vector<StlFacet> facets;
+    facets.reserve(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (triangle_labels[i] > std::numeric_limits<std::uint16_t>::max()) {
+            throw std::invalid_argument("tip " + std::to_string(triangle_labels[i]) +
+                                        " ne staje u 16-bitnu reč atributa STL fajla (najviše 65535)");
+        }
+        facets.push_back({triangles[i], static_cast<std::uint16_t>(triangle_labels[i])});
+    }
+    return facets;
+}
+
+void export_labeled_stl(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
+                        const std::string& output_path) {
+    write_stl(output_path, labeled_facets(triangles, triangle_labels));
+}
+
+}  // namespace sarvel

@@ -1,0 +1,22 @@
+#pragma once
+// The surface as a binary STL whose facet attribute words hold the type numbers.
+
+#include <string>
+#include <vector>
+
+#include "analysis/triangle_measures.h"
+#include "formats/stl.h"
+
+namespace sarvel {
+
+// Takes triangles and their type numbers (entry i for triangle i); gives the
+// facets in the same order with corners in stored order and the attribute word
+// set to the type number. Throws std::invalid_argument when the type numbers do
+// not fit the triangles or a type number does not fit in 16 bits.
+std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels);
+
+// Writes labeled_facets as a binary STL at output_path, creating or replacing it.
+void export_labeled_stl(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
+                        const std::string& output_path);
+
+}  // namespace sarvel

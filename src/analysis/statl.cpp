@@ -1,0 +1,42 @@
+#include "analysis/statl.h"
+
+#include <vector>
+
+#include "analysis/colored_ply.h"
+#include "analysis/labeled_dxf.h"
+#include "analysis/labeled_stl.h"
+#include "analysis/type_grouping.h"
+#include "analysis/type_report.h"
+#include "common/console.h"
+#include "common/paths.h"
+#include "formats/stl.h"
+
+namespace sarvel {
+
+StatLPaths statl_paths(const std::string& stl_file) {
+    const std::string stem = last_dot_stem(stl_file);
+    return {stem + ".csv", stem + "_labeled.stl", stem + "_romb.ply", stem + "_labeled.dxf"};
+}
+
+void statL_main_function(const std::string& stl_file) {
+    const StatLPaths paths = statl_paths(stl_file);
+
+    std::vector<Triangle> triangles;
+    for (const StlFacet& facet : read_stl(stl_file)) triangles.push_back(facet.corners);
+
+    const TriangleGrouping grouping = group_triangles(triangles);
+
+    save_csv(paths.csv_path, grouping.group_stats, grouping.groups);
+    console_line("📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
+
+    export_labeled_stl(triangles, grouping.labels, paths.stl_labeled);
+    console_line("✅ STL sa oznakama sačuvan kao: " + paths.stl_labeled);
+
+    export_colored_ply(triangles, grouping.labels, paths.ply_path);
+    console_line("🎨 PLY sa bojama sačuvan kao: " + paths.ply_path);
+
+    export_dxf(triangles, grouping.labels, paths.dxf_path);
+    console_line("📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);
+}
+
+}  // namespace sarvel

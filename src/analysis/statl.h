@@ -1,0 +1,34 @@
+#pragma once
+// The analysis stage: reads the surface STL, groups its triangles into types and
+// writes the type report, a labelled STL, the coloured PLY and the labelled DXF
+// next to it, printing a console line after each file.
+
+#include <string>
+
+namespace sarvel {
+
+// The output paths, each the last-dot stem of the STL path plus a suffix.
+struct StatLPaths {
+    std::string csv_path;     // stem + ".csv"
+    std::string stl_labeled;  // stem + "_labeled.stl"
+    std::string ply_path;     // stem + "_romb.ply"
+    std::string dxf_path;     // stem + "_labeled.dxf"
+};
+
+// Takes the STL path; gives the output paths.
+StatLPaths statl_paths(const std::string& stl_file);
+
+// Takes the path of the STL file. Reads its facets in file order, groups them,
+// then writes and announces in turn:
+//   the type report       "📄 CSV izveštaj sačuvan kao: " + csv_path
+//   the labelled STL      "✅ STL sa oznakama sačuvan kao: " + stl_labeled
+//   the coloured PLY      "🎨 PLY sa bojama sačuvan kao: " + ply_path
+//   the labelled DXF      "📐 DXF sa tipovima sačuvan kao: " + dxf_path
+// Each file is built in memory and written once; a line is printed only after
+// its file is written. The first failure ends the stage with an exception
+// (FileError, StlError, std::invalid_argument): a missing or broken STL writes
+// nothing, and an STL without facets writes the report, the labelled STL and the
+// PLY, then fails before the DXF.
+void statL_main_function(const std::string& stl_file);
+
+}  // namespace sarvel
