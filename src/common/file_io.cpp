@@ -1,14 +1,32 @@
 #include "common/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <utility>
 
 namespace sarvel {
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path, int err) {
     throw FileError(std::string(what) + " '" + path + "': " + std::strerror(err));
+}
+
+// Removes the temporary file of an output that was not committed.
+void discard(OutputFile& file) {
+    if (file.fd >= 0) {
+        ::close(file.fd);
+        file.fd = -1;
+    }
+    if (!file.temp_path.empty()) {
+        ::unlink(file.temp_path.c_str());
+        file.temp_path.clear();
+    }
 }
 
 }  // namespace
@@ -27,13 +45,77 @@ std::string read_file(const std::string& path) {
     return data;
 }
 
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path(std::move(other.path)), temp_path(std::move(other.temp_path)), fd(std::exchange(other.fd, -1)) {
+    other.temp_path.clear();
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        discard(*this);
+        path = std::move(other.path);
+        temp_path = std::move(other.temp_path);
+        other.temp_path.clear();
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { discard(*this); }
+
+OutputFile open_output(const std::string& path) {
+    // A path naming a directory can never be replaced by a file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("ne mogu da napravim fajl", path, EISDIR);
+    OutputFile file;
+    file.path = path;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = path + ".tmp" + std::to_string(random() % 1000000000u);
+        // Mode 0666 lets the process's umask decide, as for any new file.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.fd = fd;
+            file.temp_path = temp;
+            return file;
+        }
+        if (errno != EEXIST) fail("ne mogu da napravim fajl", path, errno);
+    }
+    fail("ne mogu da napravim fajl", path, EEXIST);
+}
+
+void write_output(OutputFile& file, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t put = ::write(file.fd, data.data(), data.size());
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            discard(file);
+            fail("ne mogu da upišem fajl", file.path, err);
+        }
+        data.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+void commit_output(OutputFile& file) {
+    const int fd = std::exchange(file.fd, -1);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        discard(file);
+        fail("ne mogu da upišem fajl", file.path, err);
+    }
+    if (::rename(file.temp_path.c_str(), file.path.c_str()) != 0) {
+        const int err = errno;
+        discard(file);
+        fail("ne mogu da upišem fajl", file.path, err);
+    }
+    file.temp_path.clear();
+}
+
 void write_file(const std::string& path, std::string_view data) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) fail("ne mogu da napravim fajl", path, errno);
-    const std::size_t put = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
-    int err = put == data.size() ? 0 : (errno ? errno : EIO);
-    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
-    if (err != 0) fail("ne mogu da upišem fajl", path, err);
+    OutputFile file = open_output(path);
+    write_output(file, data);
+    commit_output(file);
 }
 
 }  // namespace sarvel

@@ -77,7 +77,7 @@ std::size_t checked_vertex_position(std::int64_t position, std::size_t vertex_co
                                     const std::string& source) {
     if (position < 0 || static_cast<std::uint64_t>(position) >= vertex_count) {
         throw ObjError("'" + source + "': linija " + std::to_string(edge_number + 1) + " pominje vrh " +
-                       std::to_string(position + 1) + ", a fajl ima " + std::to_string(vertex_count) + " vrhova");
+                       std::to_string(position + 1) + ", a broj vrhova u fajlu je " + std::to_string(vertex_count));
     }
     return static_cast<std::size_t>(position);
 }

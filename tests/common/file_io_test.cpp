@@ -30,3 +30,32 @@ TEST(FileIo, FailuresNameThePath) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(FileIo, AFailedOutputLeavesTheOldFileAndNoTemporary) {
+    testing::TempDir dir;
+    const std::string path = dir.file("out.ply");
+    testing::spit(path, "old");
+    {
+        OutputFile out = open_output(path);
+        write_output(out, "new, but never committed");
+    }
+    EXPECT_EQ(testing::slurp(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+
+    OutputFile out = open_output(path);
+    write_output(out, "part 1, ");
+    write_output(out, "part 2");
+    EXPECT_EQ(testing::slurp(path), "old");
+    commit_output(out);
+    EXPECT_EQ(testing::slurp(path), "part 1, part 2");
+
+    std::filesystem::create_directory(dir.file("a_dir"));
+    EXPECT_THROW(write_file(dir.file("a_dir"), "x"), FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("a_dir")));
+}
+
+}  // namespace
+}  // namespace sarvel
