@@ -3,10 +3,18 @@
 // plain value: layers and model-space entities in the order they were added.
 // Saving writes a complete drawing (header, classes, tables, blocks, entities,
 // objects) with unique handles, so CAD programs open it without repairs.
+//
+// Values are checked when they are added, so a drawing that holds them can
+// always be written: coordinates, heights must be finite, a true colour fits in
+// 24 bits, texts and layer names are valid UTF-8 without control characters,
+// and layer names avoid the characters DXF reserves (< > / \ " : ; ? * | = `).
+// A rejected value throws DxfError and leaves the drawing unchanged.
+// Layer names compare without regard to ASCII case, as CAD programs do.
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +22,10 @@
 #include "common/point3.h"
 
 namespace sarvel {
+
+struct DxfError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 enum class DxfEntityKind { line, face3d, text };
 
@@ -46,23 +58,33 @@ DxfModelSpace& modelspace(DxfDrawing& drawing);
 // True when the layer table holds a layer of that name ("0" always exists).
 bool has_layer(const DxfDrawing& drawing, std::string_view name);
 
-// Adds a layer given only by its name.
+// Adds a layer given only by its name (colour 7, line type Continuous). A name
+// the table already holds is not added twice. Throws DxfError for a name that
+// is empty or not a valid layer name.
 void add_layer(DxfDrawing& drawing, std::string name);
 
-// Adds a LINE on layer 0 with no colour of its own.
+// Adds a LINE on layer 0 with no colour of its own. Throws DxfError for a
+// coordinate that is not finite.
 void add_line(DxfModelSpace& msp, const Point3& start, const Point3& end);
 
-// Adds a 3DFACE on layer with a 24-bit true colour and four corners.
+// Adds a 3DFACE on layer with a 24-bit true colour and four corners. Throws
+// DxfError for an invalid layer name, a colour above 0xFFFFFF or a corner
+// coordinate that is not finite.
 void add_3dface(DxfModelSpace& msp, std::string layer, std::uint32_t true_color,
                 const std::array<Point3, 4>& corners);
 
-// Adds a TEXT with its height, layer and insertion point.
+// Adds a TEXT (one line, style Standard, no colour of its own) with its height,
+// layer and insertion point. Throws DxfError for a text that is not valid UTF-8
+// or holds a control character, a height that is not finite and positive, an
+// invalid layer name or an insertion point that is not finite.
 void add_text(DxfModelSpace& msp, std::string text, double height, std::string layer, const Point3& insert);
 
-// The drawing as DXF text.
+// The drawing as DXF text (UTF-8, "\n" line ends). A layer that entities use
+// but that was never added is written to the layer table as well.
 std::string encode_drawing(const DxfDrawing& drawing);
 
-// Saves the drawing at path, creating or replacing the file.
+// Saves the drawing at path, creating or replacing the file. The whole text is
+// built first and written in one piece; throws FileError when it cannot be.
 void save_drawing(const DxfDrawing& drawing, const std::string& path);
 
 }  // namespace sarvel
