@@ -1,0 +1,25 @@
+#pragma once
+// Line drawing export: the wireframe OBJ file's line records as DXF lines.
+
+#include <string>
+
+#include "common/obj_reader.h"
+
+namespace sarvel {
+
+// Reads the wireframe OBJ file at filename: vertices in file order and, per
+// line record, its first two vertex numbers as 0-based positions (not yet
+// checked against the vertex count, so a record may name later vertices).
+// A vertex record needs at least three coordinates (further numbers are
+// ignored); a line record at least two whole numbers (further ones ignored).
+// Throws FileError or ObjError naming the file and line.
+ObjWireframe read_obj_vertices_and_lines(const std::string& filename);
+
+// Writes the wireframe at obj_file as an R2010 DXF drawing of one LINE per
+// line record, in record order, at last_dot_stem(obj_file) + ".dxf", then prints
+// "✅ Sačuvan: " and that path. A vertex number out of range (above the
+// vertex count, or 0 and below) fails before anything is written, as does a
+// path whose DXF name would be the OBJ file itself.
+void obj2dxf_main_function(const std::string& obj_file);
+
+}  // namespace sarvel
