@@ -7,6 +7,8 @@
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
+#include "surface/obj2stl.h"
+#include "tubes/tubes.h"
 
 namespace sarvel {
 
@@ -24,10 +26,14 @@ bool run_processing(const FormSnapshot& form, const LogSink& log) {
         generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut);
         log("✅ Sačuvan: " + p.filename);
 
+        obj2ply_main_function(p.filename, p.color_index);
+        log("✅ obj2ply Sačuvan: ply");
+
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        (void)stl_file;
-        // Tube model export, surface reconstruction, triangle type analysis and
-        // line drawing export follow here in that order.
+        obj2stl_main_function(p.filename, stl_file);
+        log("✅ obj2stl Sačuvan: stl");
+
+        // Triangle type analysis and line drawing export follow here in that order.
 
         log("✅ Gotovo!");
         return true;

@@ -34,16 +34,16 @@ void obj2stl_main_function(const std::string& obj_path, const std::string& stl_p
     const std::vector<TriangleIndices> triangles_indices = find_triangles_obj2stl(build_graph_obj2stl(edges_clean));
     console_line("🔺 Pronađeno " + std::to_string(triangles_indices.size()) + " trouglova.");
 
-    std::vector<Triangle> triangles;
+    std::vector<SurfaceTriangle> triangles;
     triangles.reserve(triangles_indices.size());
     for (const auto& [a, b, c] : triangles_indices) {
         triangles.push_back({merged.verts[a], merged.verts[b], merged.verts[c]});
     }
-    const std::vector<Triangle> triangles_oriented = ensure_outward_normals_obj2stl(triangles, merged.verts);
+    const std::vector<SurfaceTriangle> triangles_oriented = ensure_outward_normals_obj2stl(triangles, merged.verts);
 
     std::vector<StlFacet> facets;
     facets.reserve(triangles_oriented.size());
-    for (const Triangle& t : triangles_oriented) {
+    for (const SurfaceTriangle& t : triangles_oriented) {
         facets.push_back({{to_float(t[0]), to_float(t[1]), to_float(t[2])}, 0});
     }
     write_stl(stl_path, facets);

@@ -57,10 +57,10 @@ Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices) {
     return sum / static_cast<double>(vertices.size());
 }
 
-std::vector<Triangle> ensure_outward_normals_obj2stl(const std::vector<Triangle>& triangles,
+std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
                                                      const std::vector<Point3>& vertices) {
     const Point3 centroid = get_centroid_obj2stl(vertices);
-    std::vector<Triangle> oriented;
+    std::vector<SurfaceTriangle> oriented;
     oriented.reserve(triangles.size());
     for (const auto& [v1, v2, v3] : triangles) {
         const Point3 n = compute_normal_obj2stl(v1, v2, v3);

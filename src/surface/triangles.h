@@ -19,7 +19,7 @@ using Graph = std::vector<std::vector<std::size_t>>;
 using TriangleIndices = std::array<std::size_t, 3>;
 
 // A triangle of the surface: three corners in a fixed order, double precision.
-using Triangle = std::array<Point3, 3>;
+using SurfaceTriangle = std::array<Point3, 3>;
 
 // Builds the symmetric adjacency of the edges; duplicate and reversed edges
 // collapse into one neighbour entry, an edge from a vertex to itself adds
@@ -41,7 +41,7 @@ Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices);
 // centroid of vertices: when compute_normal_obj2stl(v1, v2, v3) .
 // (((v1 + v2) + v3) / 3 - centroid) is strictly below 0 the triangle becomes
 // (v1, v3, v2), otherwise it stays. Gives the triangles in the same order.
-std::vector<Triangle> ensure_outward_normals_obj2stl(const std::vector<Triangle>& triangles,
+std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
                                                      const std::vector<Point3>& vertices);
 
 }  // namespace sarvel

@@ -140,3 +140,25 @@ TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directory("dome.ply");  // the tube PLY cannot be written
+    FormSnapshot form = default_form();
+    form.texts[0] = "dome";
+    const auto lines = run(form);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+    EXPECT_EQ(lines[1], "✅ Sačuvan: dome.obj");
+    EXPECT_EQ(lines[2].rfind("❌ Greška: ", 0), 0u);
+    EXPECT_NE(lines[2].find("dome.ply"), std::string::npos) << lines[2];
+    EXPECT_FALSE(testing::slurp("dome.obj").empty());
+    EXPECT_FALSE(std::filesystem::exists("dome.stl"));
+}
+
+}  // namespace
+}  // namespace sarvel

@@ -45,12 +45,12 @@ TEST(Orientation, NormalPointsAwayFromTheCentroid) {
     const Point3 p0{0, 0, 0}, p1{1, 0, 0}, p2{0, 1, 0}, p3{0, 0, 1};
     EXPECT_EQ(compute_normal_obj2stl(p0, p1, p2), (Point3{0, 0, 1}));
     EXPECT_EQ(compute_normal_obj2stl(p0, p2, p1), (Point3{0, 0, -1}));
-    const Triangle base{p0, p1, p2};
+    const SurfaceTriangle base{p0, p1, p2};
     const struct {
         const char* name;
-        std::vector<Triangle> triangles;
+        std::vector<SurfaceTriangle> triangles;
         std::vector<Point3> vertices;
-        std::vector<Triangle> oriented;
+        std::vector<SurfaceTriangle> oriented;
     } cases[] = {
         {"centre on the centroid", {base}, {p0, p1, p2}, {base}},
         {"unused vertex above", {base}, {p0, p1, p2, {0, 0, 5}}, {{p0, p2, p1}}},
