@@ -64,7 +64,8 @@ std::array<double, 3> angles(const Triangle& triangle) {
     const Point3f ab = minus(triangle[1], triangle[0]);
     const Point3f bc = minus(triangle[2], triangle[1]);
     const Point3f ca = minus(triangle[0], triangle[2]);
-    return sorted_nan_last(std::array<double, 3>{angle(ab, negated(ca)), angle(bc, negated(ab)), angle(ca, negated(bc))});
+    return sorted_nan_last(
+        std::array<double, 3>{angle(ab, negated(ca)), angle(bc, negated(ab)), angle(ca, negated(bc))});
 }
 
 double triangle_area(const Triangle& triangle) {

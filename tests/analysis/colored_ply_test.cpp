@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
-#include <filesystem>
 
 #include "analysis/colored_ply.h"
 #include "analysis/type_colors.h"
@@ -14,7 +12,7 @@
 namespace sarvel {
 namespace {
 
-const std::string kHeader(std::size_t vertices, std::size_t faces) {
+std::string ply_header(std::size_t vertices, std::size_t faces) {
     return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(vertices) +
            "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(faces) +
            "\nproperty list uchar int vertex_indices\nproperty uchar red\nproperty uchar green\n"
@@ -30,11 +28,11 @@ TEST(ColoredPly, SharedCornersAndTypeColours) {
     const auto colors = generate_colors(2);
     // Type t takes colour t - 1.
     EXPECT_EQ(colored_ply_text({{p0, p1, p2}, {p0, p2, p3}}, {2, 1}),
-              kHeader(4, 2) + "0.0 0.0 0.0\n1.0 0.0 0.0\n1.0 1.0 0.5\n0.0 1.0 0.0\n" + "3 0 1 2 " +
+              ply_header(4, 2) + "0.0 0.0 0.0\n1.0 0.0 0.0\n1.0 1.0 0.5\n0.0 1.0 0.0\n" + "3 0 1 2 " +
                   rgb_text(colors[1]) + "\n3 0 2 3 " + rgb_text(colors[0]) + "\n");
 }
 
-TEST(ColoredPly, NoTrianglesGiveEmptyElements) { EXPECT_EQ(colored_ply_text({}, {}), kHeader(0, 0)); }
+TEST(ColoredPly, NoTrianglesGiveEmptyElements) { EXPECT_EQ(colored_ply_text({}, {}), ply_header(0, 0)); }
 
 TEST(ColoredPly, CornersMergeByTheirEightPlaceKey) {
     const float near_milli = std::nextafter(0.001f, 1.0f);
@@ -65,7 +63,8 @@ TEST(ColoredPly, CornersMergeByTheirEightPlaceKey) {
 TEST(ColoredPly, OnePointInFiveTrianglesIsWrittenOnce) {
     std::vector<Triangle> fan;
     for (int i = 0; i < 5; ++i) {
-        fan.push_back({Point3f{0, 0, 1}, Point3f{static_cast<float>(i), 1, 0}, Point3f{static_cast<float>(i + 1), 1, 0}});
+        const float x = static_cast<float>(i);
+        fan.push_back({Point3f{0, 0, 1}, Point3f{x, 1, 0}, Point3f{x + 1, 1, 0}});
     }
     const std::string text = colored_ply_text(fan, {1, 2, 3, 1, 2});
     EXPECT_NE(text.find("element vertex 7\n"), std::string::npos);
