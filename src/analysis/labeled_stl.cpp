@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 
 #include "analysis/type_grouping.h"
 
@@ -13,11 +12,10 @@ std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, con
     std::vector<StlFacet> facets;
     facets.reserve(triangles.size());
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        if (triangle_labels[i] > std::numeric_limits<std::uint16_t>::max()) {
-            throw std::invalid_argument("tip " + std::to_string(triangle_labels[i]) +
-                                        " ne staje u 16-bitnu reč atributa STL fajla (najviše 65535)");
-        }
-        facets.push_back({triangles[i], static_cast<std::uint16_t>(triangle_labels[i])});
+        const int label = triangle_labels[i];
+        const std::uint16_t word =
+            label <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint16_t>(label) : 0;
+        facets.push_back({triangles[i], word});
     }
     return facets;
 }

@@ -11,8 +11,10 @@ namespace sarvel {
 
 // Takes triangles and their type numbers (entry i for triangle i); gives the
 // facets in the same order with corners in stored order and the attribute word
-// set to the type number. Throws std::invalid_argument when the type numbers do
-// not fit the triangles or a type number does not fit in 16 bits.
+// set to the type number. A type number above 65535 does not fit the 16-bit
+// word and is written as 0 ("no type recorded"; type numbers start at 1), so a
+// very dense lattice still gets its file. Throws std::invalid_argument when the
+// type numbers do not fit the triangles.
 std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels);
 
 // Writes labeled_facets as a binary STL at output_path, creating or replacing it.

@@ -3,10 +3,12 @@
 #include <exception>
 #include <new>
 
+#include "analysis/statl.h"
 #include "app/lattice_limits.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
+#include "lines/lines.h"
 #include "surface/obj2stl.h"
 #include "tubes/tubes.h"
 
@@ -33,7 +35,11 @@ bool run_processing(const FormSnapshot& form, const LogSink& log) {
         obj2stl_main_function(p.filename, stl_file);
         log("✅ obj2stl Sačuvan: stl");
 
-        // Triangle type analysis and line drawing export follow here in that order.
+        statL_main_function(stl_file);
+        log("✅ statL Sačuvan: _labeled.dxf i csv");
+
+        obj2dxf_main_function(p.filename);
+        log("✅ obj2dxf Sačuvan: dxf");
 
         log("✅ Gotovo!");
         return true;

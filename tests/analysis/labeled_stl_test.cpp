@@ -24,9 +24,10 @@ TEST(LabeledStl, AttributeWordsHoldTheTypeNumbers) {
     }
 }
 
-TEST(LabeledStl, TypeNumbersThatDoNotFitAreRejected) {
+TEST(LabeledStl, TypeNumbersBeyondSixteenBitsAreWrittenAsZero) {
     const std::vector<Triangle> one = {{Point3f{0, 0, 0}, Point3f{1, 0, 0}, Point3f{0, 1, 0}}};
-    EXPECT_THROW(labeled_facets(one, {65536}), std::invalid_argument);
+    EXPECT_EQ(labeled_facets(one, {65536})[0].attribute, 0);
+    EXPECT_EQ(labeled_facets(one, {65535})[0].attribute, 65535);
     EXPECT_THROW(labeled_facets(one, {}), std::invalid_argument);
     EXPECT_TRUE(labeled_facets({}, {}).empty());
 }

@@ -30,7 +30,7 @@ BatchResult run_batch(const testing::TempDir& dir, const std::string& args) {
     return r;
 }
 
-TEST(BatchCommand, DefaultsWriteTheSameObjAsTheSharedRun) {
+TEST(BatchCommand, DefaultsWriteTheSameFilesAsTheSharedRun) {
     testing::TempDir batch_dir, run_dir;
     const BatchResult r = run_batch(batch_dir, "");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -40,9 +40,16 @@ TEST(BatchCommand, DefaultsWriteTheSameObjAsTheSharedRun) {
         testing::ScopedCwd cwd(run_dir.path());
         run_processing(default_form(), [](const std::string&) {});
     }
-    const std::string a = testing::slurp(batch_dir.file("sarvel_dunak_ellipse.obj"));
-    EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, testing::slurp(run_dir.file("sarvel_dunak_ellipse.obj")));
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_romb.ply",
+                             "sarvel_dunak_ellipse_labeled.dxf", "sarvel_dunak_ellipse.dxf"}) {
+        const std::string a = testing::slurp(batch_dir.file(name));
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == testing::slurp(run_dir.file(name))) << name;
+    }
+    // The stages' console lines go to standard output, the log to standard error.
+    EXPECT_NE(r.out.find("✅ Snimljen STL: sarvel_dunak_ellipse.stl\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Gotovo"), std::string::npos);
 }
 
 TEST(BatchCommand, OptionsReachTheRunAsText) {

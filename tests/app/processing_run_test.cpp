@@ -22,16 +22,36 @@ std::size_t files_in(const std::filesystem::path& dir) {
                                                   std::filesystem::directory_iterator()));
 }
 
-TEST(ProcessingRun, DefaultsLogTheStagesInOrderAndWriteTheObj) {
+TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
-    const auto lines = run(default_form());
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines.front(), "🔄 Generisanje spiralne kupole...");
-    EXPECT_EQ(lines[1], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
-    EXPECT_EQ(lines.back(), "✅ Gotovo!");
-    const std::string obj = testing::slurp("sarvel_dunak_ellipse.obj");
-    EXPECT_EQ(obj.substr(0, 2), "v ");
+    EXPECT_EQ(run(default_form()), (std::vector<std::string>{
+                                       "🔄 Generisanje spiralne kupole...",
+                                       "✅ Sačuvan: sarvel_dunak_ellipse.obj",
+                                       "✅ obj2ply Sačuvan: ply",
+                                       "✅ obj2stl Sačuvan: stl",
+                                       "✅ statL Sačuvan: _labeled.dxf i csv",
+                                       "✅ obj2dxf Sačuvan: dxf",
+                                       "✅ Gotovo!",
+                                   }));
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_romb.ply",
+                             "sarvel_dunak_ellipse_labeled.dxf", "sarvel_dunak_ellipse.dxf",
+                             "sarvel_dunak_ellipse_labeled.stl"}) {
+        EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
+    }
+    EXPECT_EQ(files_in(dir.path()), 8u);
+}
+
+TEST(ProcessingRun, EmptyFileNameUsesTheBareSuffixPaths) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.texts[0] = "";
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+    for (const char* name : {".obj", ".obj.ply", ".obj.stl", ".obj.csv", ".obj_romb.ply", ".obj_labeled.dxf", ".dxf"}) {
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    }
 }
 
 TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
@@ -47,12 +67,6 @@ TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
         EXPECT_EQ(lines[1], std::string("✅ Sačuvan: ") + path);
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
     }
-    EXPECT_EQ(parse_form([] {
-                  FormSnapshot f = default_form();
-                  f.texts[0] = "";
-                  return f;
-              }()).filename,
-              ".obj");
 }
 
 TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {

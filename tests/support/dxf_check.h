@@ -1,8 +1,8 @@
 #pragma once
 // Runs tests/support/dxf_check.py (ezdxf under /usr/bin/python3) on a DXF file
 // and gives its findings as plain values. The script is found through the
-// SARVEL_SOURCE_DIR environment variable that the test environment sets, or
-// else next to this header.
+// SARVEL_SOURCE_DIR definition that every test program gets, or else next to
+// this header.
 // Needs Qt6::Core (for reading the script's JSON) in the test's LIBS.
 //
 // Typical use in a test:
@@ -88,10 +88,11 @@ inline std::optional<std::int64_t> optional_int(const QJsonValue& v) {
 inline DxfCheck run_dxf_check(const std::string& path) {
     using namespace dxf_check_detail;
     DxfCheck result;
-    const char* source_dir = std::getenv("SARVEL_SOURCE_DIR");
-    const std::string script = source_dir != nullptr
-                                   ? std::string(source_dir) + "/tests/support/dxf_check.py"
-                                   : (std::filesystem::path(__FILE__).parent_path() / "dxf_check.py").string();
+#ifdef SARVEL_SOURCE_DIR
+    const std::string script = std::string(SARVEL_SOURCE_DIR) + "/tests/support/dxf_check.py";
+#else
+    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "dxf_check.py").string();
+#endif
     const std::string command = "/usr/bin/python3 " + shell_quote(script) + " " + shell_quote(path) + " 2>/dev/null";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
