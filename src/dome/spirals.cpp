@@ -71,24 +71,49 @@ IndexMap empty_index_map(const SpiralFamily& right, const SpiralFamily& left) {
     return m;
 }
 
+// The points of a family in one list, spiral after spiral, with the (spiral,
+// point) pair of each entry; a point's position is its flattened index.
+void flatten_family(const SpiralFamily& family, std::vector<Point3>& points,
+                    std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+    for (std::size_t k = 0; k < family.size(); ++k) {
+        for (std::size_t m = 0; m < family[k].size(); ++m) {
+            points.push_back(family[k][m]);
+            pairs.emplace_back(k, m);
+        }
+    }
+}
+
+// Numbers left point (i, j) and then those of its close right points (given
+// by ascending flattened index) that have no number yet, in that order.
+// Nothing happens when the close set is empty.
+void record_close_set(std::size_t i, std::size_t j, const Point3& left_point, const std::vector<std::size_t>& close,
+                      const std::vector<Point3>& right_points,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& right_map, IndexMap& index_map,
+                      std::vector<Point3>& points) {
+    if (close.empty()) return;
+    index_map.left[i][j] = static_cast<std::int64_t>(index_map.keys.size());
+    index_map.keys.push_back({'L', static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)});
+    points.push_back(left_point);
+    for (std::size_t f : close) {
+        const auto [k, m] = right_map[f];
+        if (index_map.right[k][m] >= 0) continue;
+        index_map.right[k][m] = static_cast<std::int64_t>(index_map.keys.size());
+        index_map.keys.push_back({'R', static_cast<std::int64_t>(k), static_cast<std::int64_t>(m)});
+        points.push_back(right_points[f]);
+    }
+}
+
 }  // namespace
 
 std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const SpiralFamily& spirals_right,
                                                                        const SpiralFamily& spirals_left,
                                                                        double tol) {
     const double tol2 = tol * tol;
-    // Flattened right points and their (spiral, point) pairs.
     std::vector<Point3> right_points;
     std::vector<std::pair<std::size_t, std::size_t>> right_map;
-    for (std::size_t k = 0; k < spirals_right.size(); ++k) {
-        for (std::size_t m = 0; m < spirals_right[k].size(); ++m) {
-            right_points.push_back(spirals_right[k][m]);
-            right_map.emplace_back(k, m);
-        }
-    }
+    flatten_family(spirals_right, right_points, right_map);
     IndexMap index_map = empty_index_map(spirals_right, spirals_left);
     std::vector<Point3> points;
-    std::int64_t counter = 0;
     std::vector<std::size_t> close;
     for (std::size_t i = 0; i < spirals_left.size(); ++i) {
         for (std::size_t j = 0; j < spirals_left[i].size(); ++j) {
@@ -98,17 +123,7 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const Spi
                 const Point3 d = right_points[f] - lp;
                 if ((d.x * d.x + d.y * d.y) + d.z * d.z < tol2) close.push_back(f);
             }
-            if (close.empty()) continue;
-            index_map.left[i][j] = counter++;
-            index_map.keys.push_back({'L', static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)});
-            points.push_back(lp);
-            for (std::size_t f : close) {
-                const auto [k, m] = right_map[f];
-                if (index_map.right[k][m] >= 0) continue;
-                index_map.right[k][m] = counter++;
-                index_map.keys.push_back({'R', static_cast<std::int64_t>(k), static_cast<std::int64_t>(m)});
-                points.push_back(right_points[f]);
-            }
+            record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
         }
     }
     return {std::move(points), std::move(index_map)};
@@ -161,19 +176,9 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
     // so it stays out of the grid.
     std::vector<Point3> right_points;
     std::vector<std::pair<std::size_t, std::size_t>> right_map;
-    Point3 origin{0.0, 0.0, 0.0};
-    bool have_origin = false;
-    for (std::size_t k = 0; k < spirals_right.size(); ++k) {
-        for (std::size_t m = 0; m < spirals_right[k].size(); ++m) {
-            const Point3& p = spirals_right[k][m];
-            right_points.push_back(p);
-            right_map.emplace_back(k, m);
-            if (!have_origin && is_finite(p)) {
-                origin = p;
-                have_origin = true;
-            }
-        }
-    }
+    flatten_family(spirals_right, right_points, right_map);
+    const auto first_finite = std::find_if(right_points.begin(), right_points.end(), is_finite);
+    const Point3 origin = first_finite == right_points.end() ? Point3{} : *first_finite;
 
     // Cells a little more than twice the reach, so that the neighbourhood of a
     // point (its reach plus slack for rounding) spans at most two cells per axis.
@@ -205,7 +210,6 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
 
     IndexMap index_map = empty_index_map(spirals_right, spirals_left);
     std::vector<Point3> points;
-    std::int64_t counter = 0;
     std::vector<std::size_t> close;
     for (std::size_t i = 0; i < spirals_left.size(); ++i) {
         for (std::size_t j = 0; j < spirals_left[i].size(); ++j) {
@@ -243,17 +247,7 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
                 }
                 std::sort(close.begin(), close.end());
             }
-            if (close.empty()) continue;
-            index_map.left[i][j] = counter++;
-            index_map.keys.push_back({'L', static_cast<std::int64_t>(i), static_cast<std::int64_t>(j)});
-            points.push_back(lp);
-            for (std::size_t f : close) {
-                const auto [k, m] = right_map[f];
-                if (index_map.right[k][m] >= 0) continue;
-                index_map.right[k][m] = counter++;
-                index_map.keys.push_back({'R', static_cast<std::int64_t>(k), static_cast<std::int64_t>(m)});
-                points.push_back(right_points[f]);
-            }
+            record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
         }
     }
     return {std::move(points), std::move(index_map)};
