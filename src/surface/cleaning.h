@@ -35,7 +35,10 @@ ObjWireframe parse_obj_obj2stl(const std::string& filename);
 // Merges vertices closer than tol, first fit in vertex order: each raw vertex
 // joins the earliest merged vertex at a Euclidean distance strictly below tol,
 // or else becomes a new merged vertex with its own coordinates. Gives the
-// merged vertices in order of first occurrence and the merge map.
+// merged vertices in order of first occurrence and the merge map. Candidates
+// are found through a uniform grid, so the cost grows about linearly with the
+// number of vertices; the result is exactly that of the exhaustive version
+// (which it uses for a tol that is not positive, finite and of normal square).
 DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& vertices, double tol = 0.1);
 
 // The same merge by comparing each raw vertex with the merged vertices one by
@@ -64,8 +67,10 @@ double vertical_angle(const Point3& p1, const Point3& p2);
 // Greedy crossing removal in ascending edge order: of two crossing edges with
 // four distinct ends, the steeper one is removed (the earlier one on equal
 // angles), and an edge once removed is never compared again. Gives the
-// surviving edges in their order. Throws std::out_of_range when an edge names
-// a vertex beyond vertices.
+// surviving edges in their order. Only edges whose widened bounding boxes
+// overlap are compared, found through a uniform grid; the removals are exactly
+// those of the exhaustive version, in the same order. Throws std::out_of_range
+// when an edge names a vertex beyond vertices.
 std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std::vector<MergedEdge>& edges,
                                                                       const std::vector<Point3>& vertices,
                                                                       double tol = 1e-05);
