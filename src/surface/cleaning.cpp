@@ -5,7 +5,6 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace sarvel {
 
@@ -28,52 +27,124 @@ bool grid_tolerance(double tol) {
     return tol > 0.0 && std::isfinite(tol2) && tol2 >= std::numeric_limits<double>::min();
 }
 
+// The smallest double s with sqrt(s) >= tol, for a tol that passes
+// grid_tolerance. As the square root is correctly rounded and so monotone,
+// sqrt(s) < tol holds exactly when s < the limit: a squared distance compared
+// with the limit gives the same answer as the distance compared with tol.
+double squared_limit(double tol) {
+    double s = tol * tol;
+    while (std::sqrt(s) >= tol) s = std::nextafter(s, 0.0);
+    while (std::sqrt(s) < tol) s = std::nextafter(s, std::numeric_limits<double>::infinity());
+    return s;
+}
+
+// The squared length (x*x + y*y) + z*z whose square root is norm(a).
+double squared_norm(const Point3& a) { return (a.x * a.x + a.y * a.y) + a.z * a.z; }
+
 // Integer cell coordinates of a uniform grid.
 struct Cell {
     std::int64_t x, y, z;
     bool operator==(const Cell&) const = default;
 };
 
-struct CellHash {
-    std::size_t operator()(const Cell& c) const {
-        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
+// A well-mixed hash of a cell, for a table indexed by its low bits.
+std::uint64_t cell_hash(const Cell& c) {
+    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull +
+                      static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full +
+                      static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+}
 
-// Cell coordinate of v along one axis: floor((v - origin) / size). Every step
-// rounds monotonically, so v <= w gives a cell of v <= the cell of w; that is
-// what makes a neighbourhood query exact. Returns false when the coordinate is
-// not a number or does not fit comfortably in 64 bits.
-bool cell_coordinate(double v, double origin, double size, std::int64_t& out) {
-    const double c = std::floor((v - origin) / size);
-    if (!(std::fabs(c) < 4.0e15)) return false;
-    out = static_cast<std::int64_t>(c);
+// Cell coordinate of v along one axis: floor((v - origin) * inverse_size),
+// with inverse_size = 1 / cell size. Every step rounds monotonically, so
+// v <= w gives a cell of v <= the cell of w; that is all a neighbourhood query
+// needs to be exact, as long as the grid and the queries use this one function.
+// Returns false when the coordinate is not a number or does not fit
+// comfortably in 64 bits.
+bool cell_coordinate(double v, double origin, double inverse_size, std::int64_t& out) {
+    const double q = (v - origin) * inverse_size;
+    if (!(std::fabs(q) < 4.0e15)) return false;
+    // q is in range, so truncation is exact; step down for negative fractions.
+    std::int64_t c = static_cast<std::int64_t>(q);
+    if (q < static_cast<double>(c)) --c;
+    out = c;
     return true;
 }
 
-// A uniform grid whose cells list items (vertex or edge positions) in
-// ascending order, stored contiguously: cell c holds members[first, last).
+// The occupied cells of a uniform grid in an open-addressing table (linear
+// probing, at most half full), each slot with two positions whose meaning is
+// the user's.
+struct CellTable {
+    struct Slot {
+        Cell cell{0, 0, 0};
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool used = false;
+    };
+    std::vector<Slot> slots;  // a power of two of them, or none
+    std::size_t used = 0;
+};
+
+// The position of cell c's slot, or of the free slot where c belongs.
+std::size_t slot_position(const CellTable& table, const Cell& c) {
+    const std::size_t mask = table.slots.size() - 1;
+    std::size_t k = cell_hash(c) & mask;
+    while (table.slots[k].used && !(table.slots[k].cell == c)) k = (k + 1) & mask;
+    return k;
+}
+
+// The slot of cell c, or nullptr when c is not in the table.
+const CellTable::Slot* find_cell(const CellTable& table, const Cell& c) {
+    if (table.slots.empty()) return nullptr;
+    const CellTable::Slot& slot = table.slots[slot_position(table, c)];
+    return slot.used ? &slot : nullptr;
+}
+
+// The slot of cell c, added with first and last set to init when missing; the
+// table doubles when half full.
+CellTable::Slot& add_cell(CellTable& table, const Cell& c, std::size_t init) {
+    if (2 * (table.used + 1) > table.slots.size()) {
+        std::vector<CellTable::Slot> old(std::max<std::size_t>(16, 2 * table.slots.size()));
+        old.swap(table.slots);
+        for (const CellTable::Slot& slot : old) {
+            if (slot.used) table.slots[slot_position(table, slot.cell)] = slot;
+        }
+    }
+    CellTable::Slot& slot = table.slots[slot_position(table, c)];
+    if (!slot.used) {
+        slot = {c, init, init, true};
+        ++table.used;
+    }
+    return slot;
+}
+
+// A uniform grid whose cells list items (edge positions) in ascending order,
+// stored contiguously: the slot of cell c holds members[first, last).
 struct CellLists {
-    std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> cells;
+    CellTable table;
     std::vector<std::size_t> members;
 };
 
 // Builds the cell lists from (cell, item) pairs given in ascending item order.
 CellLists build_cell_lists(const std::vector<std::pair<Cell, std::size_t>>& entries) {
     CellLists grid;
-    grid.cells.reserve(entries.size());
-    for (const auto& [c, item] : entries) ++grid.cells[c].second;
+    // Count the members of each cell in last, then turn the counts into spans.
+    for (const auto& [c, item] : entries) ++add_cell(grid.table, c, 0).last;
     std::size_t start = 0;
-    for (auto& [c, span] : grid.cells) {
-        span.first = start;
-        start += span.second;
-        span.second = span.first;
+    for (CellTable::Slot& slot : grid.table.slots) {
+        if (!slot.used) continue;
+        slot.first = start;
+        start += slot.last;
+        slot.last = slot.first;
     }
     grid.members.resize(entries.size());
-    for (const auto& [c, item] : entries) grid.members[grid.cells[c].second++] = item;
+    for (const auto& [c, item] : entries) {
+        CellTable::Slot& slot = grid.table.slots[slot_position(grid.table, c)];
+        grid.members[slot.last++] = item;
+    }
     return grid;
 }
 
@@ -91,11 +162,12 @@ DeduplicatedVertices deduplicate_vertices_obj2stl_exhaustive(const std::vector<P
     return result;
 }
 
-// The grid holds every raw vertex in cells a little more than twice tol wide.
-// Raw vertex i asks the cells within reach (tol plus rounding slack) for the
-// earlier raw vertices that became merged vertices; as merged indices grow
-// with raw indices, the first such member of a cell within reach is that
-// cell's earliest candidate, and the smallest over all cells is the first fit.
+// The grid holds the merged vertices in cells a few times tol wide, each
+// cell's in ascending order in a bucket of its own. Raw vertex i walks the
+// buckets of the cells within reach (tol plus rounding slack), its own cell
+// first, as the earliest vertex within reach usually lies there; the first
+// vertex within reach in a bucket is that cell's earliest, and the smallest
+// over all cells is the first fit.
 //
 // Exactness: when the computed distance norm(v - m) is below tol, every
 // computed coordinate difference is below tol * (1 + 1e-15) (the square of tol
@@ -112,84 +184,96 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
             break;
         }
     }
-    const double size = tol * 2.001;
+    // Wide enough that a query usually touches one or two cells per axis,
+    // narrow enough that a bucket holds few vertices.
+    const double inverse_size = 1.0 / (tol * 4.001);
 
-    // A non-finite vertex is never within reach of anything (its differences
-    // are infinite or not a number), so it stays out of the grid and never
-    // merges. A vertex whose cell does not fit stays out too: a vertex within
-    // reach of a query lies between the query's two range ends, so by
-    // monotonicity its cell would lie between theirs. Queries whose range does
-    // not fit compare with every merged vertex instead.
-    std::vector<std::pair<Cell, std::size_t>> entries;
-    entries.reserve(vertices.size());
-    for (std::size_t k = 0; k < vertices.size(); ++k) {
-        const Point3& p = vertices[k];
-        Cell c;
-        if (is_finite(p) && cell_coordinate(p.x, origin.x, size, c.x) && cell_coordinate(p.y, origin.y, size, c.y) &&
-            cell_coordinate(p.z, origin.z, size, c.z)) {
-            entries.emplace_back(c, k);
-        }
-    }
-    const CellLists grid = build_cell_lists(entries);
-    entries = {};
-
+    // A merged vertex and its merged index, as a bucket holds them.
+    struct Member {
+        Point3 p;
+        std::size_t j;
+    };
     DeduplicatedVertices result;
     result.idx_map.reserve(vertices.size());
-    // merged_of[k]: the merged index of raw vertex k when it became a merged
-    // vertex itself, NONE otherwise.
-    std::vector<std::size_t> merged_of(vertices.size(), NONE);
+    CellTable grid;  // slot.first: the cell's bucket
+    std::vector<std::vector<Member>> buckets;
+    // The buckets of the cells from near_lo to near_hi, as found when the
+    // table held near_cells cells.
+    std::vector<std::size_t> near;
+    Cell near_lo{0, 0, 0}, near_hi{-1, -1, -1};
+    std::size_t near_cells = 0;
 
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const Point3& v = vertices[i];
+    const double limit = squared_limit(tol);
+    for (const Point3& v : vertices) {
         std::size_t best = NONE;
-        const auto within = [&](std::size_t j) { return norm(v - result.verts[j]) < tol; };
-        // Scans the members of one cell in ascending order, stopping at the
-        // first earlier merged vertex within reach.
-        const auto scan = [&](std::size_t first, std::size_t last) {
-            for (std::size_t m = first; m < last; ++m) {
-                const std::size_t k = grid.members[m];
-                if (k >= i) break;
-                const std::size_t j = merged_of[k];
-                if (j == NONE) continue;
-                if (j >= best) break;
-                if (within(j)) {
+        // norm(v - m) < tol, decided without the square root.
+        const auto within = [&](const Point3& m) { return squared_norm(v - m) < limit; };
+        // The bucket's earliest vertex within reach, if it is earlier than best.
+        const auto walk = [&](std::size_t bucket) {
+            for (const Member& m : buckets[bucket]) {
+                if (m.j >= best) return;
+                if (within(m.p)) {
+                    best = m.j;
+                    return;
+                }
+            }
+        };
+        // A non-finite vertex is never within reach of anything (its
+        // differences are infinite or not a number).
+        Cell home, lo, hi;
+        const auto range = [&](double w, double o, std::int64_t& at, std::int64_t& a, std::int64_t& b) {
+            const double slack = tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(w) + std::fabs(o) + tol);
+            return cell_coordinate(w, o, inverse_size, at) && cell_coordinate(w - slack, o, inverse_size, a) &&
+                   cell_coordinate(w + slack, o, inverse_size, b);
+        };
+        const bool in_grid = is_finite(v) && range(v.x, origin.x, home.x, lo.x, hi.x) &&
+                             range(v.y, origin.y, home.y, lo.y, hi.y) && range(v.z, origin.z, home.z, lo.z, hi.z);
+        if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
+            // Far from the grid's origin the rounding slack spans many cells
+            // (or v is not finite): compare with the merged vertices one by one.
+            for (std::size_t j = 0; j < result.verts.size(); ++j) {
+                if (within(result.verts[j])) {
                     best = j;
                     break;
                 }
             }
-        };
-        if (is_finite(v)) {
-            Cell lo, hi;
-            const auto range = [&](double w, double o, std::int64_t& a, std::int64_t& b) {
-                const double slack = tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(w) + std::fabs(o) + tol);
-                return cell_coordinate(w - slack, o, size, a) && cell_coordinate(w + slack, o, size, b);
-            };
-            const bool in_grid = range(v.x, origin.x, lo.x, hi.x) && range(v.y, origin.y, lo.y, hi.y) &&
-                                 range(v.z, origin.z, lo.z, hi.z);
-            if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
-                // Far from the grid's origin the rounding slack spans many
-                // cells: compare with the merged vertices one by one instead.
-                for (std::size_t j = 0; j < result.verts.size(); ++j) {
-                    if (within(j)) {
-                        best = j;
-                        break;
-                    }
-                }
-            } else {
+        } else {
+            // Consecutive raw vertices mostly lie close together: the buckets
+            // of the previous query serve again while the range and the set of
+            // occupied cells are unchanged.
+            if (!(lo == near_lo) || !(hi == near_hi) || grid.used != near_cells) {
+                near.clear();
+                if (const CellTable::Slot* slot = find_cell(grid, home)) near.push_back(slot->first);
                 for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
                     for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
                         for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
-                            const auto it = grid.cells.find({cx, cy, cz});
-                            if (it != grid.cells.end()) scan(it->second.first, it->second.second);
+                            const Cell c{cx, cy, cz};
+                            if (c == home) continue;
+                            if (const CellTable::Slot* slot = find_cell(grid, c)) near.push_back(slot->first);
                         }
                     }
                 }
+                near_lo = lo;
+                near_hi = hi;
+                near_cells = grid.used;
             }
+            for (std::size_t bucket : near) walk(bucket);
         }
         if (best == NONE) {
             best = result.verts.size();
-            merged_of[i] = best;
             result.verts.push_back(v);
+            // A vertex whose cell does not fit stays out of the grid: a
+            // vertex within reach of a query lies between the query's two
+            // range ends, so by monotonicity its cell would lie between
+            // theirs, and a query whose range does not fit compares with
+            // every merged vertex anyway.
+            Cell c;
+            if (is_finite(v) && cell_coordinate(v.x, origin.x, inverse_size, c.x) &&
+                cell_coordinate(v.y, origin.y, inverse_size, c.y) && cell_coordinate(v.z, origin.z, inverse_size, c.z)) {
+                const CellTable::Slot& slot = add_cell(grid, c, buckets.size());
+                if (slot.first == buckets.size()) buckets.emplace_back();
+                buckets[slot.first].push_back({v, best});
+            }
         }
         result.idx_map.push_back(best);
     }
@@ -248,17 +332,22 @@ void check_edge_ends(const std::vector<MergedEdge>& edges, const std::vector<Poi
     }
 }
 
+// True when the ends of two edges are fewer than four distinct vertices: the
+// edges share an end, repeat a pair, or one joins a vertex to itself. Such
+// edges are never tested for a crossing.
+bool shares_end(const MergedEdge& e, const MergedEdge& f) {
+    return e[0] == e[1] || e[0] == f[0] || e[0] == f[1] || e[1] == f[0] || e[1] == f[1] || f[0] == f[1];
+}
+
 // One comparison of the greedy pass: edge i, still marked, against the later
 // edge j. Unmarked edges and edges sharing an end with i are skipped; of two
 // crossing edges the steeper one is unmarked (j on equal angles). Returns true
 // when edge i lost, so that it stops comparing.
 bool edge_i_loses(const std::vector<MergedEdge>& edges, const std::vector<Point3>& vertices,
                   std::vector<char>& keep, std::size_t i, std::size_t j, double tol) {
-    if (!keep[j]) return false;
+    if (!keep[j] || shares_end(edges[i], edges[j])) return false;
     const auto [a1, a2] = edges[i];
     const auto [b1, b2] = edges[j];
-    // Edges that share an end (or repeat a pair) are never tested.
-    if (a1 == a2 || a1 == b1 || a1 == b2 || a2 == b1 || a2 == b2 || b1 == b2) return false;
     const Point3& p1 = vertices[a1];
     const Point3& p2 = vertices[a2];
     const Point3& q1 = vertices[b1];
@@ -356,16 +445,38 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
 
-    std::vector<Box> boxes;
-    boxes.reserve(n);
+    // Vertex positions, edge positions and the visit stamps below fit 32 bits
+    // for every lattice that fits in memory; anything larger takes the plain pass.
+    if (n >= std::numeric_limits<std::uint32_t>::max() || vertices.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
+    }
+
+    // What a query reads of every candidate, packed into one cache line.
+    struct alignas(64) Indexed {
+        Box box;
+        std::uint32_t a, b;      // the ends
+        std::uint32_t seen;      // i + 1 once looked at for edge i
+        bool inert;              // a non-finite end: never compared
+    };
+    std::vector<Indexed> indexed(n);
     std::vector<double> extents;
     extents.reserve(n);
     Point3 origin{0.0, 0.0, 0.0};
-    for (const MergedEdge& e : edges) {
-        const Box& b = boxes.emplace_back(widened_box(vertices[e[0]], vertices[e[1]], tol));
-        if (is_finite(vertices[e[0]]) && is_finite(vertices[e[1]])) {
-            if (extents.empty()) origin = vertices[e[0]];
-            extents.push_back(std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z}));
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto [a, b] = edges[k];
+        Indexed& e = indexed[k];
+        e.box = widened_box(vertices[a], vertices[b], tol);
+        e.a = static_cast<std::uint32_t>(a);
+        e.b = static_cast<std::uint32_t>(b);
+        e.seen = 0;
+        // An edge with a non-finite end never crosses anything:
+        // segments_intersect is true only when both closest points, and with
+        // them all four ends, are finite. Such an edge is never compared; it
+        // stays marked, as in the exhaustive pass.
+        e.inert = !is_finite(vertices[a]) || !is_finite(vertices[b]);
+        if (!e.inert) {
+            if (extents.empty()) origin = vertices[a];
+            extents.push_back(std::max({e.box.hi.x - e.box.lo.x, e.box.hi.y - e.box.lo.y, e.box.hi.z - e.box.lo.z}));
         }
     }
     // Cells as wide as the median box: a typical edge touches at most two
@@ -377,33 +488,27 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
     if (!(size > 0.0) || !std::isfinite(size)) {
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
+    const double inverse_size = 1.0 / size;
 
-    // An edge with a non-finite end never crosses anything: segments_intersect
-    // is true only when both closest points, and with them all four ends, are
-    // finite. Such an edge is never compared; it stays marked, as in the
-    // exhaustive pass. The cell range of an edge whose box is too far out or
-    // too large for the grid is marked by lo.x > hi.x; such an edge is listed
-    // in large, which every query scans.
+    // The cell range of an edge that is inert, or whose box is too far out or
+    // too large for the grid, is marked by lo.x > hi.x; the latter kind is
+    // listed in large, which every query scans.
     struct Range {
         Cell lo, hi;
     };
     std::vector<Range> ranges(n);
-    std::vector<char> inert(n, 0);
     std::vector<std::size_t> large;
     std::size_t cell_entries = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const Box& b = boxes[k];
+        const Box& b = indexed[k].box;
         Range& r = ranges[k];
-        if (!is_finite(vertices[edges[k][0]]) || !is_finite(vertices[edges[k][1]])) {
-            inert[k] = 1;
-            r.lo.x = 1;
-            r.hi.x = 0;
-            continue;
-        }
+        r.lo.x = 1;
+        r.hi.x = 0;
+        if (indexed[k].inert) continue;
         const bool in_grid =
-            cell_coordinate(b.lo.x, origin.x, size, r.lo.x) && cell_coordinate(b.hi.x, origin.x, size, r.hi.x) &&
-            cell_coordinate(b.lo.y, origin.y, size, r.lo.y) && cell_coordinate(b.hi.y, origin.y, size, r.hi.y) &&
-            cell_coordinate(b.lo.z, origin.z, size, r.lo.z) && cell_coordinate(b.hi.z, origin.z, size, r.hi.z);
+            cell_coordinate(b.lo.x, origin.x, inverse_size, r.lo.x) && cell_coordinate(b.hi.x, origin.x, inverse_size, r.hi.x) &&
+            cell_coordinate(b.lo.y, origin.y, inverse_size, r.lo.y) && cell_coordinate(b.hi.y, origin.y, inverse_size, r.hi.y) &&
+            cell_coordinate(b.lo.z, origin.z, inverse_size, r.lo.z) && cell_coordinate(b.hi.z, origin.z, inverse_size, r.hi.z);
         // Each span is at least 1, as hi >= lo and the cell function is monotone.
         const std::int64_t cells = in_grid ? spanned_cells(r.lo.x, r.hi.x) * spanned_cells(r.lo.y, r.hi.y) *
                                                  spanned_cells(r.lo.z, r.hi.z)
@@ -430,17 +535,22 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
     entries = {};
 
     std::vector<char> keep(n, 1);
-    // seen[j] == i + 1 once edge j is among the candidates of edge i.
-    std::vector<std::size_t> seen(n, 0);
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!keep[i] || inert[i]) continue;
-        const Box& box = boxes[i];
+        if (!keep[i] || indexed[i].inert) continue;
+        const Indexed& edge = indexed[i];
         const Range& r = ranges[i];
+        const auto stamp = static_cast<std::uint32_t>(i + 1);
         candidates.clear();
+        // Edges that the comparison would skip anyway (unmarked ones stay
+        // unmarked; shared ends never change) are dropped here already.
         const auto consider = [&](std::size_t j) {
-            if (j > i && seen[j] != i + 1 && !inert[j] && boxes_overlap(box, boxes[j])) {
-                seen[j] = i + 1;
+            if (j <= i || !keep[j]) return;
+            Indexed& other = indexed[j];
+            if (other.seen == stamp) return;
+            other.seen = stamp;
+            if (!other.inert && !shares_end({edge.a, edge.b}, {other.a, other.b}) &&
+                boxes_overlap(edge.box, other.box)) {
                 candidates.push_back(j);
             }
         };
@@ -451,13 +561,12 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
             for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
                 for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
                     for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) {
-                        const auto [first, last] = grid.cells.find({cx, cy, cz})->second;
+                        // Edge i lies in this cell itself, so the cell is there.
+                        const CellTable::Slot& slot = *find_cell(grid.table, {cx, cy, cz});
+                        const auto first = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.first);
+                        const auto last = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.last);
                         // Members ascend: start after edge i.
-                        const auto begin = std::upper_bound(grid.members.begin() + static_cast<std::ptrdiff_t>(first),
-                                                            grid.members.begin() + static_cast<std::ptrdiff_t>(last), i);
-                        for (auto it = begin; it != grid.members.begin() + static_cast<std::ptrdiff_t>(last); ++it) {
-                            consider(*it);
-                        }
+                        for (auto it = std::upper_bound(first, last, i); it != last; ++it) consider(*it);
                     }
                 }
             }
