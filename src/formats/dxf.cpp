@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -91,17 +92,14 @@ void check_point(const Point3& p, const std::string& what) {
     }
 }
 
-// Layer names compare without regard to ASCII case.
-bool same_layer_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
+// Layer names compare without regard to ASCII case: the upper-cased name is
+// the key under which a layer is known.
+std::string layer_key(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    return true;
+    return key;
 }
 
 // Checks everything an entity holds, so that the written file is sound.
@@ -646,18 +644,13 @@ void write_objects(std::string& out, const Handles& h, const Extents& ext) {
 // never added, in order of first use; "0" is always written first separately.
 std::vector<std::string> table_layers(const DxfDrawing& drawing) {
     std::vector<std::string> layers;
-    auto known = [&](std::string_view name) {
-        if (same_layer_name(name, "0")) return true;
-        for (const std::string& l : layers) {
-            if (same_layer_name(l, name)) return true;
-        }
-        return false;
-    };
+    std::unordered_set<std::string> known{"0"};
     for (const std::string& l : drawing.layers) {
-        if (!known(l)) layers.push_back(l);
+        if (known.insert(layer_key(l)).second) layers.push_back(l);
     }
     for (const DxfEntity& e : drawing.modelspace.entities) {
-        if (!known(e.layer)) layers.push_back(e.layer);
+        if (e.layer == "0") continue;
+        if (known.insert(layer_key(e.layer)).second) layers.push_back(e.layer);
     }
     return layers;
 }
@@ -669,16 +662,15 @@ DxfDrawing new_drawing() { return {}; }
 DxfModelSpace& modelspace(DxfDrawing& drawing) { return drawing.modelspace; }
 
 bool has_layer(const DxfDrawing& drawing, std::string_view name) {
-    if (same_layer_name(name, "0")) return true;
-    for (const std::string& l : drawing.layers) {
-        if (same_layer_name(l, name)) return true;
-    }
-    return false;
+    const std::string key = layer_key(name);
+    return key == "0" || drawing.layer_keys.count(key) != 0;
 }
 
 void add_layer(DxfDrawing& drawing, std::string name) {
     check_layer_name(name);
-    if (!has_layer(drawing, name)) drawing.layers.push_back(std::move(name));
+    std::string key = layer_key(name);
+    if (key == "0" || !drawing.layer_keys.insert(std::move(key)).second) return;
+    drawing.layers.push_back(std::move(name));
 }
 
 void add_line(DxfModelSpace& msp, const Point3& start, const Point3& end) {

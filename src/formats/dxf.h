@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/point3.h"
@@ -46,6 +47,8 @@ struct DxfModelSpace {
 
 struct DxfDrawing {
     std::vector<std::string> layers;  // layers added beyond the standard layer "0"
+    // The names of layers, upper-cased, for has_layer; kept by add_layer.
+    std::unordered_set<std::string> layer_keys;
     DxfModelSpace modelspace;
 };
 
