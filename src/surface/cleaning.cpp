@@ -74,6 +74,13 @@ bool cell_coordinate(double v, double origin, double inverse_size, std::int64_t&
     return true;
 }
 
+// The cell of point p on all three axes; false when p is not finite or its
+// cell does not fit.
+bool point_cell(const Point3& p, const Point3& origin, double inverse_size, Cell& c) {
+    return cell_coordinate(p.x, origin.x, inverse_size, c.x) && cell_coordinate(p.y, origin.y, inverse_size, c.y) &&
+           cell_coordinate(p.z, origin.z, inverse_size, c.z);
+}
+
 // The occupied cells of a uniform grid in an open-addressing table (linear
 // probing, at most half full), each slot with two positions whose meaning is
 // the user's.
@@ -268,8 +275,7 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
             // theirs, and a query whose range does not fit compares with
             // every merged vertex anyway.
             Cell c;
-            if (is_finite(v) && cell_coordinate(v.x, origin.x, inverse_size, c.x) &&
-                cell_coordinate(v.y, origin.y, inverse_size, c.y) && cell_coordinate(v.z, origin.z, inverse_size, c.z)) {
+            if (point_cell(v, origin, inverse_size, c)) {
                 const CellTable::Slot& slot = add_cell(grid, c, buckets.size());
                 if (slot.first == buckets.size()) buckets.emplace_back();
                 buckets[slot.first].push_back({v, best});
@@ -506,9 +512,7 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
         r.hi.x = 0;
         if (indexed[k].inert) continue;
         const bool in_grid =
-            cell_coordinate(b.lo.x, origin.x, inverse_size, r.lo.x) && cell_coordinate(b.hi.x, origin.x, inverse_size, r.hi.x) &&
-            cell_coordinate(b.lo.y, origin.y, inverse_size, r.lo.y) && cell_coordinate(b.hi.y, origin.y, inverse_size, r.hi.y) &&
-            cell_coordinate(b.lo.z, origin.z, inverse_size, r.lo.z) && cell_coordinate(b.hi.z, origin.z, inverse_size, r.hi.z);
+            point_cell(b.lo, origin, inverse_size, r.lo) && point_cell(b.hi, origin, inverse_size, r.hi);
         // Each span is at least 1, as hi >= lo and the cell function is monotone.
         const std::int64_t cells = in_grid ? spanned_cells(r.lo.x, r.hi.x) * spanned_cells(r.lo.y, r.hi.y) *
                                                  spanned_cells(r.lo.z, r.hi.z)
