@@ -32,7 +32,8 @@ void set_counters(benchmark::State& state, std::size_t tube_vertices) {
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Every tube built into one mesh, and the whole PLY text formatted in memory.
+// Every tube built into one mesh, and the whole PLY text formatted in memory:
+// the plain way, for comparison with the streamed output.
 void BM_Tubes_MeshAndText(benchmark::State& state) {
     const std::string obj = write_dome_obj(state.range(0));
     const sarvel::TubeWireframe wire = sarvel::ucitaj_obj_vertices_i_ivice(obj);
@@ -47,17 +48,36 @@ void BM_Tubes_MeshAndText(benchmark::State& state) {
     std::remove(obj.c_str());
 }
 
+// The tube frames built and the PLY streamed to a file, as the stage does.
+void BM_Tubes_FramesAndStream(benchmark::State& state) {
+    const std::string obj = write_dome_obj(state.range(0));
+    const std::string ply = obj.substr(0, obj.size() - 4) + ".ply";
+    const sarvel::TubeWireframe wire = sarvel::ucitaj_obj_vertices_i_ivice(obj);
+    std::size_t tubes = 0;
+    for (auto _ : state) {
+        const std::vector<sarvel::TubeFrame> frames = sarvel::napravi_okvire_cevi(wire);
+        sarvel::sacuvaj_cevi_ply(frames, ply, {255, 255, 255});
+        tubes = frames.size();
+    }
+    set_counters(state, tubes * 2 * sarvel::CYLINDER_SEGMENTS);
+    std::remove(obj.c_str());
+    std::remove(ply.c_str());
+}
+
 // The whole stage: reading the OBJ file, building the tubes, writing the PLY.
 void BM_Tubes_Stage(benchmark::State& state) {
     const std::string obj = write_dome_obj(state.range(0));
     const std::string ply = obj.substr(0, obj.size() - 4) + ".ply";
     for (auto _ : state) sarvel::obj2ply_main_function(obj, 1);
-    set_counters(state, sarvel::napravi_cevi(sarvel::ucitaj_obj_vertices_i_ivice(obj)).vertices.size());
+    const std::size_t tubes = sarvel::napravi_okvire_cevi(sarvel::ucitaj_obj_vertices_i_ivice(obj)).size();
+    set_counters(state, tubes * 2 * sarvel::CYLINDER_SEGMENTS);
     std::remove(obj.c_str());
     std::remove(ply.c_str());
 }
 
 }  // namespace
 
-BENCHMARK(BM_Tubes_MeshAndText)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tubes_Stage)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+// Formatting runs on several threads: wall-clock time is what counts.
+BENCHMARK(BM_Tubes_MeshAndText)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tubes_FramesAndStream)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tubes_Stage)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);

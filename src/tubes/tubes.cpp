@@ -1,7 +1,13 @@
 #include "tubes/tubes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <future>
 #include <numbers>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include "common/file_io.h"
@@ -11,6 +17,185 @@
 #include "formats/ply.h"
 
 namespace sarvel {
+
+namespace {
+
+// Formatted text is written out whenever the buffer grows past this size, so
+// a file of hundreds of megabytes never sits in memory whole.
+constexpr std::size_t CHUNK_BYTES = std::size_t{8} << 20;
+
+// cos and sin of theta_i = (2 pi i) / segments, with 2 pi formed first.
+struct RingAngles {
+    std::vector<double> cos, sin;
+};
+
+RingAngles ring_angles(int segments) {
+    RingAngles angles;
+    const double two_pi = 2.0 * std::numbers::pi;
+    for (int i = 0; i < segments; ++i) {
+        const double theta = (two_pi * static_cast<double>(i)) / static_cast<double>(segments);
+        angles.cos.push_back(std::cos(theta));
+        angles.sin.push_back(std::sin(theta));
+    }
+    return angles;
+}
+
+// The offset of ring point i from its end, radius * (cos_i * n1 + sin_i * n2);
+// ring point i around an end is end + offset.
+Point3 ring_offset(const TubeFrame& frame, double radius, const RingAngles& angles, std::size_t i) {
+    const Point3 d = angles.cos[i] * frame.n1 + angles.sin[i] * frame.n2;
+    return radius * d;
+}
+
+// The two triangles of side i of a tube with s sides, as positions into the
+// tube's own vertices: (i, i', i' + s) and (i, i' + s, i + s), i' = (i + 1) mod s.
+std::array<TubeTriangle, 2> tube_side(std::size_t i, std::size_t s) {
+    const std::size_t next = (i + 1) % s;
+    return {{{i, next, next + s}, {i, next + s, i + s}}};
+}
+
+void append_tube_ply_header(std::string& out, std::size_t vertices, std::size_t faces) {
+    append_ply_header(out, {
+                               {"vertex",
+                                vertices,
+                                {{"float", "x"},
+                                 {"float", "y"},
+                                 {"float", "z"},
+                                 {"uchar", "red"},
+                                 {"uchar", "green"},
+                                 {"uchar", "blue"}}},
+                               {"face", faces, {{"list uchar int", "vertex_indices"}}},
+                           });
+}
+
+// " r g b\n": the same end on every vertex row, formatted once.
+std::string colour_row_end(Rgb boja) {
+    std::string end;
+    end.push_back(' ');
+    append_int(end, boja.red);
+    end.push_back(' ');
+    append_int(end, boja.green);
+    end.push_back(' ');
+    append_int(end, boja.blue);
+    end.push_back('\n');
+    return end;
+}
+
+void append_vertex_row(std::string& out, const Point3& p, std::string_view row_end) {
+    append_double(out, p.x);
+    out.push_back(' ');
+    append_double(out, p.y);
+    out.push_back(' ');
+    append_double(out, p.z);
+    out.append(row_end);
+}
+
+void append_face_row(std::string& out, const TubeTriangle& t, std::size_t offset) {
+    out.append("3 ");
+    append_int(out, static_cast<std::int64_t>(t[0] + offset));
+    out.push_back(' ');
+    append_int(out, static_cast<std::int64_t>(t[1] + offset));
+    out.push_back(' ');
+    append_int(out, static_cast<std::int64_t>(t[2] + offset));
+    out.push_back('\n');
+}
+
+// Appends the header and all rows of an explicit mesh to out, calling
+// flush() after every row so that a writer can hand full chunks on.
+template <typename Flush>
+void append_mesh_ply(std::string& out, const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
+                     Rgb boja, Flush flush) {
+    append_tube_ply_header(out, verts.size(), faces.size());
+    const std::string row_end = colour_row_end(boja);
+    for (const Point3& p : verts) {
+        append_vertex_row(out, p, row_end);
+        flush();
+    }
+    for (const TubeTriangle& t : faces) {
+        append_face_row(out, t, 0);
+        flush();
+    }
+}
+
+// A file written through a reused buffer of about CHUNK_BYTES.
+struct ChunkedFile {
+    OutputFile file;
+    std::string buffer;
+};
+
+ChunkedFile open_chunked(const std::string& path) {
+    ChunkedFile out{open_output(path), {}};
+    out.buffer.reserve(CHUNK_BYTES + 4096);
+    return out;
+}
+
+void flush_if_full(ChunkedFile& out) {
+    if (out.buffer.size() >= CHUNK_BYTES) {
+        write_output(out.file, out.buffer);
+        out.buffer.clear();
+    }
+}
+
+void commit_chunked(ChunkedFile& out) {
+    write_output(out.file, out.buffer);
+    out.buffer.clear();
+    commit_output(out.file);
+}
+
+// Tubes per block of vertex rows (about 4 MiB of text) and of face rows.
+constexpr std::size_t VERTEX_BLOCK_TUBES = 2048;
+constexpr std::size_t FACE_BLOCK_TUBES = 4096;
+
+// The vertex rows of tubes [first, last), both rings of each in turn.
+std::string tube_vertex_rows(const std::vector<TubeFrame>& tubes, std::size_t first, std::size_t last, double radius,
+                             const RingAngles& angles, std::string_view row_end) {
+    const std::size_t s = angles.cos.size();
+    std::string out;
+    out.reserve((last - first) * 2 * s * 80);
+    std::vector<Point3> offsets(s);
+    for (std::size_t t = first; t < last; ++t) {
+        const TubeFrame& frame = tubes[t];
+        for (std::size_t i = 0; i < s; ++i) offsets[i] = ring_offset(frame, radius, angles, i);
+        for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p1 + offsets[i], row_end);
+        for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p2 + offsets[i], row_end);
+    }
+    return out;
+}
+
+// The face rows of tubes [first, last) with s sides: tube t's vertices start
+// at row t * 2s. Each of the 2s positions of a tube is formatted once and
+// copied into the three rows that use it.
+std::string tube_face_rows(std::size_t first, std::size_t last, std::size_t s) {
+    std::string out;
+    out.reserve((last - first) * 2 * s * 32);
+    std::string numbers;
+    std::vector<std::size_t> starts(2 * s + 1);
+    for (std::size_t t = first; t < last; ++t) {
+        numbers.clear();
+        for (std::size_t k = 0; k < 2 * s; ++k) {
+            starts[k] = numbers.size();
+            append_int(numbers, static_cast<std::int64_t>(t * 2 * s + k));
+        }
+        starts[2 * s] = numbers.size();
+        const auto number = [&](std::size_t k) {
+            return std::string_view(numbers).substr(starts[k], starts[k + 1] - starts[k]);
+        };
+        for (std::size_t i = 0; i < s; ++i) {
+            for (const TubeTriangle& tri : tube_side(i, s)) {
+                out.append("3 ");
+                out.append(number(tri[0]));
+                out.push_back(' ');
+                out.append(number(tri[1]));
+                out.push_back(' ');
+                out.append(number(tri[2]));
+                out.push_back('\n');
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path) {
     // Tubes need exactly three coordinates per vertex and take one segment per line record.
@@ -26,11 +211,10 @@ TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path) {
     return result;
 }
 
-TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int segments) {
-    TubeMesh tube;
+std::optional<TubeFrame> tube_frame(const Point3& p1, const Point3& p2) {
     const Point3 v = p2 - p1;
     const double length = norm(v);
-    if (length < 1e-08 || segments <= 0) return tube;
+    if (length < 1e-08) return std::nullopt;
 
     const Point3 axis = v / length;
     // An almost vertical edge takes the x axis as reference, any other the z axis.
@@ -40,26 +224,24 @@ TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int
     const Point3 n1 = c1 / norm(c1);
     const Point3 c2 = cross(axis, n1);
     const Point3 n2 = c2 / norm(c2);
+    return TubeFrame{p1, p2, n1, n2};
+}
+
+TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int segments) {
+    TubeMesh tube;
+    if (segments <= 0) return tube;
+    const std::optional<TubeFrame> frame = tube_frame(p1, p2);
+    if (!frame) return tube;
 
     const auto s = static_cast<std::size_t>(segments);
-    std::vector<Point3> circle_p1(s);
-    std::vector<Point3> circle_p2(s);
-    const double two_pi = 2.0 * std::numbers::pi;
-    for (std::size_t i = 0; i < s; ++i) {
-        const double theta = (two_pi * static_cast<double>(i)) / static_cast<double>(segments);
-        const Point3 d = std::cos(theta) * n1 + std::sin(theta) * n2;
-        const Point3 offset = radius * d;
-        circle_p1[i] = p1 + offset;
-        circle_p2[i] = p2 + offset;
-    }
-    tube.vertices = std::move(circle_p1);
-    tube.vertices.insert(tube.vertices.end(), circle_p2.begin(), circle_p2.end());
+    const RingAngles angles = ring_angles(segments);
+    tube.vertices.reserve(2 * s);
+    for (std::size_t i = 0; i < s; ++i) tube.vertices.push_back(p1 + ring_offset(*frame, radius, angles, i));
+    for (std::size_t i = 0; i < s; ++i) tube.vertices.push_back(p2 + ring_offset(*frame, radius, angles, i));
 
     tube.triangles.reserve(2 * s);
     for (std::size_t i = 0; i < s; ++i) {
-        const std::size_t next = (i + 1) % s;
-        tube.triangles.push_back({i, next, next + s});
-        tube.triangles.push_back({i, next + s, i + s});
+        for (const TubeTriangle& t : tube_side(i, s)) tube.triangles.push_back(t);
     }
     return tube;
 }
@@ -82,62 +264,77 @@ TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius, int segment
     return {std::move(sve_verteksi), std::move(sve_face)};
 }
 
+std::vector<TubeFrame> napravi_okvire_cevi(const TubeWireframe& wireframe) {
+    std::vector<TubeFrame> tubes;
+    tubes.reserve(wireframe.edges.size());
+    for (const auto& [i1, i2] : wireframe.edges) {
+        if (auto frame = tube_frame(wireframe.vertices.at(i1), wireframe.vertices.at(i2))) tubes.push_back(*frame);
+    }
+    return tubes;
+}
+
 std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja) {
     std::string out;
     // A vertex row is at most about 3 * 25 + 13 characters, a face row 3 + 3 * 21.
     out.reserve(256 + verts.size() * 96 + faces.size() * 40);
-    append_ply_header(out, {
-                               {"vertex",
-                                verts.size(),
-                                {{"float", "x"},
-                                 {"float", "y"},
-                                 {"float", "z"},
-                                 {"uchar", "red"},
-                                 {"uchar", "green"},
-                                 {"uchar", "blue"}}},
-                               {"face", faces.size(), {{"list uchar int", "vertex_indices"}}},
-                           });
-
-    // The colour is the same on every row: format it once.
-    std::string colour;
-    colour.push_back(' ');
-    append_int(colour, boja.red);
-    colour.push_back(' ');
-    append_int(colour, boja.green);
-    colour.push_back(' ');
-    append_int(colour, boja.blue);
-    colour.push_back('\n');
-
-    for (const Point3& p : verts) {
-        append_double(out, p.x);
-        out.push_back(' ');
-        append_double(out, p.y);
-        out.push_back(' ');
-        append_double(out, p.z);
-        out.append(colour);
-    }
-    for (const TubeTriangle& t : faces) {
-        out.append("3 ");
-        append_int(out, static_cast<std::int64_t>(t[0]));
-        out.push_back(' ');
-        append_int(out, static_cast<std::int64_t>(t[1]));
-        out.push_back(' ');
-        append_int(out, static_cast<std::int64_t>(t[2]));
-        out.push_back('\n');
-    }
+    append_mesh_ply(out, verts, faces, boja, [] {});
     return out;
 }
 
 void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
                  const std::string& filename, Rgb boja) {
-    write_file(filename, tube_ply_text(verts, faces, boja));
+    ChunkedFile out = open_chunked(filename);
+    append_mesh_ply(out.buffer, verts, faces, boja, [&out] { flush_if_full(out); });
+    commit_chunked(out);
+}
+
+void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
+                      int segments) {
+    // Without sides a tube has no vertices and no triangles at all.
+    const std::size_t s = segments > 0 ? static_cast<std::size_t>(segments) : 0;
+    const std::size_t count = s > 0 ? tubes.size() : 0;
+    const RingAngles angles = ring_angles(segments);
+    const std::string row_end = colour_row_end(boja);
+
+    // The blocks of rows in file order, each formatted on its own.
+    std::vector<std::function<std::string()>> blocks;
+    for (std::size_t t = 0; t < count; t += VERTEX_BLOCK_TUBES) {
+        const std::size_t last = std::min(count, t + VERTEX_BLOCK_TUBES);
+        blocks.emplace_back([&, t, last] { return tube_vertex_rows(tubes, t, last, radius, angles, row_end); });
+    }
+    for (std::size_t t = 0; t < count; t += FACE_BLOCK_TUBES) {
+        const std::size_t last = std::min(count, t + FACE_BLOCK_TUBES);
+        blocks.emplace_back([t, last, s] { return tube_face_rows(t, last, s); });
+    }
+
+    std::string header;
+    append_tube_ply_header(header, count * 2 * s, count * 2 * s);
+    OutputFile file = open_output(filename);
+    write_output(file, header);
+    // Formatting dominates: blocks are formatted on as many threads as the
+    // machine has cores, a few blocks ahead, while this thread writes the
+    // finished ones in order. The bytes do not depend on the number of threads.
+    const std::size_t ahead = std::max(1u, std::thread::hardware_concurrency());
+    std::deque<std::future<std::string>> pending;
+    std::size_t next = 0;
+    while (next < blocks.size() || !pending.empty()) {
+        while (next < blocks.size() && pending.size() < ahead) {
+            pending.push_back(std::async(std::launch::async, blocks[next]));
+            ++next;
+        }
+        const std::string rows = pending.front().get();
+        pending.pop_front();
+        write_output(file, rows);
+    }
+    commit_output(file);
 }
 
 void obj2ply_main_function(const std::string& filename, int color_index) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
-    const TubeMesh mesh = napravi_cevi(wireframe);
-    sacuvaj_ply(mesh.vertices, mesh.triangles, extension_stem(filename) + ".ply", boja);
+    // Every tube is built (as its frame) before the file is opened.
+    const std::vector<TubeFrame> tubes = napravi_okvire_cevi(wireframe);
+    sacuvaj_cevi_ply(tubes, extension_stem(filename) + ".ply", boja);
 }
 
 }  // namespace sarvel

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct TubeMesh {
     std::vector<TubeTriangle> triangles;
 };
 
+// One tube reduced to what its vertices are made of: the edge's two ends and
+// the unit vectors n1, n2 across it. Ring point i around an end e is
+// e + radius * (cos(theta_i) * n1 + sin(theta_i) * n2), theta_i = (2 pi i) / S.
+struct TubeFrame {
+    Point3 p1, p2;
+    Point3 n1, n2;
+};
+
 // Reads the wireframe OBJ file at path. A vertex record must be exactly
 // "v x y z"; a line record gives the edge between its first two vertex numbers
 // (further numbers are ignored). Edges are checked only after the whole file
@@ -42,6 +51,12 @@ struct TubeMesh {
 // FileError or ObjError (naming the path and the line) for an unreadable file,
 // a malformed record, or a vertex number outside 1..vertex count.
 TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path);
+
+// The frame of the tube around the segment p1-p2: n1 = axis x ortho and
+// n2 = axis x n1, each normalised, where ortho is the x axis for an almost
+// vertical edge and the z axis otherwise. Nothing for a segment shorter than
+// 1e-08, which gets no tube.
+std::optional<TubeFrame> tube_frame(const Point3& p1, const Point3& p2);
 
 // Builds the open tube of the given radius and number of sides around the
 // segment p1-p2: first the ring around p1 (positions 0..segments-1), then the
@@ -55,15 +70,31 @@ TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int
 // tube add nothing.
 TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
 
+// The frames of all edges that get a tube, in edge order: the whole tube
+// model in a compact form (four points per tube instead of 32 vertices and 32
+// triangles), from which sacuvaj_cevi_ply writes exactly the mesh that
+// napravi_cevi builds.
+std::vector<TubeFrame> napravi_okvire_cevi(const TubeWireframe& wireframe);
+
 // The tube PLY text: the twelve header lines, one row "x y z r g b" per vertex
 // (coordinates in the shortest decimal form of the doubles, boja on every row),
 // then one row "3 a b c" per triangle.
 std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja);
 
-// Writes tube_ply_text to filename in one piece, creating or replacing it.
-// Throws FileError when the file cannot be written.
+// Writes tube_ply_text to filename, creating or replacing it; the text is
+// formatted and written in large pieces, and the file takes its place only
+// once complete. Throws FileError when the file cannot be written.
 void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
                  const std::string& filename, Rgb boja);
+
+// Writes the PLY of the tubes with the given frames, radius and number of
+// sides to filename: byte for byte the file that sacuvaj_ply writes for the
+// mesh napravi_cevi builds from the same edges, without holding that mesh.
+// The rows are generated, formatted and written in large pieces; the file
+// takes its place only once complete. Throws FileError when the file cannot
+// be written.
+void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
+                      double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
 
 // The stage driver: reads the wireframe OBJ file filename, builds every tube
 // and writes them in the colour of color_index (1 to 10; any other index gives
