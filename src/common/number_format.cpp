@@ -2,50 +2,59 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 namespace sarvel {
 namespace {
 
-// Writes sign, digit string and decimal exponent in the positional or exponent form.
-// digits holds the significant digits without a point; exp10 is the exponent of
-// the first digit (value = d.ddd * 10^exp10).
-void append_digits(std::string& out, bool negative, std::string_view digits, int exp10) {
-    if (negative) out.push_back('-');
-    const int k = static_cast<int>(digits.size());
+// Lays out sign, significant digits and decimal exponent in buf (at least 48
+// bytes) in the positional or the exponent form; returns the length. digits
+// holds the significant digits without a point; exp10 is the exponent of the
+// first digit (value = d.ddd * 10^exp10).
+std::size_t layout_digits(char* buf, bool negative, const char* digits, int k, int exp10) {
+    char* p = buf;
+    if (negative) *p++ = '-';
     if (exp10 >= -4 && exp10 < 16) {
         if (exp10 >= 0) {
             if (k <= exp10 + 1) {
-                out.append(digits);
-                out.append(static_cast<std::size_t>(exp10 + 1 - k), '0');
-                out.append(".0");
+                std::memcpy(p, digits, static_cast<std::size_t>(k));
+                p += k;
+                for (int z = k; z < exp10 + 1; ++z) *p++ = '0';
+                *p++ = '.';
+                *p++ = '0';
             } else {
-                out.append(digits.substr(0, static_cast<std::size_t>(exp10 + 1)));
-                out.push_back('.');
-                out.append(digits.substr(static_cast<std::size_t>(exp10 + 1)));
+                std::memcpy(p, digits, static_cast<std::size_t>(exp10 + 1));
+                p += exp10 + 1;
+                *p++ = '.';
+                std::memcpy(p, digits + exp10 + 1, static_cast<std::size_t>(k - exp10 - 1));
+                p += k - exp10 - 1;
             }
         } else {
-            out.append("0.");
-            out.append(static_cast<std::size_t>(-exp10 - 1), '0');
-            out.append(digits);
+            *p++ = '0';
+            *p++ = '.';
+            for (int z = 0; z < -exp10 - 1; ++z) *p++ = '0';
+            std::memcpy(p, digits, static_cast<std::size_t>(k));
+            p += k;
         }
-        return;
+        return static_cast<std::size_t>(p - buf);
     }
-    out.push_back(digits[0]);
+    *p++ = digits[0];
     if (k > 1) {
-        out.push_back('.');
-        out.append(digits.substr(1));
+        *p++ = '.';
+        std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
+        p += k - 1;
     }
-    out.push_back('e');
-    out.push_back(exp10 < 0 ? '-' : '+');
-    const int magnitude = std::abs(exp10);
-    if (magnitude < 10) out.push_back('0');
-    append_int(out, magnitude);
+    *p++ = 'e';
+    *p++ = exp10 < 0 ? '-' : '+';
+    const int magnitude = exp10 < 0 ? -exp10 : exp10;
+    if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
+    *p++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return static_cast<std::size_t>(p - buf);
 }
 
 // Shared path for float and double: std::to_chars in scientific form gives the
-// shortest round-trip digits; they are then laid out by append_digits.
+// shortest round-trip digits ("d.ddde+XX"); they are then laid out again.
 template <typename T>
 void append_real(std::string& out, T value) {
     if (std::isnan(value)) {
@@ -61,20 +70,24 @@ void append_real(std::string& out, T value) {
         out.append(negative ? "-0.0" : "0.0");
         return;
     }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-    const std::size_t e_pos = text.find('e');
+    char sci[48];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    const char* end = res.ptr;
+    // Significant digits: the first one, then those after the point, up to 'e'.
     char digits[40];
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < e_pos; ++i) {
-        if (text[i] != '.') digits[k++] = text[i];
+    int k = 0;
+    const char* q = sci;
+    for (; q < end && *q != 'e'; ++q) {
+        if (*q != '.') digits[k++] = *q;
     }
+    ++q;  // 'e'
+    const bool exp_negative = *q == '-';
+    ++q;  // sign, always written by to_chars
     int exp10 = 0;
-    const char* exp_begin = text.data() + e_pos + 1;
-    if (*exp_begin == '+') ++exp_begin;
-    std::from_chars(exp_begin, text.data() + text.size(), exp10);
-    append_digits(out, negative, std::string_view(digits, k), exp10);
+    for (; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
+    if (exp_negative) exp10 = -exp10;
+    char buf[64];
+    out.append(buf, layout_digits(buf, negative, digits, k, exp10));
 }
 
 }  // namespace
