@@ -227,14 +227,13 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
         };
         // A non-finite vertex is never within reach of anything (its
         // differences are infinite or not a number).
-        Cell home, lo, hi;
-        const auto range = [&](double w, double o, std::int64_t& at, std::int64_t& a, std::int64_t& b) {
+        Cell lo, hi;
+        const auto range = [&](double w, double o, std::int64_t& a, std::int64_t& b) {
             const double slack = tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(w) + std::fabs(o) + tol);
-            return cell_coordinate(w, o, inverse_size, at) && cell_coordinate(w - slack, o, inverse_size, a) &&
-                   cell_coordinate(w + slack, o, inverse_size, b);
+            return cell_coordinate(w - slack, o, inverse_size, a) && cell_coordinate(w + slack, o, inverse_size, b);
         };
-        const bool in_grid = is_finite(v) && range(v.x, origin.x, home.x, lo.x, hi.x) &&
-                             range(v.y, origin.y, home.y, lo.y, hi.y) && range(v.z, origin.z, home.z, lo.z, hi.z);
+        const bool in_grid = is_finite(v) && range(v.x, origin.x, lo.x, hi.x) && range(v.y, origin.y, lo.y, hi.y) &&
+                             range(v.z, origin.z, lo.z, hi.z);
         if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
             // Far from the grid's origin the rounding slack spans many cells
             // (or v is not finite): compare with the merged vertices one by one.
@@ -250,6 +249,9 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
             // occupied cells are unchanged.
             if (!(lo == near_lo) || !(hi == near_hi) || grid.used != near_cells) {
                 near.clear();
+                // v lies inside the range, so its own cell does too.
+                Cell home;
+                point_cell(v, origin, inverse_size, home);
                 if (const CellTable::Slot* slot = find_cell(grid, home)) near.push_back(slot->first);
                 for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
                     for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {

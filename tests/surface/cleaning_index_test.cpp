@@ -108,6 +108,25 @@ TEST(CleaningIndex, MergingSameAsExhaustiveOnCloudsWithNearTies) {
     }
 }
 
+// Pairs of points whose distance sweeps the doubles around tol, along an axis
+// and along diagonals: merging must agree with the exhaustive version on
+// every single one, however the distance rounds.
+TEST(CleaningIndex, MergingAgreesAtTheReachToTheLastBit) {
+    for (double tol : {0.1, 0.3, 0.7, 1e-05, 7.0, 1e-150}) {
+        std::vector<Point3> raw;
+        double d = tol;
+        for (int k = 0; k < 48; ++k) d = std::nextafter(d, 0.0);
+        for (int k = 0; k < 96; ++k, d = std::nextafter(d, 1.0)) {
+            const Point3 base{1.0 + k, 0.5, -2.0};
+            raw.push_back(base);
+            raw.push_back({base.x + d, base.y, base.z});
+            raw.push_back({base.x, base.y - d / std::sqrt(2.0), base.z + d / std::sqrt(2.0)});
+            raw.push_back({base.x - d / std::sqrt(3.0), base.y + d / std::sqrt(3.0), base.z - d / std::sqrt(3.0)});
+        }
+        expect_same_merge(raw, tol, "tol " + std::to_string(tol));
+    }
+}
+
 TEST(CleaningIndex, MergingWithNonFiniteAndHugeValues) {
     const double big = std::numeric_limits<double>::max();
     const std::vector<Point3> raw = {
