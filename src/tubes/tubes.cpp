@@ -90,13 +90,13 @@ void append_vertex_row(std::string& out, const Point3& p, std::string_view row_e
     out.append(row_end);
 }
 
-void append_face_row(std::string& out, const TubeTriangle& t, std::size_t offset) {
+void append_face_row(std::string& out, const TubeTriangle& t) {
     out.append("3 ");
-    append_int(out, static_cast<std::int64_t>(t[0] + offset));
+    append_int(out, static_cast<std::int64_t>(t[0]));
     out.push_back(' ');
-    append_int(out, static_cast<std::int64_t>(t[1] + offset));
+    append_int(out, static_cast<std::int64_t>(t[1]));
     out.push_back(' ');
-    append_int(out, static_cast<std::int64_t>(t[2] + offset));
+    append_int(out, static_cast<std::int64_t>(t[2]));
     out.push_back('\n');
 }
 
@@ -112,7 +112,7 @@ void append_mesh_ply(std::string& out, const std::vector<Point3>& verts, const s
         flush();
     }
     for (const TubeTriangle& t : faces) {
-        append_face_row(out, t, 0);
+        append_face_row(out, t);
         flush();
     }
 }
