@@ -174,7 +174,8 @@ DeduplicatedVertices deduplicate_vertices_obj2stl_exhaustive(const std::vector<P
 // buckets of the cells within reach (tol plus rounding slack), its own cell
 // first, as the earliest vertex within reach usually lies there; the first
 // vertex within reach in a bucket is that cell's earliest, and the smallest
-// over all cells is the first fit.
+// over all cells is the first fit. A query that follows a close one with the
+// same buckets often settles with a single comparison (see below).
 //
 // Exactness: when the computed distance norm(v - m) is below tol, every
 // computed coordinate difference is below tol * (1 + 1e-15) (the square of tol
@@ -210,19 +211,31 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
     Cell near_lo{0, 0, 0}, near_hi{-1, -1, -1};
     std::size_t near_cells = 0;
 
+    // What the previous query proved while the candidate buckets stay the
+    // same: every merged vertex before previous_best in them lies at a true
+    // distance of at least clearance from previous_v.
+    bool have_previous = false;
+    Point3 previous_v;
+    std::size_t previous_best = 0;
+    double clearance = 0.0;
+
     const double limit = squared_limit(tol);
     for (const Point3& v : vertices) {
         std::size_t best = NONE;
         // norm(v - m) < tol, decided without the square root.
         const auto within = [&](const Point3& m) { return squared_norm(v - m) < limit; };
+        // The smallest squared distance of a vertex found out of reach.
+        double nearest_out = std::numeric_limits<double>::infinity();
         // The bucket's earliest vertex within reach, if it is earlier than best.
         const auto walk = [&](std::size_t bucket) {
             for (const Member& m : buckets[bucket]) {
                 if (m.j >= best) return;
-                if (within(m.p)) {
+                const double s = squared_norm(v - m.p);
+                if (s < limit) {
                     best = m.j;
                     return;
                 }
+                nearest_out = std::min(nearest_out, s);
             }
         };
         // A non-finite vertex is never within reach of anything (its
@@ -243,11 +256,13 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
                     break;
                 }
             }
+            have_previous = false;
         } else {
             // Consecutive raw vertices mostly lie close together: the buckets
             // of the previous query serve again while the range and the set of
             // occupied cells are unchanged.
-            if (!(lo == near_lo) || !(hi == near_hi) || grid.used != near_cells) {
+            const bool same_buckets = lo == near_lo && hi == near_hi && grid.used == near_cells;
+            if (!same_buckets) {
                 near.clear();
                 // v lies inside the range, so its own cell does too.
                 Cell home;
@@ -266,7 +281,31 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
                 near_hi = hi;
                 near_cells = grid.used;
             }
-            for (std::size_t bucket : near) walk(bucket);
+            // Copies of one lattice point follow each other. When v moved
+            // less from the previous query than the clearance exceeds tol,
+            // no merged vertex before the previous answer can be within reach
+            // (the triangle inequality, with margins far above the rounding
+            // of the distances), so the previous answer is the first fit if
+            // it is within reach. The only vertex added since is that answer
+            // itself (when the previous query created it).
+            bool reused = false;
+            if (same_buckets && have_previous) {
+                const double moved = std::sqrt(squared_norm(v - previous_v)) * (1.0 + 1e-12) + 1e-150;
+                const double left = clearance - moved;
+                if (left >= tol * (1.0 + 1e-12) && within(result.verts[previous_best])) {
+                    best = previous_best;
+                    clearance = left;
+                    reused = true;
+                }
+            }
+            if (!reused) {
+                for (std::size_t bucket : near) walk(bucket);
+                // Every vertex compared and found out of reach lies at least
+                // this far from v; that covers all before best in the buckets.
+                clearance = std::sqrt(nearest_out) * (1.0 - 1e-12);
+            }
+            have_previous = true;
+            previous_v = v;
         }
         if (best == NONE) {
             best = result.verts.size();
@@ -284,6 +323,7 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
             }
         }
         result.idx_map.push_back(best);
+        previous_best = best;
     }
     return result;
 }

@@ -127,6 +127,36 @@ TEST(CleaningIndex, MergingAgreesAtTheReachToTheLastBit) {
     }
 }
 
+// Runs of close copies, as the dome lists the copies of one lattice point:
+// each run starts just beyond reach of the previous one, and its copies drift
+// towards or away from it by amounts around the gap, so that whether an
+// earlier merged vertex comes within reach changes from copy to copy.
+TEST(CleaningIndex, MergingRunsOfCopiesDriftingAcrossTheReach) {
+    std::mt19937_64 gen(19);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int round = 0; round < 120; ++round) {
+        const double tol = round % 3 == 0 ? 0.1 : (round % 3 == 1 ? 1.0 : 1e-05);
+        const double gaps[] = {0.0, std::nextafter(tol, 2 * tol) - tol, 1e-12 * tol, 0.01 * tol, 0.2 * tol};
+        const double gap = gaps[gen() % 5];
+        std::vector<Point3> raw;
+        Point3 start{unit(gen), unit(gen), unit(gen)};
+        const Point3 step{tol + gap, 0.0, 0.0};
+        for (int run = 0; run < 30; ++run) {
+            start = start + step;
+            raw.push_back(start);
+            const int copies = 1 + static_cast<int>(gen() % 6);
+            for (int c = 0; c < copies; ++c) {
+                const double drift = gaps[gen() % 5] * (gen() % 2 ? 1.0 : -1.0) * (gen() % 3 ? 1.0 : 1.5);
+                const double side = gen() % 2 ? unit(gen) * 0.3 * tol : 0.0;
+                raw.push_back({start.x + drift, start.y + side, start.z});
+            }
+            // Now and then a run bends back towards an earlier run.
+            if (gen() % 7 == 0) start = start - 2.0 * step + Point3{0.0, tol * 0.9, 0.0};
+        }
+        expect_same_merge(raw, tol, "round " + std::to_string(round));
+    }
+}
+
 TEST(CleaningIndex, MergingWithNonFiniteAndHugeValues) {
     const double big = std::numeric_limits<double>::max();
     const std::vector<Point3> raw = {
