@@ -58,19 +58,17 @@ std::uint64_t cell_hash(const Cell& c) {
     return h;
 }
 
-// Cell coordinate of v along one axis: floor((v - origin) * inverse_size),
-// with inverse_size = 1 / cell size. Every step rounds monotonically, so
-// v <= w gives a cell of v <= the cell of w; that is all a neighbourhood query
-// needs to be exact, as long as the grid and the queries use this one function.
-// Returns false when the coordinate is not a number or does not fit
-// comfortably in 64 bits.
+// Cell coordinate of v along one axis: (v - origin) * inverse_size, with
+// inverse_size = 1 / cell size, truncated towards zero. Every step rounds
+// monotonically, so v <= w gives a cell of v <= the cell of w; that is all a
+// neighbourhood query needs to be exact, as long as the grid and the queries
+// use this one function (the cell around the origin is twice as wide as the
+// others, which costs nothing). Returns false when the coordinate is not a
+// number or does not fit comfortably in 64 bits.
 bool cell_coordinate(double v, double origin, double inverse_size, std::int64_t& out) {
     const double q = (v - origin) * inverse_size;
     if (!(std::fabs(q) < 4.0e15)) return false;
-    // q is in range, so truncation is exact; step down for negative fractions.
-    std::int64_t c = static_cast<std::int64_t>(q);
-    if (q < static_cast<double>(c)) --c;
-    out = c;
+    out = static_cast<std::int64_t>(q);
     return true;
 }
 
@@ -195,6 +193,10 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
     // Wide enough that a query usually touches one or two cells per axis,
     // narrow enough that a bucket holds few vertices.
     const double inverse_size = 1.0 / (tol * 4.001);
+    // A query reaches tol plus slack_base plus 1e-14 of its coordinate's
+    // magnitude on each side.
+    const auto base = [tol](double o) { return tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(o) + tol); };
+    const Point3 slack_base{base(origin.x), base(origin.y), base(origin.z)};
 
     // A merged vertex and its merged index, as a bucket holds them.
     struct Member {
@@ -239,14 +241,15 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
             }
         };
         // A non-finite vertex is never within reach of anything (its
-        // differences are infinite or not a number).
+        // differences are infinite or not a number); its range does not fit.
         Cell lo, hi;
-        const auto range = [&](double w, double o, std::int64_t& a, std::int64_t& b) {
-            const double slack = tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(w) + std::fabs(o) + tol);
+        const auto range = [&](double w, double o, double base, std::int64_t& a, std::int64_t& b) {
+            const double slack = base + 1e-14 * std::fabs(w);
             return cell_coordinate(w - slack, o, inverse_size, a) && cell_coordinate(w + slack, o, inverse_size, b);
         };
-        const bool in_grid = is_finite(v) && range(v.x, origin.x, lo.x, hi.x) && range(v.y, origin.y, lo.y, hi.y) &&
-                             range(v.z, origin.z, lo.z, hi.z);
+        const bool in_grid = range(v.x, origin.x, slack_base.x, lo.x, hi.x) &&
+                             range(v.y, origin.y, slack_base.y, lo.y, hi.y) &&
+                             range(v.z, origin.z, slack_base.z, lo.z, hi.z);
         if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
             // Far from the grid's origin the rounding slack spans many cells
             // (or v is not finite): compare with the merged vertices one by one.
