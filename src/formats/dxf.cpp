@@ -71,23 +71,20 @@ void check_one_line_text(std::string_view text, const std::string& what) {
 void check_layer_name(std::string_view name) {
     if (name.empty()) throw DxfError("DXF: ime sloja ne sme biti prazno");
     check_one_line_text(name, "ime sloja");
-    std::string prefix = "DXF: ime sloja '";
-    prefix.append(name);
-    prefix += "' ";
+    const auto fail = [&](const std::string& why) {
+        throw DxfError("DXF: ime sloja '" + std::string(name) + "' " + why);
+    };
     for (const char c : name) {
         if (std::string_view("<>/\\\":;?*|=`").find(c) != std::string_view::npos) {
-            prefix += "sadrži nedozvoljen znak '";
-            prefix += c;
-            prefix += '\'';
-            throw DxfError(prefix);
+            fail(std::string("sadrži nedozvoljen znak '") + c + "'");
         }
     }
-    if (utf8_length(name) > 255) throw DxfError(prefix + "je duže od 255 znakova");
+    if (utf8_length(name) > 255) fail("je duže od 255 znakova");
 }
 
-void check_point(const Point3& p, const std::string& what) {
+void check_point(const Point3& p, const char* what, int corner = 0) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-        throw DxfError("DXF: " + what + " ima koordinatu koja nije konačan broj: (" + format_double(p.x) + ", " +
+        throw DxfError("DXF: " + (corner > 0 ? "teme " + std::to_string(corner) + " " : std::string()) + what + " ima koordinatu koja nije konačan broj: (" + format_double(p.x) + ", " +
                        format_double(p.y) + ", " + format_double(p.z) + ")");
     }
 }
@@ -111,7 +108,7 @@ void check_entity(const DxfEntity& e) {
             check_point(e.points[1], "kraj linije");
             break;
         case DxfEntityKind::face3d:
-            for (std::size_t k = 0; k < 4; ++k) check_point(e.points[k], "teme " + std::to_string(k + 1) + " 3DFACE-a");
+            for (std::size_t k = 0; k < 4; ++k) check_point(e.points[k], "3DFACE-a", static_cast<int>(k + 1));
             break;
         case DxfEntityKind::text:
             check_one_line_text(e.text, "tekst");
@@ -132,8 +129,9 @@ void check_entity(const DxfEntity& e) {
 // ---------------------------------------------------------------------------
 // Group code / value pairs.
 
-// A group code right-aligned in three columns (as AutoCAD writes it), then the value.
-void tag(std::string& out, int code, std::string_view value) {
+// A group code right-aligned in three columns (as AutoCAD writes it) and its
+// line end; the value follows on the next line.
+void code_line(std::string& out, int code) {
     if (code < 10) {
         out += "  ";
     } else if (code < 100) {
@@ -141,21 +139,25 @@ void tag(std::string& out, int code, std::string_view value) {
     }
     append_int(out, code);
     out += '\n';
+}
+
+void tag(std::string& out, int code, std::string_view value) {
+    code_line(out, code);
     out += value;
     out += '\n';
 }
 
 void tag_int(std::string& out, int code, std::int64_t value) {
-    std::string text;
-    append_int(text, value);
-    tag(out, code, text);
+    code_line(out, code);
+    append_int(out, value);
+    out += '\n';
 }
 
 // Reals keep every bit: the shortest digits that read back to the same double.
 void tag_real(std::string& out, int code, double value) {
-    std::string text;
-    append_double(text, value);
-    tag(out, code, text);
+    code_line(out, code);
+    append_double(out, value);
+    out += '\n';
 }
 
 // Handles are upper-case hexadecimal without leading zeros.
@@ -167,9 +169,9 @@ void tag_handle(std::string& out, int code, std::uint64_t handle) {
         buf[n++] = digits[handle & 0xF];
         handle >>= 4;
     } while (handle != 0);
-    std::string text;
-    while (n > 0) text += buf[--n];
-    tag(out, code, text);
+    code_line(out, code);
+    while (n > 0) out += buf[--n];
+    out += '\n';
 }
 
 // A point as the codes code, code + 10, code + 20.

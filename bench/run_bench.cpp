@@ -1,0 +1,47 @@
+// The whole processing run, as the window and the batch command do it, on
+// domes of n = segs = 12, 50, 100 and 200 with z_cut 0 and the form's other
+// defaults. Files go to a scratch directory; the stages' console lines are
+// sent to /dev/null while the run is timed.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/form.h"
+#include "app/processing_run.h"
+
+namespace {
+
+void BM_ProcessingRun(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sarvel_bench_run_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    sarvel::FormSnapshot form = sarvel::default_form();
+    form.texts[0] = (dir / "dome.obj").string();
+    form.texts[1] = std::to_string(state.range(0));
+    form.texts[2] = std::to_string(state.range(0));
+    form.texts[9] = std::to_string(0);  // z_cut 0: every level survives
+
+    std::fflush(stdout);
+    const int saved_stdout = ::dup(1);
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    ::dup2(null_fd, 1);
+    bool ok = true;
+    for (auto _ : state) ok = sarvel::run_processing(form, [](const std::string&) {}) && ok;
+    std::fflush(stdout);
+    ::dup2(saved_stdout, 1);
+    ::close(null_fd);
+    ::close(saved_stdout);
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("the run failed");
+    const double points = static_cast<double>(2 * state.range(0) * (state.range(0) + 1));
+    state.counters["points"] = points;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProcessingRun)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
