@@ -5,7 +5,8 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
-#include <unordered_map>
+
+#include "common/uniform_grid.h"
 
 namespace sarvel {
 
@@ -129,36 +130,6 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const Spi
     return {std::move(points), std::move(index_map)};
 }
 
-namespace {
-
-// Integer cell coordinates of a uniform grid.
-struct Cell {
-    std::int64_t x, y, z;
-    bool operator==(const Cell&) const = default;
-};
-
-struct CellHash {
-    std::size_t operator()(const Cell& c) const {
-        std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return static_cast<std::size_t>(h);
-    }
-};
-
-// Cell coordinate of v along one axis: floor((v - origin) / size). The
-// function is monotone in v, which is what makes the neighbourhood query exact.
-// Returns false when the coordinate does not fit comfortably in 64 bits.
-bool cell_coordinate(double v, double origin, double size, std::int64_t& out) {
-    const double c = std::floor((v - origin) / size);
-    if (!(std::fabs(c) < 4.0e15)) return false;
-    out = static_cast<std::int64_t>(c);
-    return true;
-}
-
-bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-}  // namespace
 
 std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& spirals_right,
                                                             const SpiralFamily& spirals_left, double tol) {
@@ -180,34 +151,30 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
     const auto first_finite = std::find_if(right_points.begin(), right_points.end(), is_finite);
     const Point3 origin = first_finite == right_points.end() ? Point3{} : *first_finite;
 
-    // Cells a little more than twice the reach, so that the neighbourhood of a
-    // point (its reach plus slack for rounding) spans at most two cells per axis.
-    const double size = reach * 2.001;
-    std::vector<std::pair<Cell, std::size_t>> cell_of;
-    cell_of.reserve(right_points.size());
+    // Cells about eight times the reach: a query (the reach plus slack for
+    // rounding on each side) mostly stays in one or two cells per axis, and a
+    // cell holds few enough points to scan them all.
+    const double inverse_size = 1.0 / (reach * 8.001);
+    std::vector<std::pair<Cell, std::size_t>> entries;
+    entries.reserve(right_points.size());
     for (std::size_t f = 0; f < right_points.size(); ++f) {
-        const Point3& p = right_points[f];
-        if (!is_finite(p)) continue;
         Cell c;
-        if (!cell_coordinate(p.x, origin.x, size, c.x) || !cell_coordinate(p.y, origin.y, size, c.y) ||
-            !cell_coordinate(p.z, origin.z, size, c.z)) {
+        if (!is_finite(right_points[f])) continue;
+        if (!point_cell(right_points[f], origin, inverse_size, c)) {
             return find_intersections_exhaustive(spirals_right, spirals_left, tol);
         }
-        cell_of.emplace_back(c, f);
+        entries.emplace_back(c, f);
     }
-    // Members of each cell stored contiguously, in ascending flattened index.
-    std::unordered_map<Cell, std::pair<std::size_t, std::size_t>, CellHash> grid;
-    grid.reserve(cell_of.size());
-    for (const auto& [c, f] : cell_of) ++grid[c].second;
-    std::size_t start = 0;
-    for (auto& [c, span] : grid) {
-        span.first = start;
-        start += span.second;
-        span.second = span.first;
-    }
-    std::vector<std::size_t> members(cell_of.size());
-    for (const auto& [c, f] : cell_of) members[grid[c].second++] = f;
+    const CellLists grid = build_cell_lists(entries);
+    // The members' points in cell order, so that a cell is scanned in one run of memory.
+    std::vector<Point3> member_points(grid.members.size());
+    for (std::size_t m = 0; m < grid.members.size(); ++m) member_points[m] = right_points[grid.members[m]];
 
+    // Exactness: when the computed squared distance is below tol2 (a normal
+    // number), every computed coordinate difference is below reach * (1 + 1e-15),
+    // and so is the real one. The slack covers that and the rounding of
+    // v +- slack; the monotone cell function then puts the right point inside
+    // the queried cell range.
     IndexMap index_map = empty_index_map(spirals_right, spirals_left);
     std::vector<Point3> points;
     std::vector<std::size_t> close;
@@ -216,31 +183,31 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
             const Point3& lp = spirals_left[i][j];
             if (!is_finite(lp)) continue;
             close.clear();
-            Cell lo, hi;
-            const auto range = [&](double v, double o, std::int64_t& a, std::int64_t& b) {
-                const double slack = reach * (1.0 + 1e-9) + 1e-14 * (std::fabs(v) + std::fabs(o) + reach);
-                return cell_coordinate(v - slack, o, size, a) && cell_coordinate(v + slack, o, size, b);
-            };
-            const bool in_grid = range(lp.x, origin.x, lo.x, hi.x) && range(lp.y, origin.y, lo.y, hi.y) &&
-                                 range(lp.z, origin.z, lo.z, hi.z);
-            const auto within = [&](std::size_t f) {
-                const Point3 d = right_points[f] - lp;
+            const auto within_point = [&](const Point3& rp) {
+                const Point3 d = rp - lp;
                 return (d.x * d.x + d.y * d.y) + d.z * d.z < tol2;
             };
+            const auto range = [&](double v, double o, std::int64_t& a, std::int64_t& b) {
+                const double slack = reach * (1.0 + 1e-9) + 1e-14 * (std::fabs(v) + std::fabs(o) + reach);
+                return cell_coordinate(v - slack, o, inverse_size, a) && cell_coordinate(v + slack, o, inverse_size, b);
+            };
+            Cell lo, hi;
+            const bool in_grid = range(lp.x, origin.x, lo.x, hi.x) && range(lp.y, origin.y, lo.y, hi.y) &&
+                                 range(lp.z, origin.z, lo.z, hi.z);
             if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
                 // Far from the grid's origin the rounding slack spans many cells:
                 // compare this point with every right point instead.
                 for (std::size_t f = 0; f < right_points.size(); ++f) {
-                    if (within(f)) close.push_back(f);
+                    if (within_point(right_points[f])) close.push_back(f);
                 }
             } else {
                 for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
                     for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
                         for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
-                            const auto it = grid.find({cx, cy, cz});
-                            if (it == grid.end()) continue;
-                            for (std::size_t m = it->second.first; m < it->second.second; ++m) {
-                                if (within(members[m])) close.push_back(members[m]);
+                            const CellTable::Slot* slot = find_cell(grid.table, {cx, cy, cz});
+                            if (slot == nullptr) continue;
+                            for (std::size_t m = slot->first; m < slot->last; ++m) {
+                                if (within_point(member_points[m])) close.push_back(grid.members[m]);
                             }
                         }
                     }

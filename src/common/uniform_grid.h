@@ -1,0 +1,136 @@
+#pragma once
+// A uniform grid over 3-D points for exact neighbourhood searches.
+//
+// Cell coordinates come from one monotone function of a coordinate, so a
+// query that covers [v - reach, v + reach] (plus slack for rounding) on each
+// axis finds every point whose coordinates lie in that range. The searches of
+// the dome and the surface build on it and fall back to plain comparisons
+// where its bounds do not hold (non-finite values, cells that do not fit).
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/point3.h"
+
+namespace sarvel {
+
+// True when all three coordinates are finite.
+inline bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Integer cell coordinates of a uniform grid.
+struct Cell {
+    std::int64_t x = 0, y = 0, z = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+// A well-mixed hash of a cell, for a table indexed by its low bits.
+inline std::uint64_t cell_hash(const Cell& c) {
+    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull +
+                      static_cast<std::uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full +
+                      static_cast<std::uint64_t>(c.z) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// Cell coordinate of v along one axis: (v - origin) * inverse_size, with
+// inverse_size = 1 / cell size, truncated towards zero. Every step rounds
+// monotonically, so v <= w gives a cell of v <= the cell of w; that is all a
+// neighbourhood query needs to be exact, as long as the grid and the queries
+// use this one function (the cell around the origin is twice as wide as the
+// others, which costs nothing). Returns false when the coordinate is not a
+// number or does not fit comfortably in 64 bits.
+inline bool cell_coordinate(double v, double origin, double inverse_size, std::int64_t& out) {
+    const double q = (v - origin) * inverse_size;
+    if (!(std::fabs(q) < 4.0e15)) return false;
+    out = static_cast<std::int64_t>(q);
+    return true;
+}
+
+// The cell of point p on all three axes; false when p is not finite or its
+// cell does not fit.
+inline bool point_cell(const Point3& p, const Point3& origin, double inverse_size, Cell& c) {
+    return cell_coordinate(p.x, origin.x, inverse_size, c.x) && cell_coordinate(p.y, origin.y, inverse_size, c.y) &&
+           cell_coordinate(p.z, origin.z, inverse_size, c.z);
+}
+
+// The occupied cells of a uniform grid in an open-addressing table (linear
+// probing, at most half full), each slot with two positions whose meaning is
+// the user's.
+struct CellTable {
+    struct Slot {
+        Cell cell{0, 0, 0};
+        std::size_t first = 0;
+        std::size_t last = 0;
+        bool used = false;
+    };
+    std::vector<Slot> slots;  // a power of two of them, or none
+    std::size_t used = 0;
+};
+
+// The position of cell c's slot, or of the free slot where c belongs.
+inline std::size_t slot_position(const CellTable& table, const Cell& c) {
+    const std::size_t mask = table.slots.size() - 1;
+    std::size_t k = cell_hash(c) & mask;
+    while (table.slots[k].used && !(table.slots[k].cell == c)) k = (k + 1) & mask;
+    return k;
+}
+
+// The slot of cell c, or nullptr when c is not in the table.
+inline const CellTable::Slot* find_cell(const CellTable& table, const Cell& c) {
+    if (table.slots.empty()) return nullptr;
+    const CellTable::Slot& slot = table.slots[slot_position(table, c)];
+    return slot.used ? &slot : nullptr;
+}
+
+// The slot of cell c, added with first and last set to init when missing; the
+// table doubles when half full.
+inline CellTable::Slot& add_cell(CellTable& table, const Cell& c, std::size_t init) {
+    if (2 * (table.used + 1) > table.slots.size()) {
+        std::vector<CellTable::Slot> old(std::max<std::size_t>(16, 2 * table.slots.size()));
+        old.swap(table.slots);
+        for (const CellTable::Slot& slot : old) {
+            if (slot.used) table.slots[slot_position(table, slot.cell)] = slot;
+        }
+    }
+    CellTable::Slot& slot = table.slots[slot_position(table, c)];
+    if (!slot.used) {
+        slot = {c, init, init, true};
+        ++table.used;
+    }
+    return slot;
+}
+
+// A uniform grid whose cells list items (edge positions) in ascending order,
+// stored contiguously: the slot of cell c holds members[first, last).
+struct CellLists {
+    CellTable table;
+    std::vector<std::size_t> members;
+};
+
+// Builds the cell lists from (cell, item) pairs given in ascending item order.
+inline CellLists build_cell_lists(const std::vector<std::pair<Cell, std::size_t>>& entries) {
+    CellLists grid;
+    // Count the members of each cell in last, then turn the counts into spans.
+    for (const auto& [c, item] : entries) ++add_cell(grid.table, c, 0).last;
+    std::size_t start = 0;
+    for (CellTable::Slot& slot : grid.table.slots) {
+        if (!slot.used) continue;
+        slot.first = start;
+        start += slot.last;
+        slot.last = slot.first;
+    }
+    grid.members.resize(entries.size());
+    for (const auto& [c, item] : entries) {
+        CellTable::Slot& slot = grid.table.slots[slot_position(grid.table, c)];
+        grid.members[slot.last++] = item;
+    }
+    return grid;
+}
+
+}  // namespace sarvel
