@@ -7,9 +7,9 @@
 
 namespace sarvel {
 
-// Rough peak memory of a whole run per spiral point (both families): the tube
-// model dominates with up to two tubes of 32 vertices and 32 triangles per
-// point, plus the surface graph and the file buffers.
+// Rough peak memory of a whole run per spiral point (both families). A run of
+// n = segs = 200 peaks at about 1.5 KiB per point (the surface graph, the
+// drawings and the file buffers); the figure leaves room for denser lattices.
 inline constexpr std::int64_t RUN_BYTES_PER_POINT = 4096;
 
 // Bytes of physical memory of this machine (0 when unknown).
