@@ -212,7 +212,7 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
                         }
                     }
                 }
-                std::sort(close.begin(), close.end());
+                if (close.size() > 1) std::sort(close.begin(), close.end());
             }
             record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
         }
