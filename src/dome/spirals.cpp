@@ -165,19 +165,32 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
         }
         entries.emplace_back(c, f);
     }
-    const CellLists grid = build_cell_lists(entries);
+    CellLists grid = build_cell_lists(entries);
     // The members' points in cell order, so that a cell is scanned in one run of memory.
     std::vector<Point3> member_points(grid.members.size());
     for (std::size_t m = 0; m < grid.members.size(); ++m) member_points[m] = right_points[grid.members[m]];
+    IndexMap index_map = empty_index_map(spirals_right, spirals_left);
+    // Within a cell, the right points without a number come first, in ascending
+    // order: members[first, live) of the slot; the numbered ones follow. A left
+    // point only needs the unnumbered members of its close set, and to know
+    // whether any member at all is close, so a crowd of coinciding points (the
+    // 2n points of a pole) costs a scan once instead of once per left point.
+    std::vector<std::size_t> live(grid.table.slots.size());
+    for (std::size_t k = 0; k < live.size(); ++k) live[k] = grid.table.slots[k].last;
+    const auto numbered = [&](std::size_t f) {
+        const auto [k, m] = right_map[f];
+        return index_map.right[k][m] >= 0;
+    };
 
     // Exactness: when the computed squared distance is below tol2 (a normal
     // number), every computed coordinate difference is below reach * (1 + 1e-15),
     // and so is the real one. The slack covers that and the rounding of
     // v +- slack; the monotone cell function then puts the right point inside
     // the queried cell range.
-    IndexMap index_map = empty_index_map(spirals_right, spirals_left);
     std::vector<Point3> points;
     std::vector<std::size_t> close;
+    std::vector<std::size_t> touched;
+    std::vector<std::pair<std::size_t, Point3>> moved;
     for (std::size_t i = 0; i < spirals_left.size(); ++i) {
         for (std::size_t j = 0; j < spirals_left[i].size(); ++j) {
             const Point3& lp = spirals_left[i][j];
@@ -200,21 +213,62 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
                 for (std::size_t f = 0; f < right_points.size(); ++f) {
                     if (within_point(right_points[f])) close.push_back(f);
                 }
-            } else {
-                for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
-                    for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
-                        for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
-                            const CellTable::Slot* slot = find_cell(grid.table, {cx, cy, cz});
-                            if (slot == nullptr) continue;
-                            for (std::size_t m = slot->first; m < slot->last; ++m) {
-                                if (within_point(member_points[m])) close.push_back(grid.members[m]);
-                            }
+                record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
+                continue;
+            }
+            touched.clear();
+            for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
+                for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
+                    for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
+                        const CellTable::Slot* slot = find_cell(grid.table, {cx, cy, cz});
+                        if (slot == nullptr) continue;
+                        const auto k = static_cast<std::size_t>(slot - grid.table.slots.data());
+                        touched.push_back(k);
+                        for (std::size_t m = slot->first; m < live[k]; ++m) {
+                            if (within_point(member_points[m])) close.push_back(grid.members[m]);
                         }
                     }
                 }
-                if (close.size() > 1) std::sort(close.begin(), close.end());
             }
+            const bool fresh = !close.empty();
+            if (!fresh) {
+                // Only numbered right points are left; one within reach is
+                // enough for this left point to get its number.
+                for (std::size_t t = 0; t < touched.size() && close.empty(); ++t) {
+                    const std::size_t k = touched[t];
+                    for (std::size_t m = live[k]; m < grid.table.slots[k].last; ++m) {
+                        if (within_point(member_points[m])) {
+                            close.push_back(grid.members[m]);
+                            break;
+                        }
+                    }
+                }
+            }
+            if (close.size() > 1) std::sort(close.begin(), close.end());
             record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
+            if (!fresh) continue;
+            // Move the members that just got their numbers behind the live ones.
+            for (const std::size_t k : touched) {
+                const std::size_t first = grid.table.slots[k].first;
+                std::size_t w = first;
+                moved.clear();
+                for (std::size_t m = first; m < live[k]; ++m) {
+                    if (numbered(grid.members[m])) {
+                        moved.emplace_back(grid.members[m], member_points[m]);
+                    } else {
+                        grid.members[w] = grid.members[m];
+                        member_points[w] = member_points[m];
+                        ++w;
+                    }
+                }
+                const std::size_t new_live = w;
+                for (const auto& [f, point] : moved) {
+                    grid.members[w] = f;
+                    member_points[w] = point;
+                    ++w;
+                }
+                live[k] = new_live;
+            }
         }
     }
     return {std::move(points), std::move(index_map)};

@@ -33,6 +33,7 @@ TEST(IntersectionIndex, SameAsExhaustiveOnDomes) {
         {12, 12, 4, 4, 5, 3, 0, 0.5},      {12, 12, 4, 4, 5, 3, 0, 100.0},   {12, 12, 4, 4, 5, 3, 0, 1e-300},
         {12, 12, 4, 4, 5, 3, 0, 1e200},    {12, 12, 1e9, 1e9, 5, 3, 0, 1e-9}, {9, 24, -4, 4, -5, 0, 0, 0.3},
         {40, 17, 4, 4, 5, 3, 0, 0.7},      {12, 12, 0, 0, 0, 0, 0, 0.02},
+        {3000, 1, 4, 4, 5, 3, 0, 0.02},    {500, 3, 4, 4, 5, 3, 0, 0.5},  // crowds of coinciding points
     };
     for (const auto& c : cases) {
         const auto r = generate_spiral_ellipse(c.n, c.segs, c.a, c.b, c.h, 1, {c.cx, c.cy});
