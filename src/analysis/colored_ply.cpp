@@ -15,11 +15,7 @@
 
 namespace sarvel {
 
-float round_vertex_coordinate(float x) {
-    const float scaled = x * 1e8f;
-    const float whole = std::nearbyint(scaled);  // default rounding: ties to even
-    return whole / 1e8f;
-}
+float round_vertex_coordinate(float x) { return round_float_places(x, 1e8f); }
 
 std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels) {
     check_triangle_labels(triangles.size(), triangle_labels);
@@ -49,9 +45,7 @@ std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::
     }
 
     // Colour of each distinct type by its position in ascending order.
-    std::vector<int> types = triangle_labels;
-    std::sort(types.begin(), types.end());
-    types.erase(std::unique(types.begin(), types.end()), types.end());
+    const std::vector<int> types = distinct_types(triangle_labels);
     const std::vector<Rgb> colors = generate_colors(types.size());
 
     std::string out;

@@ -28,10 +28,7 @@ DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::ve
     const int largest = *std::max_element(triangle_labels.begin(), triangle_labels.end());
     const std::vector<Rgb> colors = generate_colors(static_cast<std::size_t>(largest));
 
-    std::vector<int> types = triangle_labels;
-    std::sort(types.begin(), types.end());
-    types.erase(std::unique(types.begin(), types.end()), types.end());
-    for (int t : types) {
+    for (int t : distinct_types(triangle_labels)) {
         const std::string name = layer_name(t);
         if (!has_layer(drawing, name)) add_layer(drawing, name);
     }

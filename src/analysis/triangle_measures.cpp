@@ -30,11 +30,7 @@ std::array<T, 3> sorted_nan_last(std::array<T, 3> values) {
     return values;
 }
 
-float round4(float x) {
-    const float scaled = x * 1e4f;
-    const float whole = std::nearbyint(scaled);  // default rounding: ties to even
-    return whole / 1e4f;
-}
+float round4(float x) { return round_float_places(x, 1e4f); }
 
 // std::to_chars with a fixed precision rounds the exact binary value, exact ties
 // to even, and std::from_chars gives the nearest double: together the nearest
@@ -49,6 +45,12 @@ double round4(double x) {
 }
 
 }  // namespace
+
+float round_float_places(float x, float scale) {
+    const float scaled = x * scale;
+    const float whole = std::nearbyint(scaled);  // default rounding: ties to even
+    return whole / scale;
+}
 
 std::array<float, 3> side_lengths(const Triangle& triangle) { return sorted_nan_last(edge_lengths(triangle)); }
 

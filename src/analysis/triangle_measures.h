@@ -36,6 +36,12 @@ std::array<double, 3> angles(const Triangle& triangle);
 // a negative p counted as 0, the area sqrt(p).
 double triangle_area(const Triangle& triangle);
 
+// Takes a single-precision x and a power of ten scale (1e4f, 1e8f, exact in
+// float); gives x rounded to that many decimal places in single precision:
+// float(x * scale), to the nearest whole number with ties to even, then
+// float(that / scale).
+float round_float_places(float x, float scale);
+
 // Takes single-precision values; gives each rounded to 4 decimal places in
 // single precision: float(x * 1e4), to the nearest whole number with ties to
 // even, then float(that / 1e4). Order is kept.

@@ -1,5 +1,6 @@
 #include "analysis/type_grouping.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,13 @@ TriangleGrouping group_triangles(const std::vector<Triangle>& triangles) {
         stats.area += triangle_area(triangle);
     }
     return result;
+}
+
+std::vector<int> distinct_types(const std::vector<int>& triangle_labels) {
+    std::vector<int> types = triangle_labels;
+    std::sort(types.begin(), types.end());
+    types.erase(std::unique(types.begin(), types.end()), types.end());
+    return types;
 }
 
 void check_triangle_labels(std::size_t triangle_count, const std::vector<int>& triangle_labels) {

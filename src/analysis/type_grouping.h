@@ -63,4 +63,7 @@ TriangleGrouping group_triangles(const std::vector<Triangle>& triangles);
 // type number is 1 or more.
 void check_triangle_labels(std::size_t triangle_count, const std::vector<int>& triangle_labels);
 
+// Takes type numbers; gives each distinct one once, in ascending order.
+std::vector<int> distinct_types(const std::vector<int>& triangle_labels);
+
 }  // namespace sarvel
