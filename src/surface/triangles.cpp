@@ -58,7 +58,7 @@ Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices) {
 }
 
 std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
-                                                     const std::vector<Point3>& vertices) {
+                                                            const std::vector<Point3>& vertices) {
     const Point3 centroid = get_centroid_obj2stl(vertices);
     std::vector<SurfaceTriangle> oriented;
     oriented.reserve(triangles.size());

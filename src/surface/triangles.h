@@ -42,6 +42,6 @@ Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices);
 // (((v1 + v2) + v3) / 3 - centroid) is strictly below 0 the triangle becomes
 // (v1, v3, v2), otherwise it stays. Gives the triangles in the same order.
 std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
-                                                     const std::vector<Point3>& vertices);
+                                                            const std::vector<Point3>& vertices);
 
 }  // namespace sarvel
