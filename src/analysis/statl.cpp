@@ -1,5 +1,6 @@
 #include "analysis/statl.h"
 
+#include <utility>
 #include <vector>
 
 #include "analysis/colored_ply.h"
@@ -18,13 +19,13 @@ StatLPaths statl_paths(const std::string& stl_file) {
     return {stem + ".csv", stem + "_labeled.stl", stem + "_romb.ply", stem + "_labeled.dxf"};
 }
 
-void statL_main_function(const std::string& stl_file) {
+AnalysisResult statL_main_function(const std::string& stl_file) {
     const StatLPaths paths = statl_paths(stl_file);
 
     std::vector<Triangle> triangles;
     for (const StlFacet& facet : read_stl(stl_file)) triangles.push_back(facet.corners);
 
-    const TriangleGrouping grouping = group_triangles(triangles);
+    TriangleGrouping grouping = group_triangles(triangles);
 
     save_csv(paths.csv_path, grouping.group_stats, grouping.groups);
     console_line("📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
@@ -37,6 +38,7 @@ void statL_main_function(const std::string& stl_file) {
 
     export_dxf(triangles, grouping.labels, paths.dxf_path);
     console_line("📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);
+    return {std::move(triangles), std::move(grouping)};
 }
 
 }  // namespace sarvel

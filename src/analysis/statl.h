@@ -4,8 +4,18 @@
 // next to it, printing a console line after each file.
 
 #include <string>
+#include <vector>
+
+#include "analysis/type_grouping.h"
 
 namespace sarvel {
+
+// What the analysis computed: the triangles read from the STL, in facet order,
+// and their grouping into types.
+struct AnalysisResult {
+    std::vector<Triangle> triangles;
+    TriangleGrouping grouping;
+};
 
 // The output paths, each the last-dot stem of the STL path plus a suffix.
 struct StatLPaths {
@@ -28,7 +38,7 @@ StatLPaths statl_paths(const std::string& stl_file);
 // its file is written. The first failure ends the stage with an exception
 // (FileError, StlError, std::invalid_argument): a missing or broken STL writes
 // nothing, and an STL without facets writes the report, the labelled STL and the
-// PLY, then fails before the DXF.
-void statL_main_function(const std::string& stl_file);
+// PLY, then fails before the DXF. Gives the triangles and their grouping.
+AnalysisResult statL_main_function(const std::string& stl_file);
 
 }  // namespace sarvel

@@ -2,19 +2,18 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
-#include "analysis/statl.h"
 #include "app/lattice_limits.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "lines/lines.h"
-#include "surface/obj2stl.h"
 #include "tubes/tubes.h"
 
 namespace sarvel {
 
-bool run_processing(const FormSnapshot& form, const LogSink& log) {
+bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result) {
     try {
         const RunParameters p = parse_form(form);
         log("🔄 Generisanje spiralne kupole...");
@@ -32,16 +31,19 @@ bool run_processing(const FormSnapshot& form, const LogSink& log) {
         log("✅ obj2ply Sačuvan: ply");
 
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        obj2stl_main_function(p.filename, stl_file);
+        SurfaceResult surface = obj2stl_main_function(p.filename, stl_file);
         log("✅ obj2stl Sačuvan: stl");
 
-        statL_main_function(stl_file);
+        AnalysisResult analysis = statL_main_function(stl_file);
         log("✅ statL Sačuvan: _labeled.dxf i csv");
 
         obj2dxf_main_function(p.filename);
         log("✅ obj2dxf Sačuvan: dxf");
 
+        RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
+
         log("✅ Gotovo!");
+        if (result) *result = std::move(computed);
         return true;
     } catch (const std::bad_alloc&) {
         log("❌ Greška: nema dovoljno memorije za ovu rešetku");

@@ -3,8 +3,22 @@
 // triangulated surface out as a binary STL file.
 
 #include <string>
+#include <vector>
+
+#include "surface/cleaning.h"
+#include "surface/triangles.h"
 
 namespace sarvel {
+
+// What the surface stage computed, beside the STL file it wrote.
+struct SurfaceResult {
+    ObjWireframe wireframe;                  // the OBJ's vertices and edges in file order
+    DeduplicatedVertices merged;             // merged vertices and the raw-to-merged map
+    std::vector<MergedEdge> edges;           // edges left after crossing removal, in order; an
+                                             // edge two lattice lines ran along appears twice
+    std::vector<TriangleIndices> triangles;  // outward triangles as merged vertex indices, in
+                                             // the STL's facet order and corner order
+};
 
 // Reads the wireframe OBJ file at obj_path, merges its vertices (distance
 // 0.1), remaps the edges, removes crossing edges (distance 1e-05), finds the
@@ -12,8 +26,9 @@ namespace sarvel {
 // from the centroid of the merged vertices and writes them, corners rounded to
 // float, as the facets of a binary STL file at stl_path (created or replaced
 // only at the very end). Prints the seven console lines of the stage on
-// standard output. Throws FileError, ObjError or StlError; the console lines
-// printed before a failure stay, and a failure leaves stl_path untouched.
-void obj2stl_main_function(const std::string& obj_path, const std::string& stl_path);
+// standard output. Gives what it computed. Throws FileError, ObjError or
+// StlError; the console lines printed before a failure stay, and a failure
+// leaves stl_path untouched.
+SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path);
 
 }  // namespace sarvel

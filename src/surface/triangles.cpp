@@ -62,13 +62,33 @@ std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<Su
     const Point3 centroid = get_centroid_obj2stl(vertices);
     std::vector<SurfaceTriangle> oriented;
     oriented.reserve(triangles.size());
-    for (const auto& [v1, v2, v3] : triangles) {
-        const Point3 n = compute_normal_obj2stl(v1, v2, v3);
-        const Point3 m = ((v1 + v2) + v3) / 3.0;
-        if (dot(n, m - centroid) < 0.0) {
-            oriented.push_back({v1, v3, v2});
+    for (const SurfaceTriangle& t : triangles) {
+        if (faces_inward_obj2stl(t, centroid)) {
+            oriented.push_back({t[0], t[2], t[1]});
         } else {
-            oriented.push_back({v1, v2, v3});
+            oriented.push_back(t);
+        }
+    }
+    return oriented;
+}
+
+bool faces_inward_obj2stl(const SurfaceTriangle& triangle, const Point3& centroid) {
+    const auto& [v1, v2, v3] = triangle;
+    const Point3 n = compute_normal_obj2stl(v1, v2, v3);
+    const Point3 m = ((v1 + v2) + v3) / 3.0;
+    return dot(n, m - centroid) < 0.0;
+}
+
+std::vector<TriangleIndices> orient_outward_obj2stl(const std::vector<TriangleIndices>& triangles,
+                                                    const std::vector<Point3>& vertices) {
+    const Point3 centroid = get_centroid_obj2stl(vertices);
+    std::vector<TriangleIndices> oriented;
+    oriented.reserve(triangles.size());
+    for (const auto& [a, b, c] : triangles) {
+        if (faces_inward_obj2stl({vertices[a], vertices[b], vertices[c]}, centroid)) {
+            oriented.push_back({a, c, b});
+        } else {
+            oriented.push_back({a, b, c});
         }
     }
     return oriented;

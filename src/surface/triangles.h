@@ -44,4 +44,15 @@ Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices);
 std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
                                                             const std::vector<Point3>& vertices);
 
+// True when triangle (v1, v2, v3) faces the centroid, by the test of
+// ensure_outward_normals_obj2stl, so that it must be turned to face outwards.
+bool faces_inward_obj2stl(const SurfaceTriangle& triangle, const Point3& centroid);
+
+// The same orientation on vertex indices: each (a, b, c) of triangles becomes
+// (a, c, b) when its corners in vertices face the centroid of vertices, and
+// stays otherwise. Gives the triples in the same order, so corner k of result i
+// is corner k of ensure_outward_normals_obj2stl's triangle i.
+std::vector<TriangleIndices> orient_outward_obj2stl(const std::vector<TriangleIndices>& triangles,
+                                                    const std::vector<Point3>& vertices);
+
 }  // namespace sarvel

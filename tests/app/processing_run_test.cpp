@@ -6,6 +6,7 @@
 #include "app/form.h"
 #include "app/lattice_limits.h"
 #include "app/processing_run.h"
+#include "formats/stl.h"
 #include "support/test_support.h"
 
 namespace sarvel {
@@ -41,6 +42,37 @@ TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
         EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
     }
     EXPECT_EQ(files_in(dir.path()), 8u);
+}
+
+TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    RunResult result;
+    ASSERT_TRUE(run_processing(default_form(), [](const std::string&) {}, &result));
+    EXPECT_EQ(result.params.filename, "sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(result.stl_file, "sarvel_dunak_ellipse.stl");
+    const SurfaceResult& s = result.surface;
+    EXPECT_EQ(s.wireframe.vertices.size(), 192u);
+    EXPECT_EQ(s.wireframe.edges.size(), 360u);
+    EXPECT_EQ(s.merged.verts.size(), 85u);
+    EXPECT_EQ(s.merged.idx_map.size(), 192u);
+    EXPECT_EQ(s.edges.size(), 336u);
+    ASSERT_EQ(s.triangles.size(), 156u);
+    // The in-memory triangles are the STL's facets, corner for corner.
+    const std::vector<StlFacet> facets = read_stl("sarvel_dunak_ellipse.stl");
+    ASSERT_EQ(facets.size(), 156u);
+    ASSERT_EQ(result.analysis.triangles.size(), 156u);
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        EXPECT_EQ(result.analysis.triangles[i], facets[i].corners) << i;
+        for (int k = 0; k < 3; ++k) {
+            const Point3& v = s.merged.verts[s.triangles[i][k]];
+            EXPECT_EQ(facets[i].corners[k], (Point3f{static_cast<float>(v.x), static_cast<float>(v.y),
+                                                     static_cast<float>(v.z)}))
+                << i << " " << k;
+        }
+    }
+    EXPECT_EQ(result.analysis.grouping.labels.size(), 156u);
+    EXPECT_EQ(result.analysis.grouping.groups.size(), 40u);
 }
 
 TEST(ProcessingRun, EmptyFileNameUsesTheBareSuffixPaths) {

@@ -67,5 +67,24 @@ TEST(Orientation, NormalPointsAwayFromTheCentroid) {
     for (const auto& c : cases) EXPECT_EQ(ensure_outward_normals_obj2stl(c.triangles, c.vertices), c.oriented) << c.name;
 }
 
+TEST(Orientation, IndexTriplesTurnLikeTheirCorners) {
+    // The tetrahedron and a flat pair with an apex above: every triple that
+    // ensure_outward_normals_obj2stl turns is turned on indices too.
+    const std::vector<Point3> vertices{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0.5, 0.5, 3}};
+    const std::vector<TriangleIndices> triples{{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {1, 2, 4}, {0, 4, 5}};
+    std::vector<SurfaceTriangle> corners;
+    for (const auto& [a, b, c] : triples) corners.push_back({vertices[a], vertices[b], vertices[c]});
+    const std::vector<SurfaceTriangle> expected = ensure_outward_normals_obj2stl(corners, vertices);
+    const std::vector<TriangleIndices> oriented = orient_outward_obj2stl(triples, vertices);
+    ASSERT_EQ(oriented.size(), triples.size());
+    int turned = 0;
+    for (std::size_t i = 0; i < triples.size(); ++i) {
+        const auto& [a, b, c] = oriented[i];
+        EXPECT_EQ((SurfaceTriangle{vertices[a], vertices[b], vertices[c]}), expected[i]) << i;
+        turned += oriented[i] != triples[i];
+    }
+    EXPECT_GT(turned, 0);
+}
+
 }  // namespace
 }  // namespace sarvel
