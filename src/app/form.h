@@ -32,11 +32,27 @@ inline constexpr std::array<FormField, FORM_FIELD_COUNT> FORM_FIELDS = {{
 
 inline constexpr const char* COLOR_LABEL = "Odaberi boju za PLY";
 
-// What the user entered: the ten field texts in form order and the position
-// (0 to 9) of the colour selection.
+// The controls of the extra outputs, with their batch command options.
+inline constexpr FormField FABRICATION_CHECK = {"Izvoz za izradu", "", "--fabrication"};
+inline constexpr FormField LENGTH_TOL_FIELD = {"Tolerancija dužine (m)", "0.001", "--length-tol"};
+inline constexpr FormField ANGLE_TOL_FIELD = {"Tolerancija ugla (°)", "0.5", "--angle-tol"};
+inline constexpr FormField GLTF_CHECK = {"glTF model (.glb)", "", "--gltf"};
+
+// Outputs beyond the eight files of every run, each off unless asked for. With
+// all of them off a run writes exactly the eight files.
+struct ExtraOutputs {
+    bool fabrication = false;                              // the fabrication pack
+    std::string length_tol = LENGTH_TOL_FIELD.default_text;  // its strut length tolerance, metres
+    std::string angle_tol = ANGLE_TOL_FIELD.default_text;    // its connector angle tolerance, degrees
+    bool gltf = false;                                     // the binary glTF model
+};
+
+// What the user entered: the ten field texts in form order, the position
+// (0 to 9) of the colour selection and the extra outputs.
 struct FormSnapshot {
     std::array<std::string, FORM_FIELD_COUNT> texts;
     int color_position = 0;
+    ExtraOutputs extras;
 };
 
 // The form as it opens: default texts, first colour.
@@ -58,11 +74,17 @@ struct RunParameters {
     double tol = 0.0;
     double z_cut = 0.0;
     int color_index = 1;
+    bool fabrication = false;
+    double length_tol = 0.001;  // read only when fabrication is on
+    double angle_tol = 0.5;     // read only when fabrication is on
+    bool gltf = false;
 };
 
 // Parses the snapshot: ".obj" appended to the file name when it does not end
-// in it, n and segs as whole numbers, the rest as reals, in form order. The
-// first field that does not parse throws std::runtime_error naming its label.
+// in it, n and segs as whole numbers, the rest as reals, in form order, then,
+// when the fabrication pack is asked for, its two tolerances as finite reals of
+// 0 or more. The first field that does not parse throws std::runtime_error
+// naming its label.
 RunParameters parse_form(const FormSnapshot& form);
 
 }  // namespace sarvel

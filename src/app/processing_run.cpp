@@ -41,6 +41,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         log("✅ obj2dxf Sačuvan: dxf");
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
+        // The extra outputs the form asked for, each from what the run computed.
 
         log("✅ Gotovo!");
         if (result) *result = std::move(computed);

@@ -1,5 +1,6 @@
 #include "app/sarvel_dunak_app.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,6 +46,30 @@ void SarvelDunakApp::create_widgets() {
     grid->addWidget(color_combo, row, 1);
     ++row;
 
+    // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
+    auto* extras_row = new QWidget(root);
+    auto* extras_layout = new QHBoxLayout(extras_row);
+    extras_layout->setContentsMargins(0, 0, 0, 0);
+    fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
+    extras_layout->addWidget(fabrication_check);
+    const auto add_tolerance = [&](const sarvel::FormField& f) {
+        extras_layout->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
+        auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), extras_row);
+        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 10);
+        entry->setEnabled(false);
+        QObject::connect(fabrication_check, &QCheckBox::toggled, entry, &QLineEdit::setEnabled);
+        extras_layout->addWidget(entry);
+        return entry;
+    };
+    length_tol_entry = add_tolerance(sarvel::LENGTH_TOL_FIELD);
+    angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
+    extras_layout->addSpacing(12);
+    gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
+    extras_layout->addWidget(gltf_check);
+    extras_layout->addStretch(1);
+    grid->addWidget(extras_row, row, 0, 1, 2);
+    ++row;
+
     // The button sits centred across both columns with 10 pixels above and below.
     auto* button_row = new QWidget(root);
     auto* button_layout = new QHBoxLayout(button_row);
@@ -83,6 +108,10 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
         form.texts[i] = entries.at(QString::fromUtf8(sarvel::FORM_FIELDS[i].label))->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
+    form.extras.fabrication = fabrication_check->isChecked();
+    form.extras.length_tol = length_tol_entry->text().toStdString();
+    form.extras.angle_tol = angle_tol_entry->text().toStdString();
+    form.extras.gltf = gltf_check->isChecked();
     return form;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/form.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -41,6 +42,12 @@ public:
     std::map<QString, QLineEdit*> entries;
     QString color_var;
     QComboBox* color_combo = nullptr;
+    // Extra outputs, off at start: the fabrication pack with its two
+    // tolerances (enabled only while the pack is checked) and the glTF model.
+    QCheckBox* fabrication_check = nullptr;
+    QLineEdit* length_tol_entry = nullptr;
+    QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* gltf_check = nullptr;
     QPushButton* run_button = nullptr;
     QPlainTextEdit* log_output = nullptr;
 

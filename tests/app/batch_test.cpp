@@ -86,5 +86,21 @@ TEST(BatchOptions, ColourByNameOrNumber) {
     EXPECT_EQ(parse_batch_options({"--tol", "-0.02"}).form.texts[8], "-0.02");
 }
 
+TEST(BatchOptions, ExtraOutputsAreOffUnlessAskedFor) {
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.fabrication);
+    EXPECT_FALSE(none.gltf);
+    EXPECT_EQ(none.length_tol, "0.001");
+    EXPECT_EQ(none.angle_tol, "0.5");
+    const ExtraOutputs all =
+        parse_batch_options({"--fabrication", "--length-tol", "0.01", "--angle-tol=1", "--gltf"}).form.extras;
+    EXPECT_TRUE(all.fabrication);
+    EXPECT_TRUE(all.gltf);
+    EXPECT_EQ(all.length_tol, "0.01");
+    EXPECT_EQ(all.angle_tol, "1");
+    EXPECT_THROW(parse_batch_options({"--length-tol"}), UsageError);
+    EXPECT_THROW(parse_batch_options({"--fabrication=yes"}), UsageError);
+}
+
 }  // namespace
 }  // namespace sarvel

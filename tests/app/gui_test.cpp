@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
     ASSERT_EQ(app_->entries.size(), 10u);
     auto* grid = qobject_cast<QGridLayout*>(root_->layout());
     ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->rowCount(), 13);
+    EXPECT_EQ(grid->rowCount(), 14);
     for (int row = 0; row < 10; ++row) {
         const auto& f = sarvel::FORM_FIELDS[static_cast<std::size_t>(row)];
         auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
@@ -84,9 +85,29 @@ TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
     EXPECT_EQ(app_->run_button->text(), QStringLiteral("Pokreni"));
     EXPECT_EQ(grid->columnStretch(1), 1);
     EXPECT_EQ(grid->columnStretch(0), 0);
-    EXPECT_EQ(grid->rowStretch(12), 1);
-    EXPECT_EQ(grid->rowStretch(11), 0);
+    EXPECT_EQ(grid->rowStretch(13), 1);
+    EXPECT_EQ(grid->rowStretch(12), 0);
     EXPECT_TRUE(app_->log_output->toPlainText().isEmpty());
+}
+
+TEST_F(Gui, ExtraOutputsStartOffAndReachTheSnapshot) {
+    EXPECT_FALSE(app_->fabrication_check->isChecked());
+    EXPECT_FALSE(app_->gltf_check->isChecked());
+    EXPECT_FALSE(app_->length_tol_entry->isEnabled());
+    EXPECT_EQ(app_->length_tol_entry->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(app_->angle_tol_entry->text(), QStringLiteral("0.5"));
+    EXPECT_FALSE(app_->snapshot().extras.fabrication);
+
+    app_->fabrication_check->setChecked(true);
+    EXPECT_TRUE(app_->length_tol_entry->isEnabled());
+    EXPECT_TRUE(app_->angle_tol_entry->isEnabled());
+    app_->angle_tol_entry->setText(QStringLiteral("1.5"));
+    app_->gltf_check->setChecked(true);
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.fabrication);
+    EXPECT_EQ(extras.length_tol, "0.001");
+    EXPECT_EQ(extras.angle_tol, "1.5");
+    EXPECT_TRUE(extras.gltf);
 }
 
 TEST_F(Gui, PressWithDefaultsLogsStepsAndWritesObj) {

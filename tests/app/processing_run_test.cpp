@@ -122,6 +122,42 @@ TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
     EXPECT_EQ(files_in(dir.path()), 0u);
 }
 
+TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const struct {
+        const FormField* field;
+        const char* text;
+    } cases[] = {
+        {&LENGTH_TOL_FIELD, ""},   {&LENGTH_TOL_FIELD, "abc"}, {&LENGTH_TOL_FIELD, "-0.001"},
+        {&LENGTH_TOL_FIELD, "nan"}, {&LENGTH_TOL_FIELD, "inf"}, {&LENGTH_TOL_FIELD, "0,001"},
+        {&ANGLE_TOL_FIELD, ""},    {&ANGLE_TOL_FIELD, "pola"}, {&ANGLE_TOL_FIELD, "-1"},
+        {&ANGLE_TOL_FIELD, "NaN"},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        form.extras.fabrication = true;
+        (c.field == &LENGTH_TOL_FIELD ? form.extras.length_tol : form.extras.angle_tol) = c.text;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u) << c.field->label << " '" << c.text << "'";
+        EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.field->label), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("'") + c.text + "'"), std::string::npos) << lines[0];
+        EXPECT_EQ(files_in(dir.path()), 0u);
+
+        // With the pack off the tolerance fields are not read at all.
+        form.extras.fabrication = false;
+        EXPECT_NO_THROW(parse_form(form));
+    }
+    FormSnapshot form = default_form();
+    form.extras = {true, " 0 ", "2.5", true};
+    const RunParameters p = parse_form(form);
+    EXPECT_TRUE(p.fabrication);
+    EXPECT_EQ(p.length_tol, 0.0);
+    EXPECT_EQ(p.angle_tol, 2.5);
+    EXPECT_TRUE(p.gltf);
+}
+
 TEST(ProcessingRun, AcceptedNumberForms) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
