@@ -81,10 +81,11 @@ struct RunParameters {
 };
 
 // Parses the snapshot: ".obj" appended to the file name when it does not end
-// in it, n and segs as whole numbers, the rest as reals, in form order, then,
+// in it (a name with nothing before ".obj" in its last component, or one that
+// names an existing folder, fails), n and segs as whole numbers, the rest as reals, in form order, then,
 // when the fabrication pack is asked for, its two tolerances as finite reals of
 // 0 or more. The first field that does not parse throws std::runtime_error
-// naming its label.
+// naming its label; a real typed with a decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
 
 }  // namespace sarvel

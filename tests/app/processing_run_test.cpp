@@ -75,15 +75,52 @@ TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
     EXPECT_EQ(result.analysis.grouping.groups.size(), 40u);
 }
 
-TEST(ProcessingRun, EmptyFileNameUsesTheBareSuffixPaths) {
+TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
+    // An empty name would write hidden files (".obj", ".obj.stl", ...); a
+    // trailing slash or an existing folder names no file either.
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
-    FormSnapshot form = default_form();
-    form.texts[0] = "";
-    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
-    for (const char* name : {".obj", ".obj.ply", ".obj.stl", ".obj.csv", ".obj_romb.ply", ".obj_labeled.dxf", ".dxf"}) {
-        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    std::filesystem::create_directory("kupole");
+    std::filesystem::create_directory("stara.obj");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "naziv fajla je prazan"},
+        {".obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): '.obj'"},
+        {"kupole/", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/'"},
+        {"kupole/.obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/.obj'"},
+        {"stara", "na mestu izlaznog fajla je folder: 'stara.obj'"},
+        {"stara.obj", "na mestu izlaznog fajla je folder: 'stara.obj'"},
+    };
+    for (const auto& [typed, reason] : cases) {
+        FormSnapshot form = default_form();
+        form.texts[0] = typed;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u) << "'" << typed << "'";
+        EXPECT_EQ(lines[0], std::string("❌ Greška: polje \"Naziv izlaznog fajla [.obj]\": ") + reason);
     }
+    EXPECT_EQ(files_in(dir.path()), 2u);
+    EXPECT_TRUE(std::filesystem::is_empty("kupole"));
+    // A name of one character is a file.
+    FormSnapshot form = default_form();
+    form.texts[0] = "k";
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+    EXPECT_TRUE(std::filesystem::exists("k.stl"));
+}
+
+TEST(ProcessingRun, DecimalCommaFailureSaysToUseAPoint) {
+    FormSnapshot form = default_form();
+    form.texts[3] = "1,5";
+    std::vector<std::string> lines = run(form);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "❌ Greška: polje \"Visina kupole (h)\": nije realan broj: '1,5' "
+                        "(koristi decimalnu tačku, na primer 1.5, a ne zarez)");
+    form = default_form();
+    form.extras.fabrication = true;
+    form.extras.angle_tol = "0,5";
+    lines = run(form);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("koristi decimalnu tačku"), std::string::npos) << lines[0];
+    form.extras.angle_tol = "pola";
+    EXPECT_EQ(run(form)[0].find("koristi decimalnu tačku"), std::string::npos);
 }
 
 TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
