@@ -52,6 +52,7 @@ std::string batch_usage() {
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
+    u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --help", "ova poruka");
     u += "\nLinije dnevnika idu na standardni izlaz za greške, poruke faza na standardni izlaz.\n"
          "Izlazni kod: 0 posle \"✅ Gotovo!\", 1 posle greške, 2 za pogrešne opcije.\n";
@@ -72,6 +73,10 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         }
         if (arg == GLTF_CHECK.option) {
             options.form.extras.gltf = true;
+            continue;
+        }
+        if (arg == "--yes") {
+            options.yes = true;
             continue;
         }
         const std::size_t eq = arg.find('=');

@@ -12,6 +12,7 @@ namespace sarvel {
 
 struct BatchOptions {
     FormSnapshot form = default_form();
+    bool yes = false;  // run even when the files would exceed LARGE_RUN_BYTES
     bool help = false;
 };
 

@@ -13,11 +13,14 @@
 
 namespace sarvel {
 
-bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result) {
+bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
     try {
         const RunParameters p = parse_form(form);
         log("🔄 Generisanje spiralne kupole...");
         check_lattice_fits(p.n, p.segs, physical_memory_bytes());
+        check_output_fits(estimate_output_bytes(p.n, p.segs),
+                          control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
+                          p.filename);
 
         const SpiralFamily spirals_right =
             generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);

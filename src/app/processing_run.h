@@ -2,6 +2,7 @@
 // The processing run: every stage in order, with one log line after each.
 // Toolkit-free, so the window and the batch command share it.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,11 +26,21 @@ struct RunResult {
     AnalysisResult analysis;
 };
 
+// What a caller may change about how a run meets the machine; the defaults ask
+// the system.
+struct RunControl {
+    // Free bytes in the folder of the given output path, -1 when unknown.
+    std::function<std::int64_t(const std::string& path)> free_space;
+};
+
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line
 // after each stage and "✅ Gotovo!"; any failure ends the run with one line
-// "❌ Greška: " and its text. Returns true when the run reached "✅ Gotovo!";
-// then, when result is given, it holds what the run computed (it is left
+// "❌ Greška: " and its text. A lattice beyond the machine's memory, or whose
+// estimated files exceed the free space of the target folder, fails before
+// anything is written. Returns true when the run reached "✅ Gotovo!"; then,
+// when result is given, it holds what the run computed (it is left
 // unspecified after a failure). Never throws.
-bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result = nullptr);
+bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result = nullptr,
+                    const RunControl& control = {});
 
 }  // namespace sarvel

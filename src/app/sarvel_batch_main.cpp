@@ -1,13 +1,16 @@
 // sarvel_batch: one processing run from command-line options, for scripts and
 // parameter sweeps. Log lines go to standard error, the stages' console lines
 // to standard output. Exit status 0 after "✅ Gotovo!", 1 after a failure, 2 for
-// bad options.
+// bad options. A run estimated above a gigabyte of files needs --yes.
 
+#include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/batch_options.h"
+#include "app/lattice_limits.h"
 #include "app/processing_run.h"
 #include "common/console.h"
 
@@ -24,6 +27,19 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);
         return 0;
+    }
+    if (!options.yes) {
+        // A run that would write more than a gigabyte needs --yes; a form that
+        // does not parse is left to the run, which names the field.
+        try {
+            const sarvel::RunParameters p = sarvel::parse_form(options.form);
+            const std::int64_t bytes = sarvel::estimate_output_bytes(p.n, p.segs);
+            if (bytes > sarvel::LARGE_RUN_BYTES) {
+                sarvel::write_line(stderr, "❌ Greška: " + sarvel::large_run_text(bytes) + "; potvrdi opcijom --yes");
+                return 1;
+            }
+        } catch (const std::exception&) {
+        }
     }
     const bool ok = sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); });
     return ok ? 0 : 1;

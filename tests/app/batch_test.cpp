@@ -78,6 +78,16 @@ TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
+TEST(BatchCommand, RunOverAGigabyteNeedsYes) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--n 2000 --segs 2000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: ovaj proračun bi napisao oko 56 GB fajlova; potvrdi opcijom --yes\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(parse_batch_options({"--yes"}).yes);
+    EXPECT_FALSE(parse_batch_options({}).yes);
+}
+
 TEST(BatchOptions, ColourByNameOrNumber) {
     EXPECT_EQ(parse_batch_options({"--color", "žuta"}).form.color_position, 4);
     EXPECT_EQ(parse_batch_options({"--color=10"}).form.color_position, 9);

@@ -257,6 +257,55 @@ TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
     }
 }
 
+TEST(OutputLimits, EstimateSizesAndFreeSpace) {
+    // The estimate bounds what a run writes: 12 x 12 with the cut below the
+    // dome writes about 0.5 MB, and 200 x 200 about 524 MB.
+    EXPECT_EQ(estimate_output_bytes(12, 12), 2 * 12 * 13 * OUTPUT_BYTES_PER_POINT);
+    EXPECT_GT(estimate_output_bytes(200, 200), 524'000'000);
+    EXPECT_LT(estimate_output_bytes(200, 200), LARGE_RUN_BYTES);
+    EXPECT_GT(estimate_output_bytes(300, 300), LARGE_RUN_BYTES);
+    EXPECT_EQ(estimate_output_bytes(0, 12), 0);
+    EXPECT_EQ(estimate_output_bytes(std::numeric_limits<std::int64_t>::max(), 2),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(estimate_output_bytes(2, std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::max());
+
+    const std::pair<std::int64_t, const char*> sizes[] = {
+        {0, "0 B"}, {999, "999 B"}, {1500, "1.5 kB"}, {524'000'000, "524 MB"}, {8'600'000'000, "8.6 GB"}};
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(human_bytes(bytes), text);
+
+    EXPECT_NO_THROW(check_output_fits(100, 100, "a.obj"));
+    EXPECT_NO_THROW(check_output_fits(100, -1, "a.obj"));
+    try {
+        check_output_fits(8'600'000'000, 1'500'000, "a.obj");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "nema dovoljno mesta na disku za 'a.obj' i ostale fajlove: potrebno je oko 8.6 GB, a slobodno "
+                     "je 1.5 MB");
+    }
+    EXPECT_GT(free_space_bytes("sarvel_dunak_ellipse.obj"), 0);
+    EXPECT_EQ(free_space_bytes("/nema/takvog/foldera/x.obj"), -1);
+}
+
+TEST(ProcessingRun, TooLittleFreeSpaceFailsBeforeWriting) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::string asked;
+    RunControl control;
+    control.free_space = [&](const std::string& path) {
+        asked = path;
+        return std::int64_t{1000};
+    };
+    std::vector<std::string> lines;
+    EXPECT_FALSE(run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+    EXPECT_EQ(asked, "sarvel_dunak_ellipse.obj");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "❌ Greška: nema dovoljno mesta na disku za 'sarvel_dunak_ellipse.obj' i ostale fajlove: "
+                        "potrebno je oko 2.2 MB, a slobodno je 1.0 kB");
+    EXPECT_EQ(files_in(dir.path()), 0u);
+}
+
 }  // namespace
 }  // namespace sarvel
 
