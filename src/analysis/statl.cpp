@@ -19,22 +19,26 @@ StatLPaths statl_paths(const std::string& stl_file) {
     return {stem + ".csv", stem + "_labeled.stl", stem + "_romb.ply", stem + "_labeled.dxf"};
 }
 
-AnalysisResult statL_main_function(const std::string& stl_file) {
+AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* stop) {
     const StatLPaths paths = statl_paths(stl_file);
 
     std::vector<Triangle> triangles;
     for (const StlFacet& facet : read_stl(stl_file)) triangles.push_back(facet.corners);
 
     TriangleGrouping grouping = group_triangles(triangles);
+    check_stop(stop);
 
     save_csv(paths.csv_path, grouping.group_stats, grouping.groups);
     console_line("📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
+    check_stop(stop);
 
     export_labeled_stl(triangles, grouping.labels, paths.stl_labeled);
     console_line("✅ STL sa oznakama sačuvan kao: " + paths.stl_labeled);
+    check_stop(stop);
 
     export_colored_ply(triangles, grouping.labels, paths.ply_path);
     console_line("🎨 PLY sa bojama sačuvan kao: " + paths.ply_path);
+    check_stop(stop);
 
     export_dxf(triangles, grouping.labels, paths.dxf_path);
     console_line("📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/type_grouping.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -38,7 +39,8 @@ StatLPaths statl_paths(const std::string& stl_file);
 // its file is written. The first failure ends the stage with an exception
 // (FileError, StlError, std::invalid_argument): a missing or broken STL writes
 // nothing, and an STL without facets writes the report, the labelled STL and the
-// PLY, then fails before the DXF. Gives the triangles and their grouping.
-AnalysisResult statL_main_function(const std::string& stl_file);
+// PLY, then fails before the DXF. Gives the triangles and their grouping. A set
+// stop flag ends it with RunStopped before the next file.
+AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -22,26 +22,45 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
 
-        const SpiralFamily spirals_right =
-            generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-        const SpiralFamily spirals_left =
-            generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-        const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
-        generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut);
-        log("✅ Sačuvan: " + p.filename);
+        // Each stage is announced, run and logged; a stop asked for before a
+        // stage ends the run there.
+        const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0);
+        int stage = 0;
+        const auto run_stage = [&](const auto& work, const std::string& done_line) {
+            check_stop(control.stop);
+            if (control.progress) control.progress({stage, stages, false});
+            work();
+            log(done_line);
+            if (control.progress) control.progress({stage, stages, true});
+            ++stage;
+        };
 
-        obj2ply_main_function(p.filename, p.color_index);
-        log("✅ obj2ply Sačuvan: ply");
+        run_stage(
+            [&] {
+                const SpiralFamily spirals_right =
+                    generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+                const SpiralFamily spirals_left =
+                    generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+                const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
+                check_stop(control.stop);
+                generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map,
+                                                          p.z_cut);
+            },
+            "✅ Sačuvan: " + p.filename);
+
+        run_stage([&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
+                  "✅ obj2ply Sačuvan: ply");
 
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        SurfaceResult surface = obj2stl_main_function(p.filename, stl_file);
-        log("✅ obj2stl Sačuvan: stl");
+        SurfaceResult surface;
+        run_stage([&] { surface = obj2stl_main_function(p.filename, stl_file, control.stop); },
+                  "✅ obj2stl Sačuvan: stl");
 
-        AnalysisResult analysis = statL_main_function(stl_file);
-        log("✅ statL Sačuvan: _labeled.dxf i csv");
+        AnalysisResult analysis;
+        run_stage([&] { analysis = statL_main_function(stl_file, control.stop); },
+                  "✅ statL Sačuvan: _labeled.dxf i csv");
 
-        obj2dxf_main_function(p.filename);
-        log("✅ obj2dxf Sačuvan: dxf");
+        run_stage([&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf");
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
         // The extra outputs the form asked for, each from what the run computed.
@@ -49,6 +68,8 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         log("✅ Gotovo!");
         if (result) *result = std::move(computed);
         return true;
+    } catch (const RunStopped&) {
+        log(RUN_STOPPED_LINE);
     } catch (const std::bad_alloc&) {
         log("❌ Greška: nema dovoljno memorije za ovu rešetku");
     } catch (const std::exception& e) {

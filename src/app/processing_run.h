@@ -8,12 +8,16 @@
 
 #include "analysis/statl.h"
 #include "app/form.h"
+#include "common/stop.h"
 #include "surface/obj2stl.h"
 
 namespace sarvel {
 
 // Receives each log line of a run as soon as its step is done.
 using LogSink = std::function<void(const std::string&)>;
+
+// The log line of a run that was stopped.
+inline constexpr const char* RUN_STOPPED_LINE = "⛔ Proračun je prekinut.";
 
 // What a run computed, for the window's view and the extra outputs: the parsed
 // form, the surface (wireframe, merged vertices, cleaned edges, outward
@@ -26,18 +30,33 @@ struct RunResult {
     AnalysisResult analysis;
 };
 
-// What a caller may change about how a run meets the machine; the defaults ask
-// the system.
+// A stage of a run has started or finished: stage counts from 0 to count - 1,
+// in the run's order (dome, tubes, surface, analysis, lines, then the extra
+// outputs asked for).
+struct StageProgress {
+    int stage = 0;
+    int count = 0;
+    bool finished = false;
+};
+
+// How a caller follows and steers a run; every member may be left empty.
 struct RunControl {
-    // Free bytes in the folder of the given output path, -1 when unknown.
+    // Free bytes in the folder of the given output path, -1 when unknown; by
+    // default the file system is asked.
     std::function<std::int64_t(const std::string& path)> free_space;
+    // Told when each stage starts and when it finishes, on the run's thread.
+    std::function<void(const StageProgress&)> progress;
+    // When set (by any thread), the run stops at its next safe point.
+    const StopFlag* stop = nullptr;
 };
 
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line
 // after each stage and "✅ Gotovo!"; any failure ends the run with one line
 // "❌ Greška: " and its text. A lattice beyond the machine's memory, or whose
 // estimated files exceed the free space of the target folder, fails before
-// anything is written. Returns true when the run reached "✅ Gotovo!"; then,
+// anything is written. A stop ends the run with the single line
+// RUN_STOPPED_LINE: the file being written keeps the bytes it had, files of
+// finished stages stay. Returns true when the run reached "✅ Gotovo!"; then,
 // when result is given, it holds what the run computed (it is left
 // unspecified after a failure). Never throws.
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result = nullptr,

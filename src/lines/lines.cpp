@@ -10,12 +10,13 @@ ObjWireframe read_obj_vertices_and_lines(const std::string& filename) {
     return read_obj_file(filename, VertexFields::at_least_three, LineRecords::first_segment);
 }
 
-void obj2dxf_main_function(const std::string& obj_file) {
+void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop) {
     const std::string output_path = last_dot_stem(obj_file) + ".dxf";
     if (output_path == obj_file) {
         throw ObjError("'" + obj_file + "': izlazni DXF fajl bi zamenio ulazni fajl");
     }
     const ObjWireframe wire = read_obj_vertices_and_lines(obj_file);
+    check_stop(stop);
 
     DxfDrawing drawing = new_drawing();
     DxfModelSpace& msp = modelspace(drawing);
@@ -29,6 +30,7 @@ void obj2dxf_main_function(const std::string& obj_file) {
         }
     }
 
+    check_stop(stop);
     save_drawing(drawing, output_path);
     console_line("✅ Sačuvan: " + output_path);
 }

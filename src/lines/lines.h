@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/obj_reader.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -19,7 +20,8 @@ ObjWireframe read_obj_vertices_and_lines(const std::string& filename);
 // line record, in record order, at last_dot_stem(obj_file) + ".dxf", then prints
 // "✅ Sačuvan: " and that path. A vertex number out of range (above the
 // vertex count, or 0 and below) fails before anything is written, as does a
-// path whose DXF name would be the OBJ file itself.
-void obj2dxf_main_function(const std::string& obj_file);
+// path whose DXF name would be the OBJ file itself. A set stop flag ends it
+// with RunStopped before the drawing is written.
+void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -14,15 +14,18 @@ Point3f to_float(const Point3& p) {
 
 }  // namespace
 
-SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path) {
+SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
+                                    const StopFlag* stop) {
     console_line("🔍 Učitavanje OBJ: " + obj_path);
 
     ObjWireframe raw = parse_obj_obj2stl(obj_path);
     console_line("📌 Učitano " + std::to_string(raw.vertices.size()) + " vrhova i " + std::to_string(raw.edges.size()) +
                  " linija.");
+    check_stop(stop);
 
     DeduplicatedVertices merged = deduplicate_vertices_obj2stl(raw.vertices);
     console_line("🔄 Eliminisano na " + std::to_string(merged.verts.size()) + " jedinstvenih vrhova.");
+    check_stop(stop);
 
     const std::vector<MergedEdge> edges_mapped = remap_edges_obj2stl(raw.edges, merged.idx_map, obj_path);
     console_line("🔄 Preslikani ivice na deduplicirane vrhove: " + std::to_string(edges_mapped.size()) + " linija.");
@@ -30,9 +33,11 @@ SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::stri
     std::vector<MergedEdge> edges_clean =
         remove_crossing_edges_keep_horizontal_obj2stl(edges_mapped, merged.verts);
     console_line("🧹 Uklonjeno " + std::to_string(edges_mapped.size() - edges_clean.size()) + " ukrštenih linija.");
+    check_stop(stop);
 
     const std::vector<TriangleIndices> triangles_indices = find_triangles_obj2stl(build_graph_obj2stl(edges_clean));
     console_line("🔺 Pronađeno " + std::to_string(triangles_indices.size()) + " trouglova.");
+    check_stop(stop);
 
     // Oriented on indices, so the surface keeps its connectivity; the corners
     // are those ensure_outward_normals_obj2stl gives for the same triangles.

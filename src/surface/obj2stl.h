@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stop.h"
 #include "surface/cleaning.h"
 #include "surface/triangles.h"
 
@@ -28,7 +29,9 @@ struct SurfaceResult {
 // only at the very end). Prints the seven console lines of the stage on
 // standard output. Gives what it computed. Throws FileError, ObjError or
 // StlError; the console lines printed before a failure stay, and a failure
-// leaves stl_path untouched.
-SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path);
+// leaves stl_path untouched. A set stop flag ends it with RunStopped between
+// two steps, before the STL is written.
+SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
+                                    const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

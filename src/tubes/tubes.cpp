@@ -289,7 +289,7 @@ void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangl
 }
 
 void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
-                      int segments) {
+                      int segments, const StopFlag* stop) {
     // Without sides a tube has no vertices and no triangles at all.
     const std::size_t s = segments > 0 ? static_cast<std::size_t>(segments) : 0;
     const std::size_t count = s > 0 ? tubes.size() : 0;
@@ -324,17 +324,19 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
         }
         const std::string rows = pending.front().get();
         pending.pop_front();
+        check_stop(stop);
         write_output(file, rows);
     }
     commit_output(file);
 }
 
-void obj2ply_main_function(const std::string& filename, int color_index) {
+void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
+    check_stop(stop);
     // Every tube is built (as its frame) before the file is opened.
     const std::vector<TubeFrame> tubes = napravi_okvire_cevi(wireframe);
-    sacuvaj_cevi_ply(tubes, extension_stem(filename) + ".ply", boja);
+    sacuvaj_cevi_ply(tubes, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS, stop);
 }
 
 }  // namespace sarvel

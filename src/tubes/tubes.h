@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/point3.h"
+#include "common/stop.h"
 #include "tubes/boje.h"
 
 namespace sarvel {
@@ -92,14 +93,16 @@ void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangl
 // mesh napravi_cevi builds from the same edges, without holding that mesh.
 // The rows are generated, formatted and written in large pieces; the file
 // takes its place only once complete. Throws FileError when the file cannot
-// be written.
+// be written, and RunStopped when stop is set before a block is written (the
+// file at filename then stays as it was).
 void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
-                      double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
+                      double radius = RADIUS, int segments = CYLINDER_SEGMENTS, const StopFlag* stop = nullptr);
 
 // The stage driver: reads the wireframe OBJ file filename, builds every tube
 // and writes them in the colour of color_index (1 to 10; any other index gives
 // white) to the extension stem of filename followed by ".ply". Nothing is
-// written unless reading and building succeed. Prints nothing.
-void obj2ply_main_function(const std::string& filename, int color_index);
+// written unless reading and building succeed. Prints nothing. A set stop
+// flag ends it with RunStopped at the next block, leaving the PLY as it was.
+void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -286,6 +287,67 @@ TEST(OutputLimits, EstimateSizesAndFreeSpace) {
     }
     EXPECT_GT(free_space_bytes("sarvel_dunak_ellipse.obj"), 0);
     EXPECT_EQ(free_space_bytes("/nema/takvog/foldera/x.obj"), -1);
+}
+
+TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::vector<std::string> events;
+    RunControl control;
+    control.progress = [&](const StageProgress& s) {
+        events.push_back(std::to_string(s.stage) + "/" + std::to_string(s.count) + (s.finished ? " kraj" : " start"));
+    };
+    std::vector<std::string> lines;
+    ASSERT_TRUE(run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+    EXPECT_EQ(events, (std::vector<std::string>{"0/5 start", "0/5 kraj", "1/5 start", "1/5 kraj", "2/5 start",
+                                                "2/5 kraj", "3/5 start", "3/5 kraj", "4/5 start", "4/5 kraj"}));
+    EXPECT_EQ(lines.size(), 7u);
+}
+
+TEST(ProcessingRun, StopEndsTheRunAtTheNextSafePointWithOneLine) {
+    // A stop asked for when a stage starts is seen inside that stage: the
+    // stage's file keeps its earlier bytes, earlier stages' files stay written,
+    // and no temporary file is left.
+    const struct {
+        int stage;
+        std::vector<std::string> written;  // files present afterwards, besides the earlier ones
+    } cases[] = {
+        {0, {}},
+        {1, {"sarvel_dunak_ellipse.obj"}},
+        {2, {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply"}},
+        {3, {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl"}},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        const std::vector<std::string> earlier{"sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                                               "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse.dxf"};
+        for (const auto& name : earlier) testing::spit(name, "staro");
+        StopFlag stop{false};
+        RunControl control;
+        control.stop = &stop;
+        control.progress = [&](const StageProgress& s) {
+            if (s.stage == c.stage && !s.finished) stop = true;
+        };
+        std::vector<std::string> lines;
+        EXPECT_FALSE(
+            run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.stage) + 2) << c.stage;
+        EXPECT_EQ(lines.back(), RUN_STOPPED_LINE);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = earlier;
+        for (const auto& w : c.written) {
+            if (std::find(expected.begin(), expected.end(), w) == expected.end()) expected.push_back(w);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.stage;
+        for (const auto& name : earlier) {
+            const bool rewritten = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
+            EXPECT_EQ(testing::slurp(name) == "staro", !rewritten) << c.stage << " " << name;
+        }
+    }
 }
 
 TEST(ProcessingRun, TooLittleFreeSpaceFailsBeforeWriting) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,28 @@ TEST(TubeStream, LargeDomeIsTheSameAcrossBlocks) {
     std::filesystem::copy_file(dir.file("dome.obj"), dir.file("stage.obj"));
     obj2ply_main_function(dir.file("stage.obj"), 1);
     EXPECT_TRUE(slurp(dir.file("stage.ply")) == expected);
+}
+
+TEST(TubeStream, StopDuringTheWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
+    // The stop is seen after the file was opened and its header written, before
+    // the first block: the earlier file keeps its bytes and nothing else stays.
+    TempDir dir;
+    const TubeWireframe wire = dome(dir, 20, 20, 0.0);
+    const std::string path = dir.file("cevi.ply");
+    spit(path, "stari fajl");
+    StopFlag stop{true};
+    EXPECT_THROW(sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop),
+                 RunStopped);
+    EXPECT_EQ(slurp(path), "stari fajl");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cevi.ply", "dome.obj"}));
+    // An unset flag changes nothing.
+    stop = false;
+    sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop);
+    const TubeMesh mesh = napravi_cevi(wire);
+    EXPECT_TRUE(slurp(path) == tube_ply_text(mesh.vertices, mesh.triangles, {255, 255, 255}));
 }
 
 TEST(TubeStream, UnwritableTargetFailsAndLeavesNoFile) {
