@@ -1,6 +1,8 @@
 #include "app/processing_run.h"
 
 #include <exception>
+#include <filesystem>
+#include <initializer_list>
 #include <new>
 #include <utility>
 
@@ -26,10 +28,13 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         // stage ends the run there.
         const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0);
         int stage = 0;
-        const auto run_stage = [&](const auto& work, const std::string& done_line) {
+        std::vector<std::string> written;
+        const auto run_stage = [&](const auto& work, const std::string& done_line,
+                                   std::initializer_list<std::string> files) {
             check_stop(control.stop);
             if (control.progress) control.progress({stage, stages, false});
             work();
+            for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
             log(done_line);
             if (control.progress) control.progress({stage, stages, true});
             ++stage;
@@ -46,23 +51,27 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map,
                                                           p.z_cut);
             },
-            "✅ Sačuvan: " + p.filename);
+            "✅ Sačuvan: " + p.filename, {p.filename});
 
         run_stage([&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
-                  "✅ obj2ply Sačuvan: ply");
+                  "✅ obj2ply Sačuvan: ply", {extension_stem(p.filename) + ".ply"});
 
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         SurfaceResult surface;
         run_stage([&] { surface = obj2stl_main_function(p.filename, stl_file, control.stop); },
-                  "✅ obj2stl Sačuvan: stl");
+                  "✅ obj2stl Sačuvan: stl", {stl_file});
 
         AnalysisResult analysis;
+        const StatLPaths analysis_files = statl_paths(stl_file);
         run_stage([&] { analysis = statL_main_function(stl_file, control.stop); },
-                  "✅ statL Sačuvan: _labeled.dxf i csv");
+                  "✅ statL Sačuvan: _labeled.dxf i csv",
+                  {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
+                   analysis_files.dxf_path});
 
-        run_stage([&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf");
+        run_stage([&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
+                  {last_dot_stem(p.filename) + ".dxf"});
 
-        RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
+        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), std::move(written)};
         // The extra outputs the form asked for, each from what the run computed.
 
         log("✅ Gotovo!");

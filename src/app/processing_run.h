@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/statl.h"
 #include "app/form.h"
@@ -28,6 +29,7 @@ struct RunResult {
     std::string stl_file;
     SurfaceResult surface;
     AnalysisResult analysis;
+    std::vector<std::string> written_files;  // every file the run wrote, as absolute paths, in order
 };
 
 // A stage of a run has started or finished: stage counts from 0 to count - 1,

@@ -74,6 +74,17 @@ TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
     }
     EXPECT_EQ(result.analysis.grouping.labels.size(), 156u);
     EXPECT_EQ(result.analysis.grouping.groups.size(), 40u);
+
+    // Every file in the folder is listed once, by its absolute path, in the order written.
+    std::vector<std::string> expected;
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_labeled.stl",
+                             "sarvel_dunak_ellipse_romb.ply", "sarvel_dunak_ellipse_labeled.dxf",
+                             "sarvel_dunak_ellipse.dxf"}) {
+        expected.push_back((dir.path() / name).string());
+    }
+    EXPECT_EQ(result.written_files, expected);
+    EXPECT_EQ(files_in(dir.path()), expected.size());
 }
 
 TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
