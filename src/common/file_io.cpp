@@ -10,11 +10,13 @@
 #include <random>
 #include <utility>
 
+#include "common/system_error_text.h"
+
 namespace sarvel {
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path, int err) {
-    throw FileError(std::string(what) + " '" + path + "': " + std::strerror(err));
+    throw FileError(std::string(what) + " '" + path + "': " + system_error_text(err));
 }
 
 // Removes the temporary file of an output that was not committed.

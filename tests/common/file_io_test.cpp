@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include "common/file_io.h"
+#include "common/system_error_text.h"
 #include "support/test_support.h"
 
 namespace sarvel {
@@ -26,6 +31,27 @@ TEST(FileIo, FailuresNameThePath) {
     }
     EXPECT_THROW(write_file(missing, "x"), FileError);
     EXPECT_THROW(read_file(dir.path().string()), FileError);  // a directory is not a file
+}
+
+TEST(FileIo, SystemFailuresReadInSerbian) {
+    const std::pair<int, const char*> cases[] = {
+        {ENOENT, "nema takvog fajla ili foldera"}, {EACCES, "nema dozvole"}, {EPERM, "nema dozvole"},
+        {ENOSPC, "disk je pun"}, {EROFS, "sistem fajlova je samo za čitanje"}, {EISDIR, "to je folder, a ne fajl"},
+    };
+    for (const auto& [err, text] : cases) EXPECT_EQ(system_error_text(err), text) << err;
+    // Anything rarer keeps the system's own words.
+    EXPECT_EQ(system_error_text(EBADF), std::strerror(EBADF));
+
+    testing::TempDir dir;
+    const std::string missing = dir.file("nema/x.obj");
+    try {
+        write_file(missing, "x");
+        FAIL();
+    } catch (const FileError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(missing), std::string::npos) << what;
+        EXPECT_NE(what.find("nema takvog fajla ili foldera"), std::string::npos) << what;
+    }
 }
 
 }  // namespace
