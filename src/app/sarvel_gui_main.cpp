@@ -1,6 +1,7 @@
 // sarvel_gui: opens the window and runs the event loop until it is closed.
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@ int main(int, char** argv) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sarvel-dunak.svg")));
     QWidget root;
     SarvelDunakApp app(&root);
     root.show();
