@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/qt_texts.h"
 #include "app/sarvel_dunak_app.h"
 
 int main(int, char** argv) {
@@ -14,6 +16,8 @@ int main(int, char** argv) {
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sarvel-dunak.svg")));
+    QTranslator qt_texts;
+    install_qt_texts(qt_texts);
     QWidget root;
     SarvelDunakApp app(&root);
     root.show();

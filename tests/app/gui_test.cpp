@@ -10,10 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
 
+#include "app/qt_texts.h"
 #include "app/sarvel_dunak_app.h"
 #include "support/test_support.h"
 
@@ -88,6 +90,14 @@ TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
     EXPECT_EQ(grid->rowStretch(13), 1);
     EXPECT_EQ(grid->rowStretch(12), 0);
     EXPECT_TRUE(app_->log_output->toPlainText().isEmpty());
+}
+
+TEST_F(Gui, QtsOwnTextsAreTranslated) {
+    QTranslator translator;
+    ASSERT_TRUE(install_qt_texts(translator)) << "qt6-translations-l10n is not installed";
+    // The line edit's context menu.
+    EXPECT_NE(QCoreApplication::translate("QLineEdit", "&Copy"), QStringLiteral("&Copy"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(Gui, ExtraOutputsStartOffAndReachTheSnapshot) {
