@@ -10,11 +10,11 @@
 namespace sarvel {
 namespace {
 
-std::runtime_error field_error(const char* label, const std::string& what) {
-    return std::runtime_error(std::string("polje \"") + label + "\": " + what);
+FieldError field_error(const char* label, const std::string& what) {
+    return FieldError(label, std::string("polje \"") + label + "\": " + what);
 }
 
-std::runtime_error field_error(std::size_t field, const std::exception& e) {
+FieldError field_error(std::size_t field, const std::exception& e) {
     return field_error(FORM_FIELDS[field].label, e.what());
 }
 

@@ -166,6 +166,14 @@ TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
             EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
             EXPECT_NE(lines[0].find(FORM_FIELDS[field].label), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find(std::string("'") + text + "'"), std::string::npos) << lines[0];
+            // The failure names the field for the window to mark.
+            try {
+                parse_form(form);
+                ADD_FAILURE() << "no failure";
+            } catch (const FieldError& e) {
+                EXPECT_EQ(e.label, FORM_FIELDS[field].label);
+                EXPECT_EQ(std::string("❌ Greška: ") + e.what(), lines[0]);
+            }
         }
     }
     EXPECT_EQ(files_in(dir.path()), 0u);
