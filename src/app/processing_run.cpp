@@ -29,18 +29,19 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0);
         int stage = 0;
         std::vector<std::string> written;
-        const auto run_stage = [&](const auto& work, const std::string& done_line,
+        const auto run_stage = [&](const char* name, const auto& work, const std::string& done_line,
                                    std::initializer_list<std::string> files) {
             check_stop(control.stop);
-            if (control.progress) control.progress({stage, stages, false});
+            if (control.progress) control.progress({stage, stages, false, name});
             work();
             for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
             log(done_line);
-            if (control.progress) control.progress({stage, stages, true});
+            if (control.progress) control.progress({stage, stages, true, name});
             ++stage;
         };
 
         run_stage(
+            "kupola (OBJ)",
             [&] {
                 const SpiralFamily spirals_right =
                     generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
@@ -53,22 +54,22 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
             },
             "✅ Sačuvan: " + p.filename, {p.filename});
 
-        run_stage([&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
+        run_stage("cevi (PLY)", [&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
                   "✅ obj2ply Sačuvan: ply", {extension_stem(p.filename) + ".ply"});
 
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         SurfaceResult surface;
-        run_stage([&] { surface = obj2stl_main_function(p.filename, stl_file, control.stop); },
+        run_stage("površina (STL)", [&] { surface = obj2stl_main_function(p.filename, stl_file, control.stop); },
                   "✅ obj2stl Sačuvan: stl", {stl_file});
 
         AnalysisResult analysis;
         const StatLPaths analysis_files = statl_paths(stl_file);
-        run_stage([&] { analysis = statL_main_function(stl_file, control.stop); },
+        run_stage("tipovi trouglova", [&] { analysis = statL_main_function(stl_file, control.stop); },
                   "✅ statL Sačuvan: _labeled.dxf i csv",
                   {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
                    analysis_files.dxf_path});
 
-        run_stage([&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
+        run_stage("linije (DXF)", [&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
                   {last_dot_stem(p.filename) + ".dxf"});
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis), std::move(written)};

@@ -39,6 +39,7 @@ struct StageProgress {
     int stage = 0;
     int count = 0;
     bool finished = false;
+    std::string name;  // what the stage makes, for people ("cevi (PLY)")
 };
 
 // How a caller follows and steers a run; every member may be left empty.

@@ -1,25 +1,84 @@
 #include "app/sarvel_dunak_app.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QObject>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <string>
 #include <thread>
 
-#include "app/processing_run.h"
+#include "app/lattice_limits.h"
 #include "tubes/boje.h"
+
+namespace {
+
+// Sees the window's close event before the window does: the handler returns
+// true to let the window close now.
+class CloseGuard : public QObject {
+public:
+    explicit CloseGuard(std::function<bool()> on_close) : on_close_(std::move(on_close)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && !on_close_()) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> on_close_;
+};
+
+const QString MARKED_STYLE = QStringLiteral("QLineEdit { border: 2px solid #d32f2f; }");
+
+// The settings key of a form field: its batch option without the dashes.
+QString settings_key(const sarvel::FormField& field) {
+    return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
+}
+
+}  // namespace
 
 SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
+    confirm_large_run = [this](const QString& question) {
+        return QMessageBox::question(root, QStringLiteral("Veliki proračun"), question) == QMessageBox::Yes;
+    };
+    choose_output_file = [this](const QString& current) {
+        return QFileDialog::getSaveFileName(root, QStringLiteral("Izlazni OBJ fajl"), current,
+                                            QStringLiteral("OBJ žičani model (*.obj)"));
+    };
+    open_url = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
     create_widgets();
+    load_settings();
+    close_guard_ = std::make_unique<CloseGuard>([this] { return close_requested(); });
+    root->installEventFilter(close_guard_.get());
+}
+
+SarvelDunakApp::~SarvelDunakApp() {
+    if (root) root->removeEventFilter(close_guard_.get());
 }
 
 void SarvelDunakApp::create_widgets() {
@@ -27,11 +86,28 @@ void SarvelDunakApp::create_widgets() {
     int row = 0;
     for (const auto& field : sarvel::FORM_FIELDS) {
         const QString label = QString::fromUtf8(field.label);
-        grid->addWidget(new QLabel(label, root), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* label_widget = new QLabel(label, root);
+        label_widget->setToolTip(QString::fromUtf8(field.tooltip));
+        grid->addWidget(label_widget, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), root);
+        entry->setToolTip(QString::fromUtf8(field.tooltip));
         // Wide enough to show the default file name whole.
         entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
-        grid->addWidget(entry, row, 1);
+        if (row == 0) {
+            // The file name with its "…" button for a save dialog.
+            auto* file_row = new QWidget(root);
+            auto* file_layout = new QHBoxLayout(file_row);
+            file_layout->setContentsMargins(0, 0, 0, 0);
+            entry->setParent(file_row);
+            file_layout->addWidget(entry, 1);
+            browse_button = new QPushButton(QStringLiteral("…"), file_row);
+            browse_button->setToolTip(QStringLiteral("Izaberi fajl i folder za izlaz"));
+            QObject::connect(browse_button, &QPushButton::clicked, root, [this] { browse_output_file(); });
+            file_layout->addWidget(browse_button);
+            grid->addWidget(file_row, row, 1);
+        } else {
+            grid->addWidget(entry, row, 1);
+        }
         entries[label] = entry;
         ++row;
     }
@@ -41,6 +117,7 @@ void SarvelDunakApp::create_widgets() {
     color_combo->setEditable(false);
     for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
     color_combo->setCurrentIndex(0);
+    color_combo->setToolTip(QStringLiteral("Boja cevi u PLY modelu cevi"));
     color_var = color_combo->currentText();
     QObject::connect(color_combo, &QComboBox::currentTextChanged, root, [this](const QString& t) { color_var = t; });
     grid->addWidget(color_combo, row, 1);
@@ -51,10 +128,12 @@ void SarvelDunakApp::create_widgets() {
     auto* extras_layout = new QHBoxLayout(extras_row);
     extras_layout->setContentsMargins(0, 0, 0, 0);
     fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
+    fabrication_check->setToolTip(QString::fromUtf8(sarvel::FABRICATION_CHECK.tooltip));
     extras_layout->addWidget(fabrication_check);
     const auto add_tolerance = [&](const sarvel::FormField& f) {
         extras_layout->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
         auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), extras_row);
+        entry->setToolTip(QString::fromUtf8(f.tooltip));
         entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 10);
         entry->setEnabled(false);
         QObject::connect(fabrication_check, &QCheckBox::toggled, entry, &QLineEdit::setEnabled);
@@ -65,33 +144,86 @@ void SarvelDunakApp::create_widgets() {
     angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
     extras_layout->addSpacing(12);
     gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
+    gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
     extras_layout->addWidget(gltf_check);
     extras_layout->addStretch(1);
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
 
-    // The button sits centred across both columns with 10 pixels above and below.
+    // The button sits centred across both columns with 10 pixels above and
+    // below, "Prekini" beside it and the progress bar under them.
     auto* button_row = new QWidget(root);
-    auto* button_layout = new QHBoxLayout(button_row);
-    button_layout->setContentsMargins(0, 10, 0, 10);
+    auto* button_column = new QVBoxLayout(button_row);
+    button_column->setContentsMargins(0, 10, 0, 10);
+    auto* button_layout = new QHBoxLayout();
+    button_column->addLayout(button_layout);
+    defaults_button = new QPushButton(QStringLiteral("Podrazumevane vrednosti"), button_row);
+    defaults_button->setToolTip(QStringLiteral("Vraća sva polja na početne vrednosti"));
+    QObject::connect(defaults_button, &QPushButton::clicked, root, [this] {
+        set_form(sarvel::default_form());
+        clear_marks();
+    });
+    button_layout->addWidget(defaults_button);
+    button_layout->addStretch(1);
     run_button = new QPushButton(QStringLiteral("Pokreni"), button_row);
-    button_layout->addWidget(run_button, 0, Qt::AlignHCenter);
+    run_button->setToolTip(QStringLiteral("Pokreće proračun (Enter, Ctrl+R)"));
     QObject::connect(run_button, &QPushButton::clicked, root, [this] { run_program(); });
+    button_layout->addWidget(run_button);
+    stop_button = new QPushButton(QStringLiteral("Prekini"), button_row);
+    stop_button->setToolTip(QStringLiteral("Zaustavlja proračun (Esc); fajl koji se upravo piše ostaje kakav je bio"));
+    stop_button->setEnabled(false);
+    QObject::connect(stop_button, &QPushButton::clicked, root, [this] { stop_program(); });
+    button_layout->addWidget(stop_button);
+    button_layout->addStretch(1);
+    open_folder_button = new QPushButton(QStringLiteral("Otvori folder"), button_row);
+    open_folder_button->setToolTip(QStringLiteral("Otvara folder izlaznih fajlova"));
+    QObject::connect(open_folder_button, &QPushButton::clicked, root, [this] { open_output_folder(); });
+    button_layout->addWidget(open_folder_button);
+    progress_bar = new QProgressBar(button_row);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(true);
+    progress_bar->setFormat(QString());
+    button_column->addWidget(progress_bar);
     grid->addWidget(button_row, row, 0, 1, 2);
     ++row;
 
     log_output = new QPlainTextEdit(root);
+    log_output->setReadOnly(true);
     log_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_output->setWordWrapMode(QTextOption::WordWrap);
     log_output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int frame = 2 * log_output->frameWidth() + 2 * static_cast<int>(log_output->document()->documentMargin());
     log_output->setMinimumHeight(20 * log_output->fontMetrics().lineSpacing() + frame);
     grid->addWidget(log_output, row, 0, 1, 2);
+    const int log_row = row;
+    ++row;
+
+    clear_log_button = new QPushButton(QStringLiteral("Očisti"), root);
+    clear_log_button->setToolTip(QStringLiteral("Briše sadržaj dnevnika"));
+    QObject::connect(clear_log_button, &QPushButton::clicked, log_output, &QPlainTextEdit::clear);
+    grid->addWidget(clear_log_button, row, 1, Qt::AlignRight);
 
     grid->setColumnStretch(0, 0);
     grid->setColumnStretch(1, 1);
-    for (int r = 0; r < row; ++r) grid->setRowStretch(r, 0);
-    grid->setRowStretch(row, 1);
+    for (int r = 0; r <= row; ++r) grid->setRowStretch(r, 0);
+    grid->setRowStretch(log_row, 1);
+
+    // Enter in any field runs; a field marked as wrong is unmarked once edited.
+    const auto watch_entry = [this](QLineEdit* entry) {
+        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { run_program(); });
+        QObject::connect(entry, &QLineEdit::textEdited, entry, [entry] { entry->setStyleSheet(QString()); });
+    };
+    for (const auto& [label, entry] : entries) watch_entry(entry);
+    watch_entry(length_tol_entry);
+    watch_entry(angle_tol_entry);
+
+    auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
+    QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });
+    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+    QObject::connect(stop_key, &QShortcut::activated, root, [this] { stop_program(); });
+    auto* quit_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), root);
+    QObject::connect(quit_key, &QShortcut::activated, root, [this] { root->close(); });
 }
 
 void SarvelDunakApp::log(const QString& msg) {
@@ -115,36 +247,201 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     return form;
 }
 
-void SarvelDunakApp::run_program() {
+void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        entries.at(QString::fromUtf8(sarvel::FORM_FIELDS[i].label))->setText(QString::fromStdString(form.texts[i]));
+    }
+    color_combo->setCurrentIndex(form.color_position);
+    fabrication_check->setChecked(form.extras.fabrication);
+    length_tol_entry->setText(QString::fromStdString(form.extras.length_tol));
+    angle_tol_entry->setText(QString::fromStdString(form.extras.angle_tol));
+    gltf_check->setChecked(form.extras.gltf);
+}
+
+void SarvelDunakApp::save_settings() const {
+    const sarvel::FormSnapshot form = snapshot();
+    QSettings settings;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
+    }
+    settings.setValue(QStringLiteral("forma/boja"), form.color_position);
+    settings.setValue(settings_key(sarvel::FABRICATION_CHECK), form.extras.fabrication);
+    settings.setValue(settings_key(sarvel::LENGTH_TOL_FIELD), QString::fromStdString(form.extras.length_tol));
+    settings.setValue(settings_key(sarvel::ANGLE_TOL_FIELD), QString::fromStdString(form.extras.angle_tol));
+    settings.setValue(settings_key(sarvel::GLTF_CHECK), form.extras.gltf);
+}
+
+void SarvelDunakApp::load_settings() {
+    // Values missing from the settings keep what the form shows.
     sarvel::FormSnapshot form = snapshot();
+    const QSettings settings;
+    const auto text = [&settings](const sarvel::FormField& f, std::string& value) {
+        const QVariant v = settings.value(settings_key(f));
+        if (v.isValid()) value = v.toString().toStdString();
+    };
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
+    const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
+    if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
+    form.extras.fabrication = settings.value(settings_key(sarvel::FABRICATION_CHECK), false).toBool();
+    text(sarvel::LENGTH_TOL_FIELD, form.extras.length_tol);
+    text(sarvel::ANGLE_TOL_FIELD, form.extras.angle_tol);
+    form.extras.gltf = settings.value(settings_key(sarvel::GLTF_CHECK), false).toBool();
+    set_form(form);
+}
+
+void SarvelDunakApp::mark_field(const QString& label) {
+    QLineEdit* entry = nullptr;
+    if (auto it = entries.find(label); it != entries.end()) entry = it->second;
+    if (label == QString::fromUtf8(sarvel::LENGTH_TOL_FIELD.label)) entry = length_tol_entry;
+    if (label == QString::fromUtf8(sarvel::ANGLE_TOL_FIELD.label)) entry = angle_tol_entry;
+    if (entry) entry->setStyleSheet(MARKED_STYLE);
+}
+
+void SarvelDunakApp::clear_marks() {
+    for (const auto& [label, entry] : entries) entry->setStyleSheet(QString());
+    length_tol_entry->setStyleSheet(QString());
+    angle_tol_entry->setStyleSheet(QString());
+}
+
+void SarvelDunakApp::run_program() {
+    if (close_pending_) return;
+    sarvel::FormSnapshot form = snapshot();
+    save_settings();
+    clear_marks();
+    // The form is checked here too, so the field at fault is marked; the run
+    // itself logs the failure line.
+    try {
+        const sarvel::RunParameters p = sarvel::parse_form(form);
+        const std::int64_t bytes = sarvel::estimate_output_bytes(p.n, p.segs);
+        if (bytes > sarvel::LARGE_RUN_BYTES &&
+            !confirm_large_run(QString::fromStdString("Ovaj proračun bi napisao oko " + sarvel::human_bytes(bytes) +
+                                                      " fajlova. Da li da ga pokrenem?"))) {
+            log(QStringLiteral("⛔ Proračun nije pokrenut: ") + QString::fromStdString(sarvel::large_run_text(bytes)) +
+                QStringLiteral("."));
+            return;
+        }
+    } catch (const sarvel::FieldError& e) {
+        mark_field(QString::fromStdString(e.label));
+    }
     if (run_active_) {
+        for (const auto& waiting : pending_runs_) {
+            if (waiting == form) {
+                log(QStringLiteral("⏳ Isti proračun već čeka na red."));
+                return;
+            }
+        }
         pending_runs_.push_back(std::move(form));
+        log(QStringLiteral("⏳ Proračun čeka da se završi prethodni."));
         return;
     }
     start_worker(std::move(form));
 }
 
+void SarvelDunakApp::stop_program() {
+    if (!run_active_) return;
+    pending_runs_.clear();
+    if (stop_flag_) *stop_flag_ = true;
+    stop_button->setEnabled(false);
+}
+
+void SarvelDunakApp::set_running(bool running) {
+    run_button->setText(running ? QStringLiteral("Radi…") : QStringLiteral("Pokreni"));
+    stop_button->setEnabled(running);
+}
+
 void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
     run_active_ = true;
+    stop_flag_ = std::make_shared<sarvel::StopFlag>(false);
+    set_running(true);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setFormat(QStringLiteral("Počinje…"));
+    log(QStringLiteral("——— Proračun ") +
+        QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy. HH:mm:ss")) + QStringLiteral(" ———"));
     // The log area is the context of every hand-over: calls queued for it are
     // carried out on the main thread, in the order they were posted.
     QWidget* context = log_output;
-    std::thread worker([this, context, form = std::move(form)] {
+    sarvel::RunControl control;
+    control.stop = stop_flag_.get();
+    control.free_space = free_space;
+    control.progress = [this, context](const sarvel::StageProgress& s) {
+        QMetaObject::invokeMethod(context, [this, s] { show_progress(s); }, Qt::QueuedConnection);
+    };
+    std::thread worker([this, context, control = std::move(control), stop = stop_flag_, form = std::move(form)] {
         const auto post_line = [this, context](const std::string& line) {
             QMetaObject::invokeMethod(
                 context, [this, text = QString::fromStdString(line)] { log(text); }, Qt::QueuedConnection);
         };
-        sarvel::run_processing(form, post_line);
-        QMetaObject::invokeMethod(context, [this] { run_finished(); }, Qt::QueuedConnection);
+        auto result = std::make_shared<sarvel::RunResult>();
+        const bool ok = sarvel::run_processing(form, post_line, result.get(), control);
+        std::shared_ptr<const sarvel::RunResult> done;
+        if (ok) done = std::move(result);
+        QMetaObject::invokeMethod(context, [this, done] { run_finished(done); }, Qt::QueuedConnection);
     });
     // A detached thread does not keep the process alive.
     worker.detach();
 }
 
-void SarvelDunakApp::run_finished() {
+void SarvelDunakApp::show_progress(const sarvel::StageProgress& s) {
+    // Two steps per stage: half way when it starts, whole when it ends.
+    progress_bar->setRange(0, 2 * s.count);
+    progress_bar->setValue(2 * s.stage + (s.finished ? 2 : 1));
+    progress_bar->setFormat(QString::fromStdString(std::to_string(s.stage + 1) + "/" + std::to_string(s.count) +
+                                                   ": " + s.name + " — %p%"));
+}
+
+void SarvelDunakApp::run_finished(std::shared_ptr<const sarvel::RunResult> result) {
     run_active_ = false;
+    stop_flag_.reset();
+    set_running(false);
+    if (result) {
+        progress_bar->setValue(progress_bar->maximum());
+        progress_bar->setFormat(QStringLiteral("Gotovo — %p%"));
+        for (const std::string& path : result->written_files) log(QStringLiteral("📄 ") + QString::fromStdString(path));
+    } else {
+        progress_bar->setFormat(QStringLiteral("Prekinuto ili neuspelo"));
+    }
+    if (close_pending_) {
+        pending_runs_.clear();
+        root->close();
+        return;
+    }
     if (pending_runs_.empty()) return;
     sarvel::FormSnapshot next = std::move(pending_runs_.front());
     pending_runs_.pop_front();
     start_worker(std::move(next));
+}
+
+bool SarvelDunakApp::close_requested() {
+    if (!busy()) {
+        save_settings();
+        return true;
+    }
+    // Stop the run and close once it has ended, so no output is left half
+    // replaced.
+    close_pending_ = true;
+    stop_program();
+    log(QStringLiteral("⏳ Zatvaranje: čeka se da se proračun zaustavi…"));
+    return false;
+}
+
+void SarvelDunakApp::browse_output_file() {
+    QLineEdit* name = entries.at(QString::fromUtf8(sarvel::FORM_FIELDS[0].label));
+    QString chosen = choose_output_file(QFileInfo(name->text()).absoluteFilePath());
+    if (chosen.isEmpty()) return;
+    if (!chosen.endsWith(QStringLiteral(".obj"))) chosen += QStringLiteral(".obj");
+    name->setText(chosen);
+    name->setStyleSheet(QString());
+}
+
+void SarvelDunakApp::open_output_folder() {
+    const QString name = entries.at(QString::fromUtf8(sarvel::FORM_FIELDS[0].label))->text();
+    const QString folder = QFileInfo(name.isEmpty() ? QStringLiteral(".") : name).absolutePath();
+    if (!QDir(folder).exists()) {
+        log(QStringLiteral("❌ Greška: folder ne postoji: ") + folder);
+        return;
+    }
+    if (!open_url(QUrl::fromLocalFile(folder))) {
+        log(QStringLiteral("❌ Greška: folder ne može da se otvori: ") + folder);
+    }
 }

@@ -1,27 +1,43 @@
 #pragma once
-// The main window: the form, the colour list, the run button and the log area.
+// The main window: the form, the colour list, the extra outputs, the run and
+// stop buttons with a progress bar, and the log area.
+//
 // Each press of "Pokreni" snapshots the form on the main thread and runs the
 // processing run on a background thread; a press during a run is queued and
 // starts when the run before it ends, so two runs never write the same files
-// at once. Log lines come back to the main thread through queued calls.
+// at once (a press whose form equals one already waiting adds nothing). Log
+// lines, stage progress and the run's result come back to the main thread
+// through queued calls. "Prekini" (or Esc) stops the run at its next safe
+// point; closing the window stops it the same way and closes once it ended.
+// The form is remembered between starts (QSettings).
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "app/form.h"
+#include "app/processing_run.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QObject;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QUrl;
 class QWidget;
 
 class SarvelDunakApp {
 public:
-    // Stores root, sets the window title and builds the form on it.
+    // Stores root, sets the window title, builds the form on it and restores
+    // the form of the last start.
     explicit SarvelDunakApp(QWidget* root);
+    ~SarvelDunakApp();
+    SarvelDunakApp(const SarvelDunakApp&) = delete;
+    SarvelDunakApp& operator=(const SarvelDunakApp&) = delete;
 
     // Builds the form from top to bottom, then sets the stretch weights.
     void create_widgets();
@@ -32,8 +48,18 @@ public:
     // The button's handler: snapshots the form and starts (or queues) a run.
     void run_program();
 
+    // Asks the running run to stop and drops the runs waiting after it.
+    void stop_program();
+
     // The form as it stands now (main thread only).
     sarvel::FormSnapshot snapshot() const;
+
+    // Puts a snapshot into the form (main thread only).
+    void set_form(const sarvel::FormSnapshot& form);
+
+    // The form to and from QSettings.
+    void save_settings() const;
+    void load_settings();
 
     // True while a run is going on or waiting.
     bool busy() const { return run_active_ || !pending_runs_.empty(); }
@@ -48,13 +74,39 @@ public:
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
+    QPushButton* browse_button = nullptr;    // "…": choose the output file
+    QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
+    QPushButton* stop_button = nullptr;         // "Prekini", enabled only during a run
+    QPushButton* open_folder_button = nullptr;  // "Otvori folder"
+    QProgressBar* progress_bar = nullptr;
     QPlainTextEdit* log_output = nullptr;
+    QPushButton* clear_log_button = nullptr;  // "Očisti"
+
+    // What the window asks of the desktop; tests put their own answers here.
+    // Asked before a run whose files would exceed a gigabyte; true runs it.
+    std::function<bool(const QString& question)> confirm_large_run;
+    // Asked by "…" with the current file name; an empty answer keeps it.
+    std::function<QString(const QString& current)> choose_output_file;
+    // Opens a folder in the desktop's file manager.
+    std::function<bool(const QUrl& folder)> open_url;
+    // Free bytes for an output path (-1 unknown); empty asks the file system.
+    std::function<std::int64_t(const std::string& path)> free_space;
 
 private:
     void start_worker(sarvel::FormSnapshot form);
-    void run_finished();
+    void show_progress(const sarvel::StageProgress& progress);
+    void run_finished(std::shared_ptr<const sarvel::RunResult> result);
+    void set_running(bool running);
+    void mark_field(const QString& label);
+    void clear_marks();
+    void open_output_folder();
+    void browse_output_file();
+    bool close_requested();
 
     bool run_active_ = false;
+    bool close_pending_ = false;
     std::deque<sarvel::FormSnapshot> pending_runs_;
+    std::shared_ptr<sarvel::StopFlag> stop_flag_;
+    std::unique_ptr<QObject> close_guard_;
 };

@@ -15,6 +15,9 @@ int main(int, char** argv) {
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    // Where QSettings keeps the form between starts.
+    QCoreApplication::setOrganizationName(QStringLiteral("SarvelDunak"));
+    QCoreApplication::setApplicationName(QStringLiteral("sarvel_gui"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sarvel-dunak.svg")));
     QTranslator qt_texts;
     install_qt_texts(qt_texts);
@@ -23,8 +26,9 @@ int main(int, char** argv) {
     root.show();
     const int status = QApplication::exec();
     if (app.busy()) {
-        // Closing the window ends the program at once: a run in progress stops
-        // where it stands, without tearing down objects it may still be using.
+        // The window closes only once its run has stopped. Should the event
+        // loop end some other way during a run, the program ends at once,
+        // without tearing down objects the run may still be using.
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);
