@@ -53,51 +53,61 @@ void connect_horizontal_lines(const SpiralFamily& spirals_right, const SpiralFam
     connect_ring('L', spirals_left, index_map, valid_points, lines);
 }
 
-std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
-                               const IndexMap& index_map, double z_cut) {
+ObjWireframe wireframe_cut(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
+                           const IndexMap& index_map, double z_cut) {
     if (index_map.keys.empty()) {
         throw std::invalid_argument(
             "nije pronađena nijedna tačka preseka spirala, pa nema žičanog modela (proveri toleranciju preseka)");
     }
     // Global points rebuilt from the families, then the cut.
     const std::size_t count = index_map.keys.size();
-    std::vector<Point3> global_points(count);
-    for (std::size_t g = 0; g < count; ++g) {
-        const PointKey& key = index_map.keys[g];
-        const SpiralFamily& family = key.side == 'R' ? spirals_right : spirals_left;
-        global_points[g] = family[static_cast<std::size_t>(key.spiral)][static_cast<std::size_t>(key.point)];
-    }
+    ObjWireframe wire;
     ValidPoints valid_points(count, -1);
     std::int64_t survivors = 0;
     for (std::size_t g = 0; g < count; ++g) {
-        if (global_points[g].z >= z_cut) valid_points[g] = survivors++;
+        const PointKey& key = index_map.keys[g];
+        const SpiralFamily& family = key.side == 'R' ? spirals_right : spirals_left;
+        const Point3& point = family[static_cast<std::size_t>(key.spiral)][static_cast<std::size_t>(key.point)];
+        if (point.z >= z_cut) {
+            valid_points[g] = survivors++;
+            wire.vertices.push_back(point);
+        }
     }
 
     WireLines lines;
     connect_intersections('R', spirals_right, index_map, valid_points, lines);
     connect_intersections('L', spirals_left, index_map, valid_points, lines);
     connect_horizontal_lines(spirals_right, spirals_left, index_map, valid_points, lines);
+    wire.edges.reserve(lines.size());
+    for (const auto& [first, second] : lines) wire.edges.push_back({first - 1, second - 1});
+    return wire;
+}
 
+std::string wireframe_obj_text(const ObjWireframe& wireframe) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(survivors) * 64 + lines.size() * 16);
-    for (std::size_t g = 0; g < count; ++g) {
-        if (valid_points[g] < 0) continue;
+    out.reserve(wireframe.vertices.size() * 64 + wireframe.edges.size() * 16);
+    for (const Point3& v : wireframe.vertices) {
         out.append("v ");
-        append_double(out, global_points[g].x);
+        append_double(out, v.x);
         out.push_back(' ');
-        append_double(out, global_points[g].y);
+        append_double(out, v.y);
         out.push_back(' ');
-        append_double(out, global_points[g].z);
+        append_double(out, v.z);
         out.push_back('\n');
     }
-    for (const auto& [first, second] : lines) {
+    for (const auto& [first, second] : wireframe.edges) {
         out.append("l ");
-        append_int(out, first);
+        append_int(out, first + 1);
         out.push_back(' ');
-        append_int(out, second);
+        append_int(out, second + 1);
         out.push_back('\n');
     }
     return out;
+}
+
+std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
+                               const IndexMap& index_map, double z_cut) {
+    return wireframe_obj_text(wireframe_cut(spirals_right, spirals_left, index_map, z_cut));
 }
 
 void generate_wireframe_from_intersections_cut(const std::string& filename, const SpiralFamily& spirals_right,

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/obj_reader.h"
 #include "dome/spirals.h"
 
 namespace sarvel {
@@ -24,6 +25,17 @@ void connect_intersections(char side, const SpiralFamily& spirals, const IndexMa
 // spiral s, the line to spiral (s + 1) mod n when both points survive.
 void connect_horizontal_lines(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
                               const IndexMap& index_map, const ValidPoints& valid_points, WireLines& lines);
+
+// The wireframe above the cut in memory: the surviving points in ascending
+// global index, and the lines of the along-spiral and ring passes as 0-based
+// vertex positions, in record order; exactly what reading its OBJ file back
+// gives. Throws std::invalid_argument when index_map is empty.
+ObjWireframe wireframe_cut(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
+                           const IndexMap& index_map, double z_cut = 0.0);
+
+// The OBJ text of a wireframe: its vertex records, then one line record per
+// edge (1-based vertex numbers), every number in the shortest decimal form.
+std::string wireframe_obj_text(const ObjWireframe& wireframe);
 
 // The wireframe OBJ text: vertex records of the surviving points in ascending
 // global index, then the line records of the along-spiral and ring passes.
