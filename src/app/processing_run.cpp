@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "analysis/gltf_model.h"
 #include "app/lattice_limits.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
@@ -42,6 +43,10 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
         // The extra outputs the form asked for, each from what the run computed.
+        if (p.gltf) {
+            export_gltf_model(extension_stem(p.filename) + ".glb", computed.analysis, computed.surface.wireframe);
+            log("✅ glTF Sačuvan: glb");
+        }
 
         log("✅ Gotovo!");
         if (result) *result = std::move(computed);
