@@ -38,10 +38,7 @@ inline GltfValidation run_gltf_validator(const std::string& path) {
         return v;
     }
     const std::string script = std::string(SARVEL_SOURCE_DIR) + "/tests/support/gltf_validate.js";
-    std::string quoted = "'";
-    for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    std::FILE* pipe = popen(("node '" + script + "' " + quoted + " 2>&1").c_str(), "r");
+    std::FILE* pipe = ::popen(("node " + shell_quote(script) + " " + shell_quote(path) + " 2>&1").c_str(), "r");
     if (!pipe) {
         v.run_error = "cannot start node";
         return v;
@@ -49,7 +46,7 @@ inline GltfValidation run_gltf_validator(const std::string& path) {
     std::string out;
     char buf[4096];
     for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
-    const int status = pclose(pipe);
+    const int status = ::pclose(pipe);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 3) {
         v.validator_missing = true;
