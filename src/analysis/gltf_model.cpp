@@ -7,6 +7,7 @@
 
 #include "analysis/type_colors.h"
 #include "analysis/type_grouping.h"
+#include "common/file_io.h"
 
 namespace sarvel {
 
@@ -84,7 +85,15 @@ GltfModel dome_gltf_model(const AnalysisResult& analysis, const ObjWireframe& wi
 }
 
 void export_gltf_model(const std::string& path, const AnalysisResult& analysis, const ObjWireframe& wireframe) {
-    write_glb(path, dome_gltf_model(analysis, wireframe));
+    std::string bytes;
+    try {
+        bytes = encode_glb(dome_gltf_model(analysis, wireframe));
+    } catch (const std::invalid_argument& e) {
+        throw GltfError(path + ": " + e.what());
+    } catch (const GltfError& e) {
+        throw GltfError(path + ": " + e.what());
+    }
+    write_file(path, bytes);
 }
 
 }  // namespace sarvel

@@ -33,8 +33,8 @@ std::array<double, 4> gltf_base_color(const Rgb& color);
 GltfModel dome_gltf_model(const AnalysisResult& analysis, const ObjWireframe& wireframe);
 
 // Writes dome_gltf_model as a binary glTF file at path, created or replaced as
-// one whole. Throws std::invalid_argument, GltfError or FileError; a failure
-// leaves path untouched.
+// one whole. Throws GltfError naming path when the input cannot make a model,
+// FileError when the file cannot be written; a failure leaves path untouched.
 void export_gltf_model(const std::string& path, const AnalysisResult& analysis, const ObjWireframe& wireframe);
 
 }  // namespace sarvel

@@ -141,6 +141,17 @@ TEST(GltfModel, ExportWritesTheEncodedModel) {
     export_gltf_model(path, five_triangles(), three_points());
     EXPECT_EQ(testing::slurp(path), encode_glb(dome_gltf_model(five_triangles(), three_points())));
     EXPECT_THROW(export_gltf_model(dir.file("nema/kupola.glb"), five_triangles(), three_points()), FileError);
+
+    // Input that makes no model: the failure names the file, which stays as it was.
+    ObjWireframe bad = three_points();
+    bad.edges.push_back({0, 9});
+    try {
+        export_gltf_model(path, five_triangles(), bad);
+        ADD_FAILURE() << "no exception";
+    } catch (const GltfError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(testing::slurp(path), encode_glb(dome_gltf_model(five_triangles(), three_points())));
 }
 
 }  // namespace
