@@ -52,6 +52,24 @@ TEST(GltfRun, OnlyWhenAskedForAndAfterTheOtherFilesWithOneLogLine) {
     for (const std::string& l : lines) EXPECT_EQ(l.find("glTF"), std::string::npos) << l;
 }
 
+// The batch command's --gltf reaches the run: the same bytes as the window's run.
+TEST(GltfRun, BatchOptionWritesTheSameModel) {
+    testing::TempDir batch_dir, run_dir;
+    const std::string err = batch_dir.file("stderr.txt");
+    const std::string cmd = "cd " + testing::shell_quote(batch_dir.path().string()) + " && '" SARVEL_BATCH_PATH
+                            "' --gltf >/dev/null 2>" + testing::shell_quote(err) + " </dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << testing::slurp(err);
+    EXPECT_NE(testing::slurp(err).find("✅ obj2dxf Sačuvan: dxf\n✅ glTF Sačuvan: glb\n✅ Gotovo!\n"), std::string::npos)
+        << testing::slurp(err);
+    {
+        testing::ScopedCwd cwd(run_dir.path());
+        ASSERT_TRUE(run_processing(gltf_form(), [](const std::string&) {}));
+    }
+    const std::string bytes = testing::slurp(batch_dir.file("sarvel_dunak_ellipse.glb"));
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == testing::slurp(run_dir.file("sarvel_dunak_ellipse.glb")));
+}
+
 // Read back: 40 type materials and 156 triangles whose corners are the STL's,
 // type by type in the type report's order, each type's count in its extras;
 // the root rotation stands the dome up.
