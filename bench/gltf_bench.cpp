@@ -31,7 +31,8 @@ bool computed_run(long n, sarvel::RunResult& result) {
     const int saved_stdout = ::dup(1);
     const int null_fd = ::open("/dev/null", O_WRONLY);
     ::dup2(null_fd, 1);
-    const bool ok = sarvel::run_processing(form, [](const std::string&) {}, &result);
+    const bool ok = sarvel::run_processing(
+        form, [](const std::string&) {}, &result);
     std::fflush(stdout);
     ::dup2(saved_stdout, 1);
     ::close(null_fd);

@@ -67,7 +67,8 @@ GltfModel dome_gltf_model(const AnalysisResult& analysis, const ObjWireframe& wi
         surface.primitives[p].material = static_cast<int>(p);
     }
     for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const auto p = static_cast<std::size_t>(std::lower_bound(types.begin(), types.end(), labels[i]) - types.begin());
+        const auto p =
+            static_cast<std::size_t>(std::lower_bound(types.begin(), types.end(), labels[i]) - types.begin());
         std::vector<Point3f>& corners = surface.primitives[p].positions;
         corners.insert(corners.end(), triangles[i].begin(), triangles[i].end());
     }

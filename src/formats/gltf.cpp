@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::size_t MAX_BUFFER_BYTES = std::numeric_limits<std::uint32_t>::max() - 64;
 
-// Appends the values' bytes (little-endian on the machines we build for) to the buffer, padded to 4 bytes, and adds a
-// buffer view over them; gives the view's index.
+// Appends the values' bytes (little-endian, as glTF wants, on the machines we
+// build for) to the one buffer, pads it to 4 bytes and adds a buffer view over
+// them; gives the view's index.
 template <typename T>
 int append_view(tinygltf::Model& m, const std::vector<T>& values, int target) {
     std::vector<unsigned char>& data = m.buffers[0].data;
@@ -110,8 +111,7 @@ tinygltf::Primitive make_primitive(tinygltf::Model& m, const GltfPrimitive& p, s
         if (p.indices.empty() || p.indices.size() % 2 != 0)
             throw GltfError("glTF: linije moraju imati paran broj indeksa");
         for (const std::uint32_t i : p.indices)
-            if (i >= p.positions.size())
-                throw GltfError("glTF: indeks " + std::to_string(i) + " van opsega temena");
+            if (i >= p.positions.size()) throw GltfError("glTF: indeks " + std::to_string(i) + " van opsega temena");
         out.indices = add_index_accessor(m, p.indices);
         out.mode = TINYGLTF_MODE_LINE;
     }
@@ -143,7 +143,8 @@ tinygltf::Model to_tinygltf(const GltfModel& model) {
         if (in.primitives.empty()) throw GltfError("glTF: mreža \"" + in.name + "\" nema primitiva");
         tinygltf::Mesh mesh;
         mesh.name = in.name;
-        for (const GltfPrimitive& p : in.primitives) mesh.primitives.push_back(make_primitive(m, p, model.materials.size()));
+        for (const GltfPrimitive& p : in.primitives)
+            mesh.primitives.push_back(make_primitive(m, p, model.materials.size()));
         m.meshes.push_back(mesh);
 
         tinygltf::Node node;
@@ -174,8 +175,7 @@ std::string encode_glb(const GltfModel& model) {
     const tinygltf::Model m = to_tinygltf(model);
     std::ostringstream out;
     tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToStream(&m, out, false, true) || !out)
-        throw GltfError("glTF: zapis modela nije uspeo");
+    if (!writer.WriteGltfSceneToStream(&m, out, false, true) || !out) throw GltfError("glTF: zapis modela nije uspeo");
     return out.str();
 }
 

@@ -54,9 +54,9 @@ struct GltfMesh {
 };
 
 struct GltfModel {
-    std::string generator;                             // asset.generator
-    std::string root_name;                             // the root node
-    std::array<double, 4> root_rotation{0, 0, 0, 1};   // unit quaternion x, y, z, w
+    std::string generator;                            // asset.generator
+    std::string root_name;                            // the root node
+    std::array<double, 4> root_rotation{0, 0, 0, 1};  // unit quaternion x, y, z, w
     std::vector<GltfMaterial> materials;
     std::vector<GltfMesh> meshes;
 };

@@ -1,3 +1,5 @@
+#include "analysis/gltf_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <stdexcept>
 
 #include "analysis/colored_ply.h"
-#include "analysis/gltf_model.h"
 #include "analysis/type_colors.h"
 #include "common/file_io.h"
 #include "support/test_support.h"
@@ -80,9 +81,9 @@ TEST(GltfModel, OnePrimitivePerTypeInTypeOrderWithTheTrianglesInFacetOrder) {
         std::vector<Point3f> corners;
         for (std::size_t i : members[p]) corners.insert(corners.end(), a.triangles[i].begin(), a.triangles[i].end());
         EXPECT_EQ(parts[p].positions, corners) << p;
-        EXPECT_EQ(parts[p].extras, (std::vector<std::pair<std::string, std::int64_t>>{
-                                       {"tip", type_numbers[p]},
-                                       {"broj_trouglova", static_cast<std::int64_t>(members[p].size())}}));
+        EXPECT_EQ(parts[p].extras,
+                  (std::vector<std::pair<std::string, std::int64_t>>{
+                      {"tip", type_numbers[p]}, {"broj_trouglova", static_cast<std::int64_t>(members[p].size())}}));
     }
 
     EXPECT_EQ(m.meshes[1].name, "Ivice");

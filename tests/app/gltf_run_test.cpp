@@ -56,8 +56,9 @@ TEST(GltfRun, OnlyWhenAskedForAndAfterTheOtherFilesWithOneLogLine) {
 TEST(GltfRun, BatchOptionWritesTheSameModel) {
     testing::TempDir batch_dir, run_dir;
     const std::string err = batch_dir.file("stderr.txt");
-    const std::string cmd = "cd " + testing::shell_quote(batch_dir.path().string()) + " && '" SARVEL_BATCH_PATH
-                            "' --gltf >/dev/null 2>" + testing::shell_quote(err) + " </dev/null";
+    const std::string cmd = "cd " + testing::shell_quote(batch_dir.path().string()) +
+                            " && '" SARVEL_BATCH_PATH "' --gltf >/dev/null 2>" + testing::shell_quote(err) +
+                            " </dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << testing::slurp(err);
     EXPECT_NE(testing::slurp(err).find("✅ obj2dxf Sačuvan: dxf\n✅ glTF Sačuvan: glb\n✅ Gotovo!\n"), std::string::npos)
         << testing::slurp(err);
@@ -77,7 +78,8 @@ TEST(GltfRun, DefaultsReadBackAsTheStlTypeByType) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
     RunResult result;
-    ASSERT_TRUE(run_processing(gltf_form(), [](const std::string&) {}, &result));
+    ASSERT_TRUE(run_processing(
+        gltf_form(), [](const std::string&) {}, &result));
     std::string error;
     const tinygltf::Model m = testing::load_glb("sarvel_dunak_ellipse.glb", &error);
     ASSERT_EQ(error, "");
@@ -108,7 +110,8 @@ TEST(GltfRun, DefaultsReadBackAsTheStlTypeByType) {
             if (labels[i] == type) expected.insert(expected.end(), facets[i].corners.begin(), facets[i].corners.end());
         EXPECT_EQ(testing::accessor_points(m, parts[p].attributes.at("POSITION")), expected) << "type " << type;
         EXPECT_EQ(parts[p].extras.Get("tip").Get<int>(), type);
-        EXPECT_EQ(parts[p].extras.Get("broj_trouglova").Get<int>(), result.analysis.grouping.group_stats.at(type).count);
+        EXPECT_EQ(parts[p].extras.Get("broj_trouglova").Get<int>(),
+                  result.analysis.grouping.group_stats.at(type).count);
         triangles += expected.size() / 3;
     }
     EXPECT_EQ(triangles, 156u);
@@ -153,7 +156,8 @@ TEST(GltfRun, KhronosValidatorAcceptsTheDefaultsAndALargeLattice) {
         form.texts[9] = c.z_cut;
         ASSERT_TRUE(run_processing(form, [](const std::string&) {})) << c.n;
         const testing::GltfValidation v = testing::run_gltf_validator("sarvel_dunak_ellipse.glb");
-        if (v.validator_missing) GTEST_SKIP() << "gltf-validator is not installed (scripts/install-deps.sh installs it)";
+        if (v.validator_missing)
+            GTEST_SKIP() << "gltf-validator is not installed (scripts/install-deps.sh installs it)";
         ASSERT_EQ(v.run_error, "");
         EXPECT_EQ(v.errors, 0) << c.n << "\n" << v.messages;
         EXPECT_EQ(v.warnings, 0) << c.n << "\n" << v.messages;
@@ -178,7 +182,8 @@ TEST(GltfRun, AssimpReadsTheSameFaceCount) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
     RunResult result;
-    ASSERT_TRUE(run_processing(gltf_form(), [](const std::string&) {}, &result));
+    ASSERT_TRUE(run_processing(
+        gltf_form(), [](const std::string&) {}, &result));
     const auto out = command_output("assimp info sarvel_dunak_ellipse.glb 2>&1");
     ASSERT_TRUE(out) << "assimp info failed";
     const auto edges = static_cast<long>(result.surface.wireframe.edges.size());

@@ -1,3 +1,5 @@
+#include "formats/gltf.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <limits>
 
 #include "common/file_io.h"
-#include "formats/gltf.h"
 #include "formats/stl.h"
 #include "support/gltf_check.h"
 #include "support/test_support.h"
@@ -22,7 +23,8 @@ GltfModel small_model() {
     m.generator = "test";
     m.root_name = "Koren";
     m.root_rotation = Z_UP_TO_Y_UP;
-    m.materials = {{"CRVENA", {1.0, 0.0, 0.0, 1.0}, 0.0, 0.8, true}, {"TAMNA", {0.02, 0.02, 0.02, 1.0}, 0.0, 1.0, false}};
+    m.materials = {{"CRVENA", {1.0, 0.0, 0.0, 1.0}, 0.0, 0.8, true},
+                   {"TAMNA", {0.02, 0.02, 0.02, 1.0}, 0.0, 1.0, false}};
     GltfPrimitive one;
     one.positions = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0.5f}};
     one.material = 0;
@@ -103,7 +105,8 @@ TEST(GltfWriter, ReadsBackWithEveryNodeMaterialAndPrimitive) {
         ASSERT_EQ(corners, expected.positions);
         ASSERT_EQ(normals.size(), corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i)
-            EXPECT_EQ(normals[i], gltf_facet_normal({corners[i / 3 * 3], corners[i / 3 * 3 + 1], corners[i / 3 * 3 + 2]}))
+            EXPECT_EQ(normals[i],
+                      gltf_facet_normal({corners[i / 3 * 3], corners[i / 3 * 3 + 1], corners[i / 3 * 3 + 2]}))
                 << k << " " << i;
         const tinygltf::Accessor& a = m.accessors.at(static_cast<std::size_t>(position));
         std::vector<double> lo{corners[0].x, corners[0].y, corners[0].z}, hi = lo;
@@ -169,7 +172,8 @@ TEST(GltfWriter, FacetNormalsAreUnitEvenForDegenerateFacets) {
     };
     for (const Case& c : cases) EXPECT_EQ(gltf_facet_normal(c.corners), c.normal);
     // A slanted facet: the STL writer's normal, of unit length.
-    const std::array<Point3f, 3> slanted{Point3f{0.3f, 1.7f, 2.0f}, Point3f{4.1f, -0.2f, 2.5f}, Point3f{1.0f, 2.0f, 7.0f}};
+    const std::array<Point3f, 3> slanted{Point3f{0.3f, 1.7f, 2.0f}, Point3f{4.1f, -0.2f, 2.5f},
+                                         Point3f{1.0f, 2.0f, 7.0f}};
     const Point3f n = gltf_facet_normal(slanted);
     EXPECT_EQ(n, stl_facet_normal(slanted));
     EXPECT_NEAR(norm(Point3{n.x, n.y, n.z}), 1.0, 1e-6);
@@ -185,7 +189,10 @@ TEST(GltfWriter, ModelsThatWouldBeInvalidGltfAreRefused) {
         {"mesh without primitives", [](GltfModel& m) { m.meshes[1].primitives.clear(); }},
         {"primitive without positions", [](GltfModel& m) { m.meshes[0].primitives[0].positions.clear(); }},
         {"triangles not in threes", [](GltfModel& m) { m.meshes[0].primitives[1].positions.pop_back(); }},
-        {"triangles with indices", [](GltfModel& m) { m.meshes[0].primitives[0].indices = {0, 1, 2}; }},
+        {"triangles with indices",
+         [](GltfModel& m) {
+             m.meshes[0].primitives[0].indices = {0, 1, 2};
+         }},
         {"odd line index count", [](GltfModel& m) { m.meshes[1].primitives[0].indices.pop_back(); }},
         {"no line indices", [](GltfModel& m) { m.meshes[1].primitives[0].indices.clear(); }},
         {"line index out of range", [](GltfModel& m) { m.meshes[1].primitives[0].indices[3] = 4; }},

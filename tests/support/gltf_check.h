@@ -79,7 +79,8 @@ inline tinygltf::Model load_glb(const std::string& path, std::string* error) {
 inline std::vector<Point3f> accessor_points(const tinygltf::Model& m, int accessor) {
     const tinygltf::Accessor& a = m.accessors.at(static_cast<std::size_t>(accessor));
     const tinygltf::BufferView& view = m.bufferViews.at(static_cast<std::size_t>(a.bufferView));
-    const unsigned char* data = m.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset + a.byteOffset;
+    const unsigned char* data =
+        m.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset + a.byteOffset;
     std::vector<Point3f> points(a.count);
     std::memcpy(points.data(), data, a.count * sizeof(Point3f));
     return points;
@@ -89,7 +90,8 @@ inline std::vector<Point3f> accessor_points(const tinygltf::Model& m, int access
 inline std::vector<std::uint32_t> accessor_indices(const tinygltf::Model& m, int accessor) {
     const tinygltf::Accessor& a = m.accessors.at(static_cast<std::size_t>(accessor));
     const tinygltf::BufferView& view = m.bufferViews.at(static_cast<std::size_t>(a.bufferView));
-    const unsigned char* data = m.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset + a.byteOffset;
+    const unsigned char* data =
+        m.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset + a.byteOffset;
     std::vector<std::uint32_t> indices(a.count);
     std::memcpy(indices.data(), data, a.count * sizeof(std::uint32_t));
     return indices;
