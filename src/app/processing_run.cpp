@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "analysis/gltf_model.h"
 #include "app/lattice_limits.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
@@ -72,10 +73,16 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         run_stage("linije (DXF)", [&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
                   {last_dot_stem(p.filename) + ".dxf"});
 
-        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), std::move(written)};
+        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}};
         // The extra outputs the form asked for, each from what the run computed.
+        if (p.gltf) {
+            const std::string glb_path = extension_stem(p.filename) + ".glb";
+            run_stage("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
+                      "✅ glTF Sačuvan: glb", {glb_path});
+        }
 
         log("✅ Gotovo!");
+        computed.written_files = std::move(written);
         if (result) *result = std::move(computed);
         return true;
     } catch (const RunStopped&) {

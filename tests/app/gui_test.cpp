@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,8 @@ protected:
         // Settings go to a test location, never the user's own.
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("SarvelDunakTest"));
-        QCoreApplication::setApplicationName(QStringLiteral("gui_tests"));
+        // One settings file per test process, since CTest runs them side by side.
+        QCoreApplication::setApplicationName(QStringLiteral("gui_tests_%1").arg(QCoreApplication::applicationPid()));
     }
 
     void SetUp() override {
@@ -51,6 +53,10 @@ protected:
         wait_idle();
         app_.reset();
         root_.reset();
+        QSettings settings;
+        settings.clear();
+        settings.sync();
+        QFile::remove(settings.fileName());
     }
 
     QLineEdit* field(const char* label) { return app_->entries.at(QString::fromUtf8(label)); }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/point3.h"
+#include "support/test_support.h"
 
 namespace sarvel::testing {
 
@@ -53,18 +54,6 @@ struct DxfCheck {
 };
 
 namespace dxf_check_detail {
-
-inline std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
-        }
-    }
-    return q + "'";
-}
 
 inline std::vector<std::string> strings(const QJsonValue& v) {
     std::vector<std::string> out;

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the tests: a scratch directory and whole-file access.
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -55,6 +58,40 @@ inline std::string slurp(const std::string& path) {
 inline void spit(const std::string& path, const std::string& data) {
     std::ofstream out(path, std::ios::binary);
     out << data;
+}
+
+// The text quoted for the shell: inside single quotes, each ' written as '\''.
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s) {
+        if (c == '\'') {
+            q += "'\\''";
+        } else {
+            q += c;
+        }
+    }
+    return q + "'";
+}
+
+// Output of a shell command, or nullopt when it cannot be run or exits non-zero.
+inline std::optional<std::string> command_output(const std::string& command) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+// The whole number after the first occurrence of label (skipping blanks and a
+// colon), or -1 when the label is missing.
+inline long number_after(const std::string& out, const std::string& label) {
+    std::size_t at = out.find(label);
+    if (at == std::string::npos) return -1;
+    at += label.size();
+    while (at < out.size() && (out[at] == ' ' || out[at] == ':')) ++at;
+    return std::strtol(out.c_str() + at, nullptr, 10);
 }
 
 }  // namespace sarvel::testing

@@ -205,26 +205,8 @@ TEST(Obj2Stl, UnwritableStlFailsAfterSixLines) {
     EXPECT_EQ(run.lines, std::vector<std::string>(all.begin(), all.begin() + 6));
 }
 
-// Output of a shell command, or nullopt when it cannot be run.
-std::optional<std::string> command_output(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buf[4096];
-    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
-    if (pclose(pipe) != 0) return std::nullopt;
-    return out;
-}
-
-// The whole number after the first occurrence of label (skipping blanks and a
-// colon), or -1 when the label is missing.
-long number_after(const std::string& out, const std::string& label) {
-    std::size_t at = out.find(label);
-    if (at == std::string::npos) return -1;
-    at += label.size();
-    while (at < out.size() && (out[at] == ' ' || out[at] == ':')) ++at;
-    return std::strtol(out.c_str() + at, nullptr, 10);
-}
+using testing::command_output;
+using testing::number_after;
 
 TEST(Obj2Stl, IndependentReadersSeeEveryFacet) {
     const bool have_assimp = std::system("command -v assimp >/dev/null 2>&1") == 0;
