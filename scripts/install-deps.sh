@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev fonts-noto-color-emoji
   libgtest-dev libbenchmark-dev
+  nlohmann-json3-dev
   python3 python3-ezdxf
   assimp-utils admesh
 )

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
+#include "fabrication/fabrication.h"
 #include "lines/lines.h"
 #include "tubes/tubes.h"
 
@@ -42,6 +43,10 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis)};
         // The extra outputs the form asked for, each from what the run computed.
+        if (p.fabrication) {
+            fabrication_main_function(computed.surface, computed.analysis,
+                                      {p.filename, p.z_cut, p.length_tol, p.angle_tol}, log);
+        }
 
         log("✅ Gotovo!");
         if (result) *result = std::move(computed);
