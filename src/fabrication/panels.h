@@ -25,7 +25,7 @@ struct PanelPlacement {
 };
 
 // Takes the grouping; gives one placement per type in ascending type number.
-// A type with sorted side lengths a <= b <= c (its key's lengths) is laid with
+// A type with side lengths a <= b <= c (its key's lengths, sorted) is laid with
 // side c along x from its lower left corner and the third corner above it, so
 // that its sides are a, b and c. Panels go left to right in rows, rows from
 // the top down, with a gap of a tenth of the longest side between panels and
