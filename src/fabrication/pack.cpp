@@ -119,11 +119,11 @@ FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, cons
         throw std::invalid_argument("tolerancija ugla mora biti konačan broj 0 ili veći");
     }
     const std::vector<StrutEnds> ends = distinct_struts(edges);
-    if (!ends.empty() && ends.back()[1] >= vertices.size()) {
-        std::size_t bad = 0;
-        for (const StrutEnds& e : ends) bad = std::max(bad, e[1]);
-        throw std::out_of_range("ivica navodi teme " + std::to_string(bad + 1) + ", a temena ima " +
-                                std::to_string(vertices.size()));
+    for (const StrutEnds& e : ends) {
+        if (e[1] >= vertices.size()) {
+            throw std::out_of_range("ivica navodi teme " + std::to_string(e[1] + 1) + ", a temena ima " +
+                                    std::to_string(vertices.size()));
+        }
     }
     const std::vector<Point3> axes = vertex_axes(vertices, triangles);  // checks the triangles' vertices
 

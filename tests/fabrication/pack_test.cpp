@@ -215,6 +215,8 @@ TEST(FabricationPack, BadInputsAreRefused) {
     EXPECT_THROW(build_fabrication_pack(p.vertices, p.edges, p.triangles, std::nan(""), 0.5), std::invalid_argument);
     EXPECT_THROW(build_fabrication_pack(p.vertices, p.edges, p.triangles, 0.001, INFINITY), std::invalid_argument);
     EXPECT_THROW(build_fabrication_pack(p.vertices, {{0, 7}}, {}, 0.001, 0.5), std::out_of_range);
+    // The pair naming a missing vertex need not be the last one.
+    EXPECT_THROW(build_fabrication_pack(p.vertices, {{0, 9}, {1, 2}}, {}, 0.001, 0.5), std::out_of_range);
     EXPECT_THROW(build_fabrication_pack(p.vertices, p.edges, {{0, 1, 7}}, 0.001, 0.5), std::out_of_range);
     const FabricationPack empty = build_fabrication_pack({}, {}, {}, 0.001, 0.5);
     EXPECT_TRUE(empty.struts.empty() && empty.connectors.empty() && empty.strut_kinds.empty());
