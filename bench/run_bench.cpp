@@ -1,7 +1,8 @@
 // The whole processing run, as the window and the batch command do it, on
 // domes of n = segs = 12, 50, 100 and 200 with z_cut 0 and the form's other
-// defaults. Files go to a scratch directory; the stages' console lines are
-// sent to /dev/null while the run is timed.
+// defaults, and the same run with the fabrication pack. Files go to a scratch
+// directory; the stages' console lines are sent to /dev/null while the run is
+// timed.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,7 +17,7 @@
 
 namespace {
 
-void BM_ProcessingRun(benchmark::State& state) {
+void run_dome(benchmark::State& state, bool fabrication) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("sarvel_bench_run_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -25,6 +26,7 @@ void BM_ProcessingRun(benchmark::State& state) {
     form.texts[1] = std::to_string(state.range(0));
     form.texts[2] = std::to_string(state.range(0));
     form.texts[9] = std::to_string(0);  // z_cut 0: every level survives
+    form.extras.fabrication = fabrication;
 
     std::fflush(stdout);
     const int saved_stdout = ::dup(1);
@@ -42,6 +44,12 @@ void BM_ProcessingRun(benchmark::State& state) {
     state.counters["points"] = points;
 }
 
+void BM_ProcessingRun(benchmark::State& state) { run_dome(state, false); }
+
+// The same run writing the fabrication pack as well.
+void BM_ProcessingRunFabrication(benchmark::State& state) { run_dome(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_ProcessingRun)->Arg(12)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProcessingRunFabrication)->Arg(12)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

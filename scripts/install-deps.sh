@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6svg6 libgl-dev fonts-noto-color-emoji desktop-file-utils qt6-translations-l10n
   libgtest-dev libbenchmark-dev
-  libtinygltf-dev
+  libtinygltf-dev nlohmann-json3-dev
   python3 python3-ezdxf
   assimp-utils admesh
 )

@@ -12,8 +12,6 @@ namespace {
 
 Point3 widened(const Point3f& p) { return {p.x, p.y, p.z}; }
 
-std::string layer_name(int type_number) { return "TIP_" + std::to_string(type_number); }
-
 }  // namespace
 
 DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels) {
@@ -29,16 +27,15 @@ DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::ve
     const std::vector<Rgb> colors = generate_colors(static_cast<std::size_t>(largest));
 
     for (int t : distinct_types(triangle_labels)) {
-        const std::string name = layer_name(t);
+        const std::string name = type_layer_name(t);
         if (!has_layer(drawing, name)) add_layer(drawing, name);
     }
 
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const Triangle& tri = triangles[i];
         const int t = triangle_labels[i];
-        const std::string layer = layer_name(t);
-        const Rgb& c = colors[static_cast<std::size_t>(t)];
-        const std::uint32_t true_color = (std::uint32_t{c.red} << 16) + (std::uint32_t{c.green} << 8) + c.blue;
+        const std::string layer = type_layer_name(t);
+        const std::uint32_t true_color = dxf_true_color(colors[static_cast<std::size_t>(t)]);
         try {
             add_3dface(msp, layer, true_color, {widened(tri[0]), widened(tri[1]), widened(tri[2]), widened(tri[2])});
         } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
+#include "fabrication/fabrication.h"
 #include "lines/lines.h"
 #include "tubes/tubes.h"
 
@@ -25,8 +26,9 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
 
-        // Each stage is announced, run and logged; a stop asked for before a
-        // stage ends the run there.
+        // Each stage is announced, run and logged (a stage that logs its own
+        // lines has no line of its end); a stop asked for before a stage ends
+        // the run there.
         const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0);
         int stage = 0;
         std::vector<std::string> written;
@@ -36,7 +38,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
             if (control.progress) control.progress({stage, stages, false, name});
             work();
             for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
-            log(done_line);
+            if (!done_line.empty()) log(done_line);
             if (control.progress) control.progress({stage, stages, true, name});
             ++stage;
         };
@@ -75,6 +77,16 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}};
         // The extra outputs the form asked for, each from what the run computed.
+        if (p.fabrication) {
+            const FabricationPaths fab = fabrication_paths(p.filename);
+            run_stage(
+                "izrada",
+                [&] {
+                    fabrication_main_function(computed.surface, computed.analysis,
+                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol}, log);
+                },
+                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json});
+        }
         if (p.gltf) {
             const std::string glb_path = extension_stem(p.filename) + ".glb";
             run_stage("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },

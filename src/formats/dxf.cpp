@@ -118,6 +118,15 @@ void check_entity(const DxfEntity& e) {
             }
             check_point(e.points[0], "tačka umetanja teksta");
             break;
+        case DxfEntityKind::closed_polyline:
+            if (e.outline.size() < 2) {
+                throw DxfError("DXF: zatvorena polilinija mora imati bar dva temena, a ima " +
+                               std::to_string(e.outline.size()));
+            }
+            for (std::size_t k = 0; k < e.outline.size(); ++k) {
+                check_point({e.outline[k].x, e.outline[k].y, 0.0}, "polilinije", static_cast<int>(k + 1));
+            }
+            break;
         default:
             throw DxfError("DXF: nepoznata vrsta entiteta " + std::to_string(static_cast<int>(e.kind)));
     }
@@ -239,23 +248,26 @@ std::size_t point_count(DxfEntityKind kind) {
         case DxfEntityKind::line: return 2;
         case DxfEntityKind::face3d: return 4;
         case DxfEntityKind::text: return 1;
+        case DxfEntityKind::closed_polyline: return 0;  // its vertices are in outline
     }
     return 0;
+}
+
+void widen_extents(Extents& e, const Point3& p) {
+    if (e.empty) {
+        e.min = e.max = p;
+        e.empty = false;
+        return;
+    }
+    e.min = {std::fmin(e.min.x, p.x), std::fmin(e.min.y, p.y), std::fmin(e.min.z, p.z)};
+    e.max = {std::fmax(e.max.x, p.x), std::fmax(e.max.y, p.y), std::fmax(e.max.z, p.z)};
 }
 
 Extents drawing_extents(const DxfDrawing& drawing) {
     Extents e;
     for (const DxfEntity& entity : drawing.modelspace.entities) {
-        for (std::size_t k = 0; k < point_count(entity.kind); ++k) {
-            const Point3& p = entity.points[k];
-            if (e.empty) {
-                e.min = e.max = p;
-                e.empty = false;
-                continue;
-            }
-            e.min = {std::fmin(e.min.x, p.x), std::fmin(e.min.y, p.y), std::fmin(e.min.z, p.z)};
-            e.max = {std::fmax(e.max.x, p.x), std::fmax(e.max.y, p.y), std::fmax(e.max.z, p.z)};
-        }
+        for (std::size_t k = 0; k < point_count(entity.kind); ++k) widen_extents(e, entity.points[k]);
+        for (const Point3& p : entity.outline) widen_extents(e, {p.x, p.y, 0.0});
     }
     return e;
 }
@@ -270,7 +282,7 @@ void begin_section(std::string& out, std::string_view name) {
 
 void end_section(std::string& out) { tag(out, 0, "ENDSEC"); }
 
-void write_header(std::string& out, const Handles& h, const Extents& ext) {
+void write_header(std::string& out, const Handles& h, const Extents& ext, bool declare_metres) {
     begin_section(out, "HEADER");
     tag(out, 9, "$ACADVER");
     tag(out, 1, "AC1024");
@@ -296,6 +308,10 @@ void write_header(std::string& out, const Handles& h, const Extents& ext) {
     tag(out, 2, "Standard");
     tag(out, 9, "$MEASUREMENT");
     tag_int(out, 70, 1);
+    if (declare_metres) {
+        tag(out, 9, "$INSUNITS");
+        tag_int(out, 70, 6);
+    }
     tag(out, 9, "$HANDSEED");
     tag_handle(out, 5, h.seed);
     end_section(out);
@@ -520,8 +536,8 @@ void write_entities(std::string& out, const Handles& h, const DxfDrawing& drawin
     begin_section(out, "ENTITIES");
     std::uint64_t handle = h.first_entity;
     for (const DxfEntity& e : drawing.modelspace.entities) {
-        static constexpr const char* names[] = {"LINE", "3DFACE", "TEXT"};
-        static constexpr const char* subclasses[] = {"AcDbLine", "AcDbFace", "AcDbText"};
+        static constexpr const char* names[] = {"LINE", "3DFACE", "TEXT", "LWPOLYLINE"};
+        static constexpr const char* subclasses[] = {"AcDbLine", "AcDbFace", "AcDbText", "AcDbPolyline"};
         const auto kind = static_cast<std::size_t>(e.kind);
         tag(out, 0, names[kind]);
         tag_handle(out, 5, handle++);
@@ -545,6 +561,12 @@ void write_entities(std::string& out, const Handles& h, const DxfDrawing& drawin
                 tag(out, 7, "Standard");
                 // The second marker opens the alignment part, left at its defaults.
                 tag(out, 100, "AcDbText");
+                break;
+            case DxfEntityKind::closed_polyline:
+                tag_int(out, 90, static_cast<std::int64_t>(e.outline.size()));
+                tag_int(out, 70, 1);  // closed
+                tag_real(out, 43, 0.0);
+                for (const Point3& p : e.outline) tag_point2(out, 10, p.x, p.y);
                 break;
         }
     }
@@ -706,6 +728,31 @@ void add_text(DxfModelSpace& msp, std::string text, double height, std::string l
     msp.entities.push_back(std::move(e));
 }
 
+void add_text(DxfModelSpace& msp, std::string text, double height, std::string layer, const Point3& insert,
+              std::uint32_t true_color) {
+    DxfEntity e;
+    e.kind = DxfEntityKind::text;
+    e.layer = std::move(layer);
+    e.true_color = true_color;
+    e.points[0] = insert;
+    e.text = std::move(text);
+    e.height = height;
+    check_entity(e);
+    msp.entities.push_back(std::move(e));
+}
+
+void add_closed_polyline(DxfModelSpace& msp, std::string layer, std::uint32_t true_color,
+                         const std::vector<Point3>& vertices) {
+    DxfEntity e;
+    e.kind = DxfEntityKind::closed_polyline;
+    e.layer = std::move(layer);
+    e.true_color = true_color;
+    e.outline.reserve(vertices.size());
+    for (const Point3& p : vertices) e.outline.push_back({p.x, p.y, 0.0});
+    check_entity(e);
+    msp.entities.push_back(std::move(e));
+}
+
 std::string encode_drawing(const DxfDrawing& drawing) {
     // Entities built by hand rather than through the add functions are held to the same checks.
     for (const DxfEntity& e : drawing.modelspace.entities) check_entity(e);
@@ -717,7 +764,7 @@ std::string encode_drawing(const DxfDrawing& drawing) {
     std::string out;
     // About 20 lines of some 10 bytes for each entity, plus the fixed part.
     out.reserve(16384 + 200 * drawing.modelspace.entities.size());
-    write_header(out, h, ext);
+    write_header(out, h, ext, drawing.declare_metres);
     write_classes(out);
     write_tables(out, h, ext, layers);
     write_blocks(out, h);

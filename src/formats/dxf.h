@@ -28,10 +28,10 @@ struct DxfError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class DxfEntityKind { line, face3d, text };
+enum class DxfEntityKind { line, face3d, text, closed_polyline };
 
 // One model-space entity. points[0..1] for a LINE, points[0..3] for a 3DFACE,
-// points[0] (insertion point) for a TEXT.
+// points[0] (insertion point) for a TEXT; outline for a closed LWPOLYLINE.
 struct DxfEntity {
     DxfEntityKind kind = DxfEntityKind::line;
     std::string layer = "0";
@@ -39,6 +39,7 @@ struct DxfEntity {
     std::array<Point3, 4> points{};
     std::string text;     // TEXT only
     double height = 0.0;  // TEXT only
+    std::vector<Point3> outline;  // closed LWPOLYLINE only: its vertices in the plane z = 0
 };
 
 struct DxfModelSpace {
@@ -46,6 +47,9 @@ struct DxfModelSpace {
 };
 
 struct DxfDrawing {
+    // When set, the header declares the drawing's units as metres ($INSUNITS 6)
+    // beside the metric measurement ($MEASUREMENT 1) that every drawing has.
+    bool declare_metres = false;
     std::vector<std::string> layers;  // layers added beyond the standard layer "0"
     // The names of layers, upper-cased, for has_layer; kept by add_layer.
     std::unordered_set<std::string> layer_keys;
@@ -81,6 +85,18 @@ void add_3dface(DxfModelSpace& msp, std::string layer, std::uint32_t true_color,
 // or holds a control character, a height that is not finite and positive, an
 // invalid layer name or an insertion point that is not finite.
 void add_text(DxfModelSpace& msp, std::string text, double height, std::string layer, const Point3& insert);
+
+// The same TEXT with a 24-bit true colour of its own. Throws DxfError as
+// add_text does, and for a colour above 0xFFFFFF.
+void add_text(DxfModelSpace& msp, std::string text, double height, std::string layer, const Point3& insert,
+              std::uint32_t true_color);
+
+// Adds a closed LWPOLYLINE in the plane z = 0 on layer with a 24-bit true
+// colour, through the x and y of vertices (their z is not used). Throws
+// DxfError for an invalid layer name, a colour above 0xFFFFFF, fewer than two
+// vertices or a coordinate that is not finite.
+void add_closed_polyline(DxfModelSpace& msp, std::string layer, std::uint32_t true_color,
+                         const std::vector<Point3>& vertices);
 
 // The drawing as DXF text (UTF-8, "\n" line ends). A layer that entities use
 // but that was never added is written to the layer table as well.

@@ -60,6 +60,23 @@ TEST(BatchCommand, OptionsReachTheRunAsText) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("dome.obj")));
 }
 
+TEST(BatchCommand, FabricationFlagsWriteThePackOrFailBeforeWritingAnything) {
+    testing::TempDir dir;
+    const BatchResult bad = run_batch(dir, "--file d --fabrication --angle-tol -1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("❌ Greška: ", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("Tolerancija ugla"), std::string::npos) << bad.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    const BatchResult r = run_batch(dir, "--file d --fabrication --length-tol 0.01 --angle-tol 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"d_struts.csv", "d_nodes.csv", "d_panels.dxf", "d_fabrication.json"}) {
+        EXPECT_NE(r.err.find(std::string("✅ Sačuvan: ") + name + "\n"), std::string::npos) << name;
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    }
+    EXPECT_NE(testing::slurp(dir.file("d_fabrication.json")).find("\"tolerancija_duzine\": 0.01,"), std::string::npos);
+}
+
 TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
     testing::TempDir dir;
     const BatchResult bad_field = run_batch(dir, "--n 12.0");

@@ -87,6 +87,42 @@ TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
     EXPECT_EQ(files_in(dir.path()), expected.size());
 }
 
+TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsTheyAre) {
+    testing::TempDir plain_dir, pack_dir;
+    std::vector<std::string> plain, pack;
+    {
+        testing::ScopedCwd cwd(plain_dir.path());
+        plain = run(default_form());
+    }
+    {
+        testing::ScopedCwd cwd(pack_dir.path());
+        FormSnapshot form = default_form();
+        form.extras.fabrication = true;
+        pack = run(form);
+    }
+    ASSERT_EQ(pack.size(), plain.size() + 8);
+    // The same lines up to the line drawing, then one line per file written,
+    // the summary, and the last line.
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 1, pack.begin()));
+    const std::size_t first = plain.size() - 1;
+    EXPECT_EQ(pack[first], "✅ Sačuvan: sarvel_dunak_ellipse_struts.csv");
+    EXPECT_EQ(pack[first + 1], "✅ Sačuvan: sarvel_dunak_ellipse_nodes.csv");
+    EXPECT_EQ(pack[first + 2], "✅ Sačuvan: sarvel_dunak_ellipse_panels.dxf");
+    EXPECT_EQ(pack[first + 3], "✅ Sačuvan: sarvel_dunak_ellipse_fabrication.json");
+    EXPECT_EQ(pack[first + 4], "📏 Štapovi: 240 u 12 vrsta, ukupno 307.38 m, od 0.536 do 2.071 m");
+    EXPECT_EQ(pack[first + 5].rfind("🔩 Čvorovi: 85 u ", 0), 0u) << pack[first + 5];
+    EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
+    EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
+    EXPECT_EQ(pack.back(), "✅ Gotovo!");
+
+    EXPECT_EQ(files_in(plain_dir.path()), 8u);
+    EXPECT_EQ(files_in(pack_dir.path()), 12u);
+    for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
+    }
+}
+
 TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
     // An empty name would write hidden files (".obj", ".obj.stl", ...); a
     // trailing slash or an existing folder names no file either.

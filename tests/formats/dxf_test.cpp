@@ -211,6 +211,14 @@ TEST(DxfWriter, InvalidValuesAreRejectedAndLeaveTheDrawingUnchanged) {
         {"layer with colon", [&](DxfDrawing& d) { add_3dface(modelspace(d), "x:y", 1, corners); }, "':'"},
         {"layer with tab", [&](DxfDrawing& d) { add_layer(d, "a\tb"); }, "kontrolni"},
         {"layer too long", [&](DxfDrawing& d) { add_layer(d, std::string(256, 'L')); }, "255"},
+        {"text colour above 24 bits", [&](DxfDrawing& d) { add_text(modelspace(d), "1", 0.1, "A", o, 0x1000000); },
+         "16777216"},
+        {"polyline of one vertex", [&](DxfDrawing& d) { add_closed_polyline(modelspace(d), "A", 1, {o}); },
+         "dva temena"},
+        {"polyline vertex nan",
+         [&](DxfDrawing& d) { add_closed_polyline(modelspace(d), "A", 1, {o, {1, 0, 0}, {kNan, 1, 0}}); }, "teme 3"},
+        {"polyline layer with star",
+         [&](DxfDrawing& d) { add_closed_polyline(modelspace(d), "a*", 1, {o, {1, 0, 0}}); }, "'*'"},
     };
     for (const Case& c : cases) {
         DxfDrawing d = new_drawing();
@@ -231,8 +239,43 @@ TEST(DxfWriter, InvalidValuesAreRejectedAndLeaveTheDrawingUnchanged) {
 
     // An entity built by hand is held to the same checks when written.
     DxfDrawing by_hand = new_drawing();
-    by_hand.modelspace.entities.push_back({DxfEntityKind::line, "0", std::nullopt, {{{kNan, 0, 0}}}, "", 0.0});
+    by_hand.modelspace.entities.push_back({DxfEntityKind::line, "0", std::nullopt, {{{kNan, 0, 0}}}, "", 0.0, {}});
     EXPECT_THROW(encode_drawing(by_hand), DxfError);
+}
+
+// Outlines and coloured labels, as the panel drawing uses them, and the units
+// declared only in a drawing that asks for them.
+TEST(DxfWriter, ClosedPolylinesColouredTextsAndDeclaredUnits) {
+    DxfDrawing d = new_drawing();
+    d.declare_metres = true;
+    // The z of a vertex is not used: an outline lies in the plane z = 0.
+    add_closed_polyline(modelspace(d), "TIP_7", 0x102030, {{0, 0, 5}, {0.1 + 0.2, 0, 0}, {0.125, 1e-05, 0}});
+    add_text(modelspace(d), "7 (3 kom)", 0.05, "TIP_7", {0.1, 0.01, 0}, 0x102030);
+    const std::string body = entity_body(d);
+    EXPECT_EQ(body.substr(0, body.find("  0\nTEXT\n")),
+              "100\nAcDbEntity\n  8\nTIP_7\n420\n1056816\n100\nAcDbPolyline\n 90\n3\n 70\n1\n 43\n0.0\n"
+              " 10\n0.0\n 20\n0.0\n 10\n0.30000000000000004\n 20\n0.0\n 10\n0.125\n 20\n1e-05\n");
+    const std::string text = encode_drawing(d);
+    EXPECT_NE(text.find("  9\n$MEASUREMENT\n 70\n1\n  9\n$INSUNITS\n 70\n6\n"), std::string::npos);
+    EXPECT_EQ(encode_drawing(mixed_drawing()).find("$INSUNITS"), std::string::npos);
+
+    testing::TempDir dir;
+    const std::string path = dir.file("panels.dxf");
+    save_drawing(d, path);
+    const DxfCheck c = run_dxf_check(path);
+    if (c.ezdxf_missing) GTEST_SKIP() << "/usr/bin/python3 cannot import ezdxf";
+    expect_sound(c, "outline and coloured text");
+    EXPECT_EQ(c.header.at("$INSUNITS"), "6");
+    EXPECT_EQ(c.header.at("$MEASUREMENT"), "1");
+    ASSERT_EQ(c.entities.size(), 2u);
+    EXPECT_EQ(c.entities[0].type, "LWPOLYLINE");
+    EXPECT_TRUE(c.entities[0].closed);
+    EXPECT_EQ(c.entities[0].layer, "TIP_7");
+    EXPECT_EQ(c.entities[0].true_color, 0x102030);
+    EXPECT_EQ(c.entities[0].points, (std::vector<Point3>{{0, 0, 0}, {0.1 + 0.2, 0, 0}, {0.125, 1e-05, 0}}));
+    EXPECT_EQ(c.entities[1].type, "TEXT");
+    EXPECT_EQ(c.entities[1].true_color, 0x102030);
+    EXPECT_EQ(c.entities[1].text, "7 (3 kom)");
 }
 
 TEST(DxfWriter, SaveReplacesWholeFileOrFailsNamingThePath) {

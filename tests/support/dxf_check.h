@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ struct DxfCheckEntity {
     std::string layer;
     std::optional<std::int64_t> color;       // group 62 when the file sets it
     std::optional<std::int64_t> true_color;  // group 420 when the file sets it
-    std::vector<Point3> points;              // LINE: start, end; 3DFACE: four corners
+    std::vector<Point3> points;              // LINE: start, end; 3DFACE: four corners;
+                                             // LWPOLYLINE: its vertices (z 0)
+    bool closed = false;                     // LWPOLYLINE only
     std::string text;                        // TEXT only
     double height = 0.0;                     // TEXT only
     Point3 insert{};                         // TEXT only
@@ -49,6 +52,7 @@ struct DxfCheck {
     std::vector<std::string> audit_messages;
     std::vector<std::string> sections, tables, layers;  // as the file lists them
     std::string handseed, max_handle;                   // hexadecimal
+    std::map<std::string, std::string> header;          // header variable -> its first value
     std::vector<std::string> duplicate_handles, dangling_pointers;
     std::vector<DxfCheckEntity> entities;  // model space, in order
 };
@@ -119,6 +123,10 @@ inline DxfCheck run_dxf_check(const std::string& path) {
     result.layers = strings(o.value("layers"));
     result.handseed = o.value("handseed").toString().toStdString();
     result.max_handle = o.value("max_handle").toString().toStdString();
+    const QJsonObject header = o.value("header").toObject();
+    for (auto it = header.begin(); it != header.end(); ++it) {
+        result.header[it.key().toStdString()] = it.value().toString().toStdString();
+    }
     result.duplicate_handles = strings(o.value("duplicate_handles"));
     result.dangling_pointers = strings(o.value("dangling_pointers"));
     for (const QJsonValue& v : o.value("entities").toArray()) {
@@ -129,6 +137,7 @@ inline DxfCheck run_dxf_check(const std::string& path) {
         entity.color = optional_int(e.value("color"));
         entity.true_color = optional_int(e.value("true_color"));
         for (const QJsonValue& p : e.value("points").toArray()) entity.points.push_back(point(p));
+        entity.closed = e.value("closed").toBool();
         entity.text = e.value("text").toString().toStdString();
         entity.height = e.value("height").toDouble();
         if (e.contains("insert")) entity.insert = point(e.value("insert"));

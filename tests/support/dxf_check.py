@@ -14,6 +14,8 @@ holds, before ezdxf adds anything of its own such as the layer Defpoints):
   tables        table names in file order
   layers        layer names in table order
   handseed      the header's $HANDSEED
+  header        every header variable with the value of its first group,
+                as text, e.g. {"$INSUNITS": "6"}
   max_handle    the largest handle (group 5 or 105) outside the header
   duplicate_handles  handles given to more than one record
   dangling_pointers  pointer values (groups 330 to 369) naming no handle
@@ -24,6 +26,7 @@ From ezdxf:
                 LINE   points: [start, end]
                 3DFACE points: [corner 1 .. corner 4]
                 TEXT   text, height, insert
+                LWPOLYLINE points: its vertices [x, y, 0], closed: true or false
                 each point a list [x, y, z] of floats (printed with round-trip digits)
 
 Exit status: 0 when the file was read, 2 when ezdxf could not read it (the
@@ -59,6 +62,9 @@ def describe(entity):
         out["text"] = entity.dxf.text
         out["height"] = float(entity.dxf.height)
         out["insert"] = point(entity.dxf.insert)
+    elif kind == "LWPOLYLINE":
+        out["points"] = [[float(x), float(y), 0.0] for x, y in entity.vertices()]
+        out["closed"] = bool(entity.closed)
     return out
 
 
@@ -72,7 +78,12 @@ def raw_structure(path):
     sections, tables, layers = [], [], []
     handles, pointers, duplicates = set(), [], []
     handseed, section, table, record, previous = None, None, None, None, None
+    header, variable = {}, None
     for code, value in pairs:
+        if section == "HEADER" and code == 9:
+            variable = value
+        elif section == "HEADER" and variable is not None and code != 0:
+            header.setdefault(variable, value)
         if previous == (0, "SECTION") and code == 2:
             section = value
             sections.append(value)
@@ -97,6 +108,7 @@ def raw_structure(path):
         "tables": tables,
         "layers": layers,
         "handseed": handseed,
+        "header": header,
         "max_handle": format(max((int(h, 16) for h in handles), default=0), "X"),
         "duplicate_handles": duplicates,
         "dangling_pointers": [p for p in pointers if p not in handles],
