@@ -65,7 +65,10 @@ void SarvelDunakApp::create_widgets() {
     QSize size(1200, 800);
     if (const QScreen* screen = root->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     root->resize(size);
-    splitter->setSizes({form_panel->sizeHint().width(), size.width() - form_panel->sizeHint().width()});
+    // The form gets its full width when that leaves the view room; else half.
+    const int form_width = form_panel->sizeHint().width();
+    const int left = size.width() - form_width >= 400 ? form_width : size.width() / 2;
+    splitter->setSizes({left, size.width() - left});
 }
 
 QWidget* SarvelDunakApp::create_form(QWidget* parent) {
@@ -149,14 +152,20 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
 
     summary_label = new QLabel(view_panel);
     summary_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary_label->setWordWrap(true);  // a long line wraps rather than widening the side
     side->addWidget(summary_label);
 
     view_tools = new QToolBar(view_panel);
     view_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    fit_action = view_tools->addAction(QStringLiteral("Uklopi (F)"));
-    top_action = view_tools->addAction(QStringLiteral("Odozgo (1)"));
-    side_action = view_tools->addAction(QStringLiteral("Sa strane (2)"));
-    three_quarter_action = view_tools->addAction(QStringLiteral("Tri četvrtine (3)"));
+    const auto add_action = [this](const char* text, const char* tip) {
+        QAction* action = view_tools->addAction(QString::fromUtf8(text));
+        action->setToolTip(QString::fromUtf8(tip));
+        return action;
+    };
+    fit_action = add_action("Uklopi", "Prikaži celu kupolu (taster F)");
+    top_action = add_action("Odozgo", "Pogled odozgo (taster 1)");
+    side_action = add_action("Sa strane", "Pogled sa strane (taster 2)");
+    three_quarter_action = add_action("Tri četvrtine", "Pogled iz tri četvrtine (taster 3)");
     view_tools->addSeparator();
     wireframe_action = view_tools->addAction(QStringLiteral("Žičani model"));
     wireframe_action->setCheckable(true);
@@ -168,7 +177,7 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     legend = make_type_legend(stack);
     stack->addWidget(view);
     stack->addWidget(legend);
-    stack->setStretchFactor(0, 3);
+    stack->setStretchFactor(0, 2);
     stack->setStretchFactor(1, 1);
     side->addWidget(stack, 1);
 
