@@ -46,7 +46,8 @@ const Scene& scene() {
         form.texts[9] = "0";
         {
             QuietStdout quiet;
-            s->ok = sarvel::run_processing(form, [](const std::string&) {}, &s->result);
+            s->ok = sarvel::run_processing(
+                form, [](const std::string&) {}, &s->result);
         }
         std::filesystem::remove_all(dir);
         s->palette = view::type_palette(s->result.analysis.grouping.labels);
@@ -58,7 +59,8 @@ const Scene& scene() {
 }
 
 std::vector<view::DrawTriangle> frame_of(const Scene& s) {
-    return view::depth_sorted_triangles(s.camera, s.viewport, s.result.surface.merged.verts, s.result.surface.triangles);
+    return view::depth_sorted_triangles(s.camera, s.viewport, s.result.surface.merged.verts,
+                                        s.result.surface.triangles);
 }
 
 void set_counters(benchmark::State& state, const Scene& s) {

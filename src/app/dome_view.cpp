@@ -17,16 +17,17 @@ namespace view = sarvel::view;
 
 namespace {
 
-constexpr double fit_margin = 12.0;                         // pixels left free around a fitted dome
-constexpr double drag_radians_per_pixel = 0.01;             // turn per pixel dragged
+constexpr double fit_margin = 12.0;                        // pixels left free around a fitted dome
+constexpr double drag_radians_per_pixel = 0.01;            // turn per pixel dragged
 constexpr double key_step = 5.0 * std::numbers::pi / 180;  // turn per arrow key press
-constexpr double key_zoom = 1.25;                           // zoom per + or - press
-constexpr double click_slop = 3.0;                          // pixels a click may move and stay a click
+constexpr double key_zoom = 1.25;                          // zoom per + or - press
+constexpr double click_slop = 3.0;                         // pixels a click may move and stay a click
 
 QColor to_qcolor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
 
 const QString no_dome_yet = QStringLiteral("Kupola još nije napravljena: popunite formu i pritisnite Pokreni.");
-const QString no_dome_failed = QStringLiteral("Pokretanje nije uspelo, pa nema kupole za prikaz (razlog je u dnevniku).");
+const QString no_dome_failed =
+    QStringLiteral("Pokretanje nije uspelo, pa nema kupole za prikaz (razlog je u dnevniku).");
 const QString previous_dome = QStringLiteral("Prikaz je iz prethodnog pokretanja: poslednje pokretanje nije uspelo.");
 
 }  // namespace
@@ -41,16 +42,15 @@ void paint_triangles(QPainter& painter, const std::vector<view::DrawTriangle>& f
     bool dim_pen_set = false;
     for (const view::DrawTriangle& t : frame) {
         const int type = t.index < labels.size() ? labels[t.index] : 0;
-        const bool dimmed =
-            dimming && !(type >= 0 && static_cast<std::size_t>(type) < highlighted.size() && highlighted[type]);
+        const bool dimmed = dimming && !(type >= 0 && static_cast<std::size_t>(type) < highlighted.size() &&
+                                         highlighted[static_cast<std::size_t>(type)]);
         if (dimmed != dim_pen_set) {
             painter.setPen(dimmed ? dim_pen : pen);
             dim_pen_set = dimmed;
         }
         painter.setBrush(to_qcolor(view::face_color(view::type_color(palette, type), t.shade, dimmed)));
-        const QPointF corners[3] = {{t.corners[0].x, t.corners[0].y},
-                                    {t.corners[1].x, t.corners[1].y},
-                                    {t.corners[2].x, t.corners[2].y}};
+        const QPointF corners[3] = {
+            {t.corners[0].x, t.corners[0].y}, {t.corners[1].x, t.corners[1].y}, {t.corners[2].x, t.corners[2].y}};
         painter.drawConvexPolygon(corners, 3);
     }
 }
@@ -60,7 +60,9 @@ void paint_edges(QPainter& painter, const std::vector<view::DrawEdge>& edges) {
     for (const view::DrawEdge& e : edges) {
         // Far edges fade toward the background so the near side reads first.
         const double far = 1.0 - e.nearness;
-        const auto mix = [far](int near_c, int back) { return static_cast<int>(std::lround(near_c + far * 0.7 * (back - near_c))); };
+        const auto mix = [far](int near_c, int back) {
+            return static_cast<int>(std::lround(near_c + far * 0.7 * (back - near_c)));
+        };
         const QColor c(mix(view::edge_color.red, view::background_color.red),
                        mix(view::edge_color.green, view::background_color.green),
                        mix(view::edge_color.blue, view::background_color.blue));
@@ -97,7 +99,8 @@ void DomeView::set_highlighted_types(const std::vector<int>& types) {
     highlighted_.clear();
     for (int t : types) {
         if (t < 0) continue;
-        if (static_cast<std::size_t>(t) >= highlighted_.size()) highlighted_.resize(static_cast<std::size_t>(t) + 1, false);
+        if (static_cast<std::size_t>(t) >= highlighted_.size())
+            highlighted_.resize(static_cast<std::size_t>(t) + 1, false);
         highlighted_[static_cast<std::size_t>(t)] = true;
     }
     update();
@@ -207,7 +210,8 @@ void DomeView::mouseReleaseEvent(QMouseEvent* event) {
 void DomeView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0.0) return event->ignore();
-    set_camera(view::zoom_about(camera_, viewport(), std::pow(1.2, steps), event->position().x(), event->position().y()));
+    set_camera(
+        view::zoom_about(camera_, viewport(), std::pow(1.2, steps), event->position().x(), event->position().y()));
     fitted_ = false;
     event->accept();
 }

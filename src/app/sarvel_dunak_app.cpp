@@ -86,13 +86,15 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
         ++row;
     }
 
-    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), form_panel), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), form_panel), row, 0,
+                    Qt::AlignLeft | Qt::AlignVCenter);
     color_combo = new QComboBox(form_panel);
     color_combo->setEditable(false);
     for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
     color_combo->setCurrentIndex(0);
     color_var = color_combo->currentText();
-    QObject::connect(color_combo, &QComboBox::currentTextChanged, form_panel, [this](const QString& t) { color_var = t; });
+    QObject::connect(color_combo, &QComboBox::currentTextChanged, form_panel,
+                     [this](const QString& t) { color_var = t; });
     grid->addWidget(color_combo, row, 1);
     ++row;
 
@@ -281,7 +283,8 @@ void SarvelDunakApp::legend_selection_changed() {
         names << QString::number(t);
         if (const auto it = stats.find(t); it != stats.end()) count += it->second.count;
     }
-    status_label->setText(QStringLiteral("Istaknuti tipovi: %1 · trouglova: %2").arg(names.join(QStringLiteral(", "))).arg(count));
+    status_label->setText(
+        QStringLiteral("Istaknuti tipovi: %1 · trouglova: %2").arg(names.join(QStringLiteral(", "))).arg(count));
 }
 
 void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {

@@ -67,7 +67,8 @@ void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& group
         table->setItem(row, legend_type, new NumberItem(QString::number(g->type_number), g->type_number));
         for (int k = 0; k < 3; ++k) {
             const float length = g->key.lengths[static_cast<std::size_t>(k)];
-            table->setItem(row, legend_l1 + k, new NumberItem(QString::fromStdString(sarvel::format_float(length)), length));
+            table->setItem(row, legend_l1 + k,
+                           new NumberItem(QString::fromStdString(sarvel::format_float(length)), length));
         }
         const auto stats = grouping.group_stats.find(g->type_number);
         const auto count = stats == grouping.group_stats.end() ? 0 : stats->second.count;

@@ -40,7 +40,8 @@ ScreenPoint project(const Camera& camera, const Viewport& viewport, const Point3
     return project_with(view_basis(camera), camera, viewport, p);
 }
 
-std::vector<ScreenPoint> project_all(const Camera& camera, const Viewport& viewport, const std::vector<Point3>& points) {
+std::vector<ScreenPoint> project_all(const Camera& camera, const Viewport& viewport,
+                                     const std::vector<Point3>& points) {
     const ViewBasis b = view_basis(camera);
     std::vector<ScreenPoint> out;
     out.reserve(points.size());

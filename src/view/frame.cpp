@@ -124,7 +124,8 @@ std::vector<Rgb> type_palette(const std::vector<int>& labels) {
 }
 
 Rgb type_color(const std::vector<Rgb>& palette, int type) {
-    if (type >= 1 && static_cast<std::size_t>(type) <= palette.size()) return palette[static_cast<std::size_t>(type) - 1];
+    if (type >= 1 && static_cast<std::size_t>(type) <= palette.size())
+        return palette[static_cast<std::size_t>(type) - 1];
     return {128, 128, 128};
 }
 

@@ -9,8 +9,8 @@
 
 namespace sarvel::view {
 
-DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges,
-                      std::size_t triangles, std::size_t types, double z_cut) {
+DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges, std::size_t triangles,
+                      std::size_t types, double z_cut) {
     DomeSummary s;
     s.points = vertices.size();
     std::vector<std::pair<std::size_t, std::size_t>> distinct;
@@ -30,8 +30,8 @@ DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<Mer
 
 std::string summary_line(const DomeSummary& summary) {
     std::array<char, 64> height{};
-    const auto written = std::to_chars(height.data(), height.data() + height.size(), summary.height,
-                                       std::chars_format::fixed, 3);
+    const auto written =
+        std::to_chars(height.data(), height.data() + height.size(), summary.height, std::chars_format::fixed, 3);
     const std::string h = written.ec == std::errc() ? std::string(height.data(), written.ptr) : std::string("?");
     return "Tačaka: " + std::to_string(summary.points) + " · ivica: " + std::to_string(summary.edges) +
            " · trouglova: " + std::to_string(summary.triangles) + " · tipova: " + std::to_string(summary.types) +

@@ -22,8 +22,8 @@ struct DomeSummary {
 
 // Takes the merged vertices, the cleaned edges, the triangle and type counts
 // and the cutting plane's height; gives the summary.
-DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges,
-                      std::size_t triangles, std::size_t types, double z_cut);
+DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges, std::size_t triangles,
+                      std::size_t types, double z_cut);
 
 // Takes a summary; gives "Tačaka: P · ivica: E · trouglova: T · tipova: K ·
 // visina iznad ravni preseka: H", H with three decimals.

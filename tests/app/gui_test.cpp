@@ -336,7 +336,8 @@ TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
         total += count_in_row(legend, row);
         EXPECT_EQ(type_in_row(legend, row), row + 1) << "rows start in type order";
         const sarvel::Rgb c = sarvel::generate_colors(40)[static_cast<std::size_t>(row)];
-        EXPECT_EQ(legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(), QColor(c.red, c.green, c.blue));
+        EXPECT_EQ(legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+                  QColor(c.red, c.green, c.blue));
     }
     EXPECT_EQ(total, 156);
 
@@ -362,7 +363,9 @@ TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
     ASSERT_EQ(selected_types(legend), chosen);
     const auto count_of = [&](int t) { return grouping.group_stats.at(t).count; };
     EXPECT_EQ(app_->status_label->text(), QStringLiteral("Istaknuti tipovi: %1, %2 · trouglova: %3")
-                                              .arg(chosen[0]).arg(chosen[1]).arg(count_of(chosen[0]) + count_of(chosen[1])));
+                                              .arg(chosen[0])
+                                              .arg(chosen[1])
+                                              .arg(count_of(chosen[0]) + count_of(chosen[1])));
     const std::vector<sarvel::view::DrawTriangle> frame = app_->view->frame();
     const QImage image = app_->view->grab().toImage();
     int dimmed = 0, kept = 0;

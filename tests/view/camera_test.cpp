@@ -27,7 +27,10 @@ TEST(ViewCamera, PresetsLookFromTheirDirections) {
     const Case cases[] = {
         {Preset::top, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {Preset::side, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
-        {Preset::three_quarter, {h, h, 0}, {-0.5 * h, 0.5 * h, std::sqrt(0.75)}, {std::sqrt(0.75) * h, -std::sqrt(0.75) * h, 0.5}},
+        {Preset::three_quarter,
+         {h, h, 0},
+         {-0.5 * h, 0.5 * h, std::sqrt(0.75)},
+         {std::sqrt(0.75) * h, -std::sqrt(0.75) * h, 0.5}},
     };
     for (const Case& c : cases) {
         const ViewBasis b = view_basis(preset_camera(c.preset));

@@ -33,7 +33,8 @@ ScreenPoint inner_point(const DrawTriangle& t) {
 }
 
 ScreenPoint centroid(const DrawTriangle& t) {
-    return {(t.corners[0].x + t.corners[1].x + t.corners[2].x) / 3, (t.corners[0].y + t.corners[1].y + t.corners[2].y) / 3,
+    return {(t.corners[0].x + t.corners[1].x + t.corners[2].x) / 3,
+            (t.corners[0].y + t.corners[1].y + t.corners[2].y) / 3,
             (t.corners[0].depth + t.corners[1].depth + t.corners[2].depth) / 3};
 }
 
