@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,19 +36,18 @@ struct Scene {
 const Scene& scene() {
     static const std::unique_ptr<Scene> made = [] {
         auto s = std::make_unique<Scene>();
-        std::string name = "sarvel_bench_view_";
-        name += std::to_string(::getpid());
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("sarvel_bench_view_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         sarvel::FormSnapshot form = sarvel::default_form();
         form.texts[0] = (dir / "dome.obj").string();
-        form.texts[1] = "200";
-        form.texts[2] = "200";
-        form.texts[9] = "0";
+        const std::int64_t n = 200;
+        form.texts[1] = std::to_string(n);
+        form.texts[2] = std::to_string(n);
+        form.texts[9] = std::to_string(0);  // z_cut 0: every level survives
         {
             QuietStdout quiet;
-            s->ok = sarvel::run_processing(
-                form, [](const std::string&) {}, &s->result);
+            s->ok = sarvel::run_processing(form, [](const std::string&) {}, &s->result);
         }
         std::filesystem::remove_all(dir);
         s->palette = view::type_palette(s->result.analysis.grouping.labels);
