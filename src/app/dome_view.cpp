@@ -35,18 +35,20 @@ const QString previous_dome = QStringLiteral("Prikaz je iz prethodnog pokretanja
 void paint_triangles(QPainter& painter, const std::vector<view::DrawTriangle>& frame, const std::vector<int>& labels,
                      const std::vector<Rgb>& palette, const std::vector<bool>& highlighted) {
     const bool dimming = !highlighted.empty();
-    QPen pen(to_qcolor(view::edge_color), 0);  // width 0: one device pixel, whatever the scaling
-    QPen dim_pen(to_qcolor(view::dimmed_edge_color), 0);
+    // Width 0: one device pixel, whatever the scaling.
+    const QPen pens[3] = {QPen(Qt::NoPen), QPen(to_qcolor(view::edge_color), 0),
+                          QPen(to_qcolor(view::dimmed_edge_color), 0)};
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(pen);
-    bool dim_pen_set = false;
+    int pen_set = 0;
+    painter.setPen(pens[pen_set]);
     for (const view::DrawTriangle& t : frame) {
         const int type = t.index < labels.size() ? labels[t.index] : 0;
         const bool dimmed = dimming && !(type >= 0 && static_cast<std::size_t>(type) < highlighted.size() &&
                                          highlighted[static_cast<std::size_t>(type)]);
-        if (dimmed != dim_pen_set) {
-            painter.setPen(dimmed ? dim_pen : pen);
-            dim_pen_set = dimmed;
+        const int pen = !view::outlined(t) ? 0 : dimmed ? 2 : 1;
+        if (pen != pen_set) {
+            painter.setPen(pens[pen]);
+            pen_set = pen;
         }
         painter.setBrush(to_qcolor(view::face_color(view::type_color(palette, type), t.shade, dimmed)));
         const QPointF corners[3] = {

@@ -23,8 +23,9 @@ class QPainter;
 
 // Paints a frame of triangles, back to front: each filled with its type's
 // colour shaded by its brightness (dimmed when highlighted is not empty and
-// does not hold its type: highlighted[t] for type t), outlined with a thin
-// dark line. labels[i] is the type of triangle i.
+// does not hold its type: highlighted[t] for type t) and, when its image is
+// large enough (sarvel::view::outlined), outlined with a thin dark line (a
+// light one when dimmed). labels[i] is the type of triangle i.
 void paint_triangles(QPainter& painter, const std::vector<sarvel::view::DrawTriangle>& frame,
                      const std::vector<int>& labels, const std::vector<sarvel::Rgb>& palette,
                      const std::vector<bool>& highlighted);

@@ -110,6 +110,15 @@ bool covers(const DrawTriangle& triangle, double x, double y) {
     return s0 <= 0.0 && s1 <= 0.0 && s2 <= 0.0;
 }
 
+double image_area(const DrawTriangle& triangle) {
+    const ScreenPoint& a = triangle.corners[0];
+    const ScreenPoint& b = triangle.corners[1];
+    const ScreenPoint& c = triangle.corners[2];
+    return std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+}
+
+bool outlined(const DrawTriangle& triangle) { return image_area(triangle) >= 24.0; }
+
 std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x, double y) {
     for (auto it = frame.rbegin(); it != frame.rend(); ++it) {
         if (covers(*it, x, y)) return it->index;

@@ -58,6 +58,14 @@ std::vector<DrawEdge> depth_sorted_edges(const Camera& camera, const Viewport& v
 // image; a triangle whose image has no area contains no point.
 bool covers(const DrawTriangle& triangle, double x, double y);
 
+// The area of a triangle's image in square pixels.
+double image_area(const DrawTriangle& triangle);
+
+// True when a triangle's image is large enough (24 square pixels or more) for
+// its outline to help: on smaller ones a one-pixel outline would cover most
+// of the fill and turn a dense or edge-on part of the dome into a dark smear.
+bool outlined(const DrawTriangle& triangle);
+
 // Takes a frame in drawing order and an image point; gives the list position
 // of the last-drawn triangle covering the point, or nothing.
 std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x, double y);

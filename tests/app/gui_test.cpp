@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -243,9 +244,7 @@ std::vector<Spot> clear_spots(const std::vector<sarvel::view::DrawTriangle>& fra
             clear = clear && picked == t.index;
         }
         if (!clear) continue;
-        const double area = std::abs((t.corners[1].x - t.corners[0].x) * (t.corners[2].y - t.corners[0].y) -
-                                     (t.corners[1].y - t.corners[0].y) * (t.corners[2].x - t.corners[0].x)) / 2;
-        spots.push_back({t.index, pixel, area});
+        spots.push_back({t.index, pixel, sarvel::view::image_area(t)});
     }
     return spots;
 }
@@ -290,6 +289,25 @@ TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
     EXPECT_EQ(image.pixel(chosen.pixel), expected_pixel(*view, chosen.triangle, frame, false));
     // Every clearly visible triangle, not only the chosen one.
     for (const Spot& s : spots) EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*view, s.triangle, frame, false));
+
+    // Its sides are drawn as thin dark lines: near the middle of each side is an edge-coloured pixel.
+    const auto& corners = std::find_if(frame.begin(), frame.end(), [&](const auto& t) {
+                              return t.index == chosen.triangle;
+                          })->corners;
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = corners[static_cast<std::size_t>(k)];
+        const auto& b = corners[static_cast<std::size_t>((k + 1) % 3)];
+        const QPoint middle(static_cast<int>(std::floor((a.x + b.x) / 2)),
+                            static_cast<int>(std::floor((a.y + b.y) / 2)));
+        bool edge_seen = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const sarvel::Rgb e = sarvel::view::edge_color;
+                edge_seen = edge_seen || image.pixel(middle + QPoint(dx, dy)) == qRgb(e.red, e.green, e.blue);
+            }
+        }
+        EXPECT_TRUE(edge_seen) << "side " << k;
+    }
 
     QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
     const int type = result.analysis.grouping.labels[chosen.triangle];

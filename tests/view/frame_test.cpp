@@ -107,6 +107,25 @@ TEST(ViewFrame, MissingVerticesAndFlatImagesAreLeftOut) {
     std::swap(right.corners[1], right.corners[2]);  // either winding
     EXPECT_TRUE(covers(right, 3, 10));
 
+    // Outlines only where they leave the fill readable.
+    struct AreaCase {
+        std::array<ScreenPoint, 3> corners;
+        double area;
+        bool outlined;
+    };
+    const AreaCase areas[] = {
+        {{ScreenPoint{0, 0, 0}, {8, 0, 0}, {0, 6, 0}}, 24.0, true},
+        {{ScreenPoint{0, 0, 0}, {0, 6, 0}, {8, 0, 0}}, 24.0, true},
+        {{ScreenPoint{10, 10, 0}, {15, 10, 0}, {10, 19, 0}}, 22.5, false},
+        {{ScreenPoint{0, 0, 0}, {100, 1, 0}, {200, 2, 0}}, 0.0, false},
+    };
+    for (const AreaCase& a : areas) {
+        DrawTriangle t;
+        t.corners = a.corners;
+        EXPECT_DOUBLE_EQ(image_area(t), a.area);
+        EXPECT_EQ(outlined(t), a.outlined);
+    }
+
     const std::vector<std::array<std::int64_t, 2>> edges = {{0, 1}, {-1, 2}, {2, 4}, {3, 0}};
     const auto drawn = depth_sorted_edges(c, viewport, tet.vertices, edges);
     ASSERT_EQ(drawn.size(), 2u);
