@@ -179,8 +179,8 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     legend = make_type_legend(stack);
     stack->addWidget(view);
     stack->addWidget(legend);
-    stack->setStretchFactor(0, 2);
-    stack->setStretchFactor(1, 1);
+    stack->setStretchFactor(0, 3);
+    stack->setStretchFactor(1, 2);
     side->addWidget(stack, 1);
 
     status_label = new QLabel(QString::fromUtf8(hint_text), view_panel);
