@@ -5,15 +5,14 @@
 // timed.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/form.h"
 #include "app/processing_run.h"
+#include "quiet_stdout.h"
 
 namespace {
 
@@ -28,16 +27,11 @@ void run_dome(benchmark::State& state, bool fabrication) {
     form.texts[9] = std::to_string(0);  // z_cut 0: every level survives
     form.extras.fabrication = fabrication;
 
-    std::fflush(stdout);
-    const int saved_stdout = ::dup(1);
-    const int null_fd = ::open("/dev/null", O_WRONLY);
-    ::dup2(null_fd, 1);
     bool ok = true;
-    for (auto _ : state) ok = sarvel::run_processing(form, [](const std::string&) {}) && ok;
-    std::fflush(stdout);
-    ::dup2(saved_stdout, 1);
-    ::close(null_fd);
-    ::close(saved_stdout);
+    {
+        QuietStdout quiet;
+        for (auto _ : state) ok = sarvel::run_processing(form, [](const std::string&) {}) && ok;
+    }
     std::filesystem::remove_all(dir);
     if (!ok) state.SkipWithError("the run failed");
     const double points = static_cast<double>(2 * state.range(0) * (state.range(0) + 1));

@@ -1,5 +1,6 @@
 #include "app/sarvel_dunak_app.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,17 +20,29 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStringList>
+#include <QTableWidget>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/dome_view.h"
 #include "app/lattice_limits.h"
+#include "app/processing_run.h"
+#include "app/type_legend.h"
 #include "tubes/boje.h"
+#include "view/view_text.h"
 
 namespace {
 
@@ -59,6 +72,10 @@ QString settings_key(const sarvel::FormField& field) {
     return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
 }
 
+const char* const hint_text =
+    "Prevucite mišem za okretanje, točkićem uvećajte; klik na trougao pokazuje njegov tip, "
+    "izbor reda u legendi ističe trouglove tog tipa.";
+
 }  // namespace
 
 SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
@@ -82,20 +99,49 @@ SarvelDunakApp::~SarvelDunakApp() {
 }
 
 void SarvelDunakApp::create_widgets() {
-    auto* grid = new QGridLayout(root);
+    // The form scrolls when the window is smaller than it, so the window fits
+    // small screens; otherwise it fills its side.
+    auto* form_scroll = new QScrollArea(root);
+    form_scroll->setWidgetResizable(true);
+    form_scroll->setFrameShape(QFrame::NoFrame);
+    form_scroll->setWidget(create_form(form_scroll));
+    form_scroll->setMinimumWidth(240);
+
+    splitter = new QSplitter(Qt::Horizontal, root);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(form_scroll);
+    splitter->addWidget(create_view_side(splitter));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QHBoxLayout(root);
+    layout->addWidget(splitter);
+
+    // Open at a comfortable size, but never larger than the screen.
+    QSize size(1200, 800);
+    if (const QScreen* screen = root->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    root->resize(size);
+    // The form gets its full width when that leaves the view room; else half.
+    const int form_width = form_panel->sizeHint().width();
+    const int left = size.width() - form_width >= 400 ? form_width : size.width() / 2;
+    splitter->setSizes({left, size.width() - left});
+}
+
+QWidget* SarvelDunakApp::create_form(QWidget* parent) {
+    form_panel = new QWidget(parent);
+    auto* grid = new QGridLayout(form_panel);
     int row = 0;
     for (const auto& field : sarvel::FORM_FIELDS) {
         const QString label = QString::fromUtf8(field.label);
-        auto* label_widget = new QLabel(label, root);
+        auto* label_widget = new QLabel(label, form_panel);
         label_widget->setToolTip(QString::fromUtf8(field.tooltip));
         grid->addWidget(label_widget, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), root);
+        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), form_panel);
         entry->setToolTip(QString::fromUtf8(field.tooltip));
         // Wide enough to show the default file name whole.
         entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
         if (row == 0) {
             // The file name with its "…" button for a save dialog.
-            auto* file_row = new QWidget(root);
+            auto* file_row = new QWidget(form_panel);
             auto* file_layout = new QHBoxLayout(file_row);
             file_layout->setContentsMargins(0, 0, 0, 0);
             entry->setParent(file_row);
@@ -112,8 +158,8 @@ void SarvelDunakApp::create_widgets() {
         ++row;
     }
 
-    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), root), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    color_combo = new QComboBox(root);
+    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), form_panel), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    color_combo = new QComboBox(form_panel);
     color_combo->setEditable(false);
     for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
     color_combo->setCurrentIndex(0);
@@ -124,7 +170,7 @@ void SarvelDunakApp::create_widgets() {
     ++row;
 
     // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
-    auto* extras_row = new QWidget(root);
+    auto* extras_row = new QWidget(form_panel);
     auto* extras_layout = new QHBoxLayout(extras_row);
     extras_layout->setContentsMargins(0, 0, 0, 0);
     fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
@@ -152,7 +198,7 @@ void SarvelDunakApp::create_widgets() {
 
     // The button sits centred across both columns with 10 pixels above and
     // below, "Prekini" beside it and the progress bar under them.
-    auto* button_row = new QWidget(root);
+    auto* button_row = new QWidget(form_panel);
     auto* button_column = new QVBoxLayout(button_row);
     button_column->setContentsMargins(0, 10, 0, 10);
     auto* button_layout = new QHBoxLayout();
@@ -188,7 +234,7 @@ void SarvelDunakApp::create_widgets() {
     grid->addWidget(button_row, row, 0, 1, 2);
     ++row;
 
-    log_output = new QPlainTextEdit(root);
+    log_output = new QPlainTextEdit(form_panel);
     log_output->setReadOnly(true);
     log_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_output->setWordWrapMode(QTextOption::WordWrap);
@@ -199,7 +245,7 @@ void SarvelDunakApp::create_widgets() {
     const int log_row = row;
     ++row;
 
-    clear_log_button = new QPushButton(QStringLiteral("Očisti"), root);
+    clear_log_button = new QPushButton(QStringLiteral("Očisti"), form_panel);
     clear_log_button->setToolTip(QStringLiteral("Briše sadržaj dnevnika"));
     QObject::connect(clear_log_button, &QPushButton::clicked, log_output, &QPlainTextEdit::clear);
     grid->addWidget(clear_log_button, row, 1, Qt::AlignRight);
@@ -224,6 +270,59 @@ void SarvelDunakApp::create_widgets() {
     QObject::connect(stop_key, &QShortcut::activated, root, [this] { stop_program(); });
     auto* quit_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), root);
     QObject::connect(quit_key, &QShortcut::activated, root, [this] { root->close(); });
+    return form_panel;
+}
+
+QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
+    view_panel = new QWidget(parent);
+    auto* side = new QVBoxLayout(view_panel);
+    side->setContentsMargins(0, 0, 0, 0);
+
+    summary_label = new QLabel(view_panel);
+    summary_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary_label->setWordWrap(true);  // a long line wraps rather than widening the side
+    side->addWidget(summary_label);
+
+    view_tools = new QToolBar(view_panel);
+    view_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto add_action = [this](const char* text, const char* tip) {
+        QAction* action = view_tools->addAction(QString::fromUtf8(text));
+        action->setToolTip(QString::fromUtf8(tip));
+        return action;
+    };
+    fit_action = add_action("Uklopi", "Prikaži celu kupolu (taster F)");
+    top_action = add_action("Odozgo", "Pogled odozgo (taster 1)");
+    side_action = add_action("Sa strane", "Pogled sa strane (taster 2)");
+    three_quarter_action = add_action("Tri četvrtine", "Pogled iz tri četvrtine (taster 3)");
+    view_tools->addSeparator();
+    wireframe_action = view_tools->addAction(QStringLiteral("Žičani model"));
+    wireframe_action->setCheckable(true);
+    side->addWidget(view_tools);
+
+    auto* stack = new QSplitter(Qt::Vertical, view_panel);
+    stack->setChildrenCollapsible(false);
+    view = new DomeView(stack);
+    legend = make_type_legend(stack);
+    stack->addWidget(view);
+    stack->addWidget(legend);
+    stack->setStretchFactor(0, 3);
+    stack->setStretchFactor(1, 2);
+    side->addWidget(stack, 1);
+
+    status_label = new QLabel(QString::fromUtf8(hint_text), view_panel);
+    status_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_label->setWordWrap(true);
+    side->addWidget(status_label);
+
+    QObject::connect(fit_action, &QAction::triggered, view, [this] { view->fit_view(); });
+    QObject::connect(top_action, &QAction::triggered, view, [this] { view->show_preset(sarvel::view::Preset::top); });
+    QObject::connect(side_action, &QAction::triggered, view, [this] { view->show_preset(sarvel::view::Preset::side); });
+    QObject::connect(three_quarter_action, &QAction::triggered, view,
+                     [this] { view->show_preset(sarvel::view::Preset::three_quarter); });
+    QObject::connect(wireframe_action, &QAction::toggled, view, [this](bool on) { view->set_wireframe(on); });
+    QObject::connect(legend, &QTableWidget::itemSelectionChanged, view, [this] { legend_selection_changed(); });
+    view->on_pick = [this](std::optional<std::size_t> triangle) { triangle_picked(triangle); };
+    return view_panel;
 }
 
 void SarvelDunakApp::log(const QString& msg) {
@@ -398,8 +497,17 @@ void SarvelDunakApp::run_finished(std::shared_ptr<const sarvel::RunResult> resul
         progress_bar->setValue(progress_bar->maximum());
         progress_bar->setFormat(QStringLiteral("Gotovo — %p%"));
         for (const std::string& path : result->written_files) log(QStringLiteral("📄 ") + QString::fromStdString(path));
+        view->show_result(result);
+        fill_type_legend(legend, result->analysis.grouping, view->palette());
+        const auto& grouping = result->analysis.grouping;
+        const sarvel::view::DomeSummary summary =
+            sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
+                                    grouping.group_stats.size(), result->params.z_cut);
+        summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+        status_label->setText(QString::fromUtf8(hint_text));
     } else {
         progress_bar->setFormat(QStringLiteral("Prekinuto ili neuspelo"));
+        view->show_failed_run();
     }
     if (close_pending_) {
         pending_runs_.clear();
@@ -444,4 +552,35 @@ void SarvelDunakApp::open_output_folder() {
     if (!open_url(QUrl::fromLocalFile(folder))) {
         log(QStringLiteral("❌ Greška: folder ne može da se otvori: ") + folder);
     }
+}
+
+void SarvelDunakApp::legend_selection_changed() {
+    const std::vector<int> types = selected_types(legend);
+    view->set_highlighted_types(types);
+    if (types.empty() || !view->result()) {
+        status_label->setText(QString::fromUtf8(hint_text));
+        return;
+    }
+    const auto& stats = view->result()->analysis.grouping.group_stats;
+    std::int64_t count = 0;
+    QStringList names;
+    for (int t : types) {
+        names << QString::number(t);
+        if (const auto it = stats.find(t); it != stats.end()) count += it->second.count;
+    }
+    status_label->setText(
+        QStringLiteral("Istaknuti tipovi: %1 · trouglova: %2").arg(names.join(QStringLiteral(", "))).arg(count));
+}
+
+void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
+    const auto& result = view->result();
+    if (!triangle || !result || *triangle >= result->analysis.triangles.size() ||
+        *triangle >= result->analysis.grouping.labels.size()) {
+        legend->clearSelection();
+        return;
+    }
+    const int type = result->analysis.grouping.labels[*triangle];
+    select_type_row(legend, type);
+    status_label->setText(QString::fromStdString(
+        sarvel::view::triangle_status(*triangle, type, result->analysis.triangles[*triangle])));
 }

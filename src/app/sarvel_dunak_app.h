@@ -1,33 +1,43 @@
 #pragma once
-// The main window: the form, the colour list, the extra outputs, the run and
-// stop buttons with a progress bar, and the log area.
+// The main window: on the left the form, the colour list, the extra outputs,
+// the run and stop buttons with a progress bar, and the log area; on the right
+// the summary line, the view's buttons, the 3D view of the last good run, the
+// type legend and the status line, the two sides in a splitter.
 //
 // Each press of "Pokreni" snapshots the form on the main thread and runs the
 // processing run on a background thread; a press during a run is queued and
 // starts when the run before it ends, so two runs never write the same files
 // at once (a press whose form equals one already waiting adds nothing). Log
-// lines, stage progress and the run's result come back to the main thread
-// through queued calls. "Prekini" (or Esc) stops the run at its next safe
-// point; closing the window stops it the same way and closes once it ended.
-// The form is remembered between starts (QSettings).
+// lines, stage progress and, when the run ends, what it computed (for the view
+// and the legend) come back to the main thread through queued calls.
+// "Prekini" (or Esc) stops the run at its next safe point; closing the window
+// stops it the same way and closes once it ended. The form is remembered
+// between starts (QSettings).
 
 #include <QString>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/form.h"
 #include "app/processing_run.h"
 
+class DomeView;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QObject;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QUrl;
+class QSplitter;
+class QTableWidget;
+class QToolBar;
 class QWidget;
 
 class SarvelDunakApp {
@@ -39,7 +49,8 @@ public:
     SarvelDunakApp(const SarvelDunakApp&) = delete;
     SarvelDunakApp& operator=(const SarvelDunakApp&) = delete;
 
-    // Builds the form from top to bottom, then sets the stretch weights.
+    // Builds the form from top to bottom and sets its stretch weights, then
+    // the view's side, then the splitter holding the two.
     void create_widgets();
 
     // Appends msg and a line end to the log area and scrolls to its end.
@@ -93,16 +104,38 @@ public:
     // Free bytes for an output path (-1 unknown); empty asks the file system.
     std::function<std::int64_t(const std::string& path)> free_space;
 
+    // The two sides: the form (with the log) in a scroll area on the left, the
+    // view's side on the right.
+    QSplitter* splitter = nullptr;
+    QWidget* form_panel = nullptr;
+    QWidget* view_panel = nullptr;
+    QLabel* summary_label = nullptr;
+    // The view's tool bar (its actions fold into a menu when the side is narrow).
+    QToolBar* view_tools = nullptr;
+    QAction* fit_action = nullptr;
+    QAction* top_action = nullptr;
+    QAction* side_action = nullptr;
+    QAction* three_quarter_action = nullptr;
+    QAction* wireframe_action = nullptr;  // checkable: the wireframe instead of the surface
+    DomeView* view = nullptr;
+    QTableWidget* legend = nullptr;
+    QLabel* status_label = nullptr;
+
 private:
+    QWidget* create_form(QWidget* parent);
+    QWidget* create_view_side(QWidget* parent);
     void start_worker(sarvel::FormSnapshot form);
-    void show_progress(const sarvel::StageProgress& progress);
+    // Takes what the run computed, or null after a failure or a stop.
     void run_finished(std::shared_ptr<const sarvel::RunResult> result);
+    void show_progress(const sarvel::StageProgress& progress);
     void set_running(bool running);
     void mark_field(const QString& label);
     void clear_marks();
     void open_output_folder();
     void browse_output_file();
     bool close_requested();
+    void legend_selection_changed();
+    void triangle_picked(std::optional<std::size_t> triangle);
 
     bool run_active_ = false;
     bool close_pending_ = false;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,18 +19,27 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
-#include <QTranslator>
-#include <QWidget>
 #include <QRegularExpression>
+#include <QToolBar>
+#include <QTranslator>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include <memory>
+#include <numbers>
+#include <optional>
 
 #include "app/qt_texts.h"
+#include "app/dome_view.h"
 #include "app/sarvel_dunak_app.h"
+#include "app/type_legend.h"
+#include "analysis/type_colors.h"
+#include "view/view_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -86,6 +100,14 @@ protected:
         ASSERT_FALSE(app_->busy()) << "run did not end";
     }
 
+    // Shows the window and presses "Pokreni" with the form as it stands, in dir.
+    void run_in(const sarvel::testing::TempDir& dir) {
+        sarvel::testing::ScopedCwd cwd(dir.path());
+        root_->show();
+        app_->run_button->click();
+        wait_idle();
+    }
+
     static inline QApplication* application_ = nullptr;
     std::unique_ptr<QWidget> root_;
     std::unique_ptr<SarvelDunakApp> app_;
@@ -94,7 +116,7 @@ protected:
 TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
     EXPECT_EQ(root_->windowTitle(), QStringLiteral("Sarvel Dunak Kupola - Generator"));
     ASSERT_EQ(app_->entries.size(), 10u);
-    auto* grid = qobject_cast<QGridLayout*>(root_->layout());
+    auto* grid = qobject_cast<QGridLayout*>(app_->form_panel->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rowCount(), 15);
     for (int row = 0; row < 10; ++row) {
@@ -124,6 +146,44 @@ TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
     EXPECT_TRUE(app_->log_output->toPlainText().isEmpty());
     EXPECT_TRUE(app_->log_output->isReadOnly());
     EXPECT_FALSE(app_->stop_button->isEnabled());
+    // Every widget of the form, the log included, sits in the grid of its panel.
+    for (QWidget* w : std::initializer_list<QWidget*>{app_->color_combo, app_->fabrication_check, app_->gltf_check,
+                                                       app_->run_button, app_->log_output}) {
+        EXPECT_TRUE(app_->form_panel->isAncestorOf(w));
+    }
+    EXPECT_EQ(grid->itemAtPosition(13, 0)->widget(), app_->log_output);
+}
+
+// The form and log on the left, the view's side on the right, in a splitter,
+// and the window fits a 1280 x 1024 screen at 2x scaling (640 x 512 logical
+// pixels, less a title bar).
+TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
+    ASSERT_NE(app_->splitter, nullptr);
+    ASSERT_EQ(app_->splitter->count(), 2);
+    EXPECT_TRUE(app_->splitter->widget(0)->isAncestorOf(app_->form_panel));
+    EXPECT_EQ(app_->splitter->widget(1), app_->view_panel);
+    for (QWidget* w : std::initializer_list<QWidget*>{app_->summary_label, app_->view_tools, app_->view, app_->legend,
+                                                       app_->status_label}) {
+        EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
+    }
+    EXPECT_EQ(app_->view_tools->actions().size(), 6);  // four views, a separator, the wireframe toggle
+    EXPECT_TRUE(app_->wireframe_action->isCheckable());
+    EXPECT_FALSE(app_->wireframe_action->isChecked());
+    const QSize minimum = root_->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 640);
+    EXPECT_LE(minimum.height(), 480);
+    root_->show();
+    root_->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_LE(root_->width(), 640);
+    EXPECT_LE(root_->height(), 480);
+    EXPECT_GE(app_->view->width(), 150);
+    EXPECT_GE(app_->view->height(), 100);
+    // Before the first run the view says there is nothing to show yet.
+    EXPECT_EQ(app_->view->result(), nullptr);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("još nije napravljena")));
+    EXPECT_TRUE(app_->summary_label->text().isEmpty());
+    EXPECT_EQ(app_->legend->rowCount(), 0);
 }
 
 TEST_F(Gui, QtsOwnTextsAreTranslated) {
@@ -416,6 +476,259 @@ TEST_F(Gui, OutputFileAndFolderButtons) {
     field("Naziv izlaznog fajla [.obj]")->setText(QString::fromStdString(dir.file("nema/x.obj")));
     app_->open_folder_button->click();
     EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: folder ne postoji")));
+}
+
+// A pixel of the view where one triangle is drawn on top at the pixel's
+// centre and 3 pixels around it, so neither an outline nor a neighbour is there.
+struct Spot {
+    std::size_t triangle = 0;
+    QPoint pixel;
+    double area = 0.0;  // of the triangle's image, in square pixels
+};
+
+std::vector<Spot> clear_spots(const std::vector<sarvel::view::DrawTriangle>& frame) {
+    std::vector<Spot> spots;
+    for (const auto& t : frame) {
+        const double cx = (t.corners[0].x + t.corners[1].x + t.corners[2].x) / 3;
+        const double cy = (t.corners[0].y + t.corners[1].y + t.corners[2].y) / 3;
+        const QPoint pixel(static_cast<int>(std::floor(cx)), static_cast<int>(std::floor(cy)));
+        bool clear = true;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {3, 0}, {-3, 0}, {0, 3}, {0, -3}}) {
+            const auto picked = sarvel::view::pick(frame, pixel.x() + dx + 0.5, pixel.y() + dy + 0.5);
+            clear = clear && picked == t.index;
+        }
+        if (!clear) continue;
+        spots.push_back({t.index, pixel, sarvel::view::image_area(t)});
+    }
+    return spots;
+}
+
+QRgb expected_pixel(const DomeView& view, std::size_t triangle, const std::vector<sarvel::view::DrawTriangle>& frame,
+                    bool dimmed) {
+    const int type = view.result()->analysis.grouping.labels[triangle];
+    double shade = -1;
+    for (const auto& t : frame) {
+        if (t.index == triangle) shade = t.shade;
+    }
+    const sarvel::Rgb c = sarvel::view::face_color(sarvel::view::type_color(view.palette(), type), shade, dimmed);
+    return qRgb(c.red, c.green, c.blue);
+}
+
+int count_in_row(const QTableWidget* legend, int row) { return legend->item(row, legend_count)->text().toInt(); }
+int type_in_row(const QTableWidget* legend, int row) { return legend->item(row, legend_type)->text().toInt(); }
+
+// After a default run: the dome in its shaded type colours, a click picks the
+// triangle drawn there, its row is selected and its measures shown; turning
+// the view changes what is picked there as the projection says.
+TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    EXPECT_TRUE(view->notice().isEmpty());
+    const auto& result = *view->result();
+    ASSERT_EQ(result.surface.triangles.size(), 156u);
+    EXPECT_EQ(app_->summary_label->text().toStdString(),
+              sarvel::view::summary_line(sarvel::view::summarize(result.surface.merged.verts, result.surface.edges,
+                                                                156, 40, 2.0)));
+    EXPECT_TRUE(app_->summary_label->text().startsWith(QStringLiteral("Tačaka: ")));
+
+    const std::vector<sarvel::view::DrawTriangle> frame = view->frame();
+    std::vector<Spot> spots = clear_spots(frame);
+    ASSERT_FALSE(spots.empty());
+    const Spot chosen = *std::max_element(spots.begin(), spots.end(),
+                                          [](const Spot& a, const Spot& b) { return a.area < b.area; });
+    const QImage image = view->grab().toImage();
+    ASSERT_EQ(image.size(), view->size());
+    EXPECT_EQ(image.pixel(chosen.pixel), expected_pixel(*view, chosen.triangle, frame, false));
+    // Every clearly visible triangle, not only the chosen one.
+    for (const Spot& s : spots) EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*view, s.triangle, frame, false));
+
+    // Its sides are drawn as thin dark lines: near the middle of each side is an edge-coloured pixel.
+    const auto& corners = std::find_if(frame.begin(), frame.end(), [&](const auto& t) {
+                              return t.index == chosen.triangle;
+                          })->corners;
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = corners[static_cast<std::size_t>(k)];
+        const auto& b = corners[static_cast<std::size_t>((k + 1) % 3)];
+        const QPoint middle(static_cast<int>(std::floor((a.x + b.x) / 2)),
+                            static_cast<int>(std::floor((a.y + b.y) / 2)));
+        bool edge_seen = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const sarvel::Rgb e = sarvel::view::edge_color;
+                edge_seen = edge_seen || image.pixel(middle + QPoint(dx, dy)) == qRgb(e.red, e.green, e.blue);
+            }
+        }
+        EXPECT_TRUE(edge_seen) << "side " << k;
+    }
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
+    const int type = result.analysis.grouping.labels[chosen.triangle];
+    EXPECT_EQ(selected_types(app_->legend), std::vector<int>{type});
+    EXPECT_EQ(app_->status_label->text().toStdString(),
+              sarvel::view::triangle_status(chosen.triangle, type, result.analysis.triangles[chosen.triangle]));
+
+    // Turn 5 degrees at a time with the arrow key; what is picked at the pixel
+    // is what the turned projection puts on top there, until it changes.
+    const sarvel::view::Camera start = view->camera();
+    const double step = 5.0 * std::numbers::pi / 180;
+    const QPointF centre(chosen.pixel.x() + 0.5, chosen.pixel.y() + 0.5);
+    std::optional<std::size_t> now = chosen.triangle;
+    int presses = 0;
+    while (now == chosen.triangle && presses < 36) {
+        QTest::keyClick(view, Qt::Key_Right);
+        ++presses;
+        const sarvel::view::Camera turned = sarvel::view::orbit(start, -presses * step, 0.0);
+        EXPECT_NEAR(view->camera().azimuth, turned.azimuth, 1e-9);
+        const auto predicted = sarvel::view::pick(
+            sarvel::view::depth_sorted_triangles(turned, view->viewport(), result.surface.merged.verts,
+                                                 result.surface.triangles),
+            centre.x(), centre.y());
+        now = view->triangle_at(centre);
+        ASSERT_EQ(now, predicted) << presses;
+    }
+    EXPECT_NE(now, chosen.triangle) << "the picked triangle never changed";
+    QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
+    if (now) {
+        EXPECT_EQ(selected_types(app_->legend), std::vector<int>{result.analysis.grouping.labels[*now]});
+    } else {
+        EXPECT_TRUE(selected_types(app_->legend).empty());  // a click beside the dome clears the selection
+    }
+}
+
+TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    QTableWidget* legend = app_->legend;
+    const auto& grouping = app_->view->result()->analysis.grouping;
+    ASSERT_EQ(legend->rowCount(), 40);
+    std::int64_t total = 0;
+    for (int row = 0; row < legend->rowCount(); ++row) {
+        total += count_in_row(legend, row);
+        EXPECT_EQ(type_in_row(legend, row), row + 1) << "rows start in type order";
+        const sarvel::Rgb c = sarvel::generate_colors(40)[static_cast<std::size_t>(row)];
+        EXPECT_EQ(legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+                  QColor(c.red, c.green, c.blue));
+    }
+    EXPECT_EQ(total, 156);
+
+    // Sorting by count (as numbers) keeps each row's cells together.
+    legend->sortByColumn(legend_count, Qt::DescendingOrder);
+    for (int row = 0; row < legend->rowCount(); ++row) {
+        if (row > 0) {
+            EXPECT_GE(count_in_row(legend, row - 1), count_in_row(legend, row));
+        }
+        EXPECT_EQ(count_in_row(legend, row), grouping.group_stats.at(type_in_row(legend, row)).count);
+    }
+    legend->sortByColumn(legend_l3, Qt::AscendingOrder);
+    for (int row = 1; row < legend->rowCount(); ++row) {
+        EXPECT_LE(legend->item(row - 1, legend_l3)->text().toDouble(), legend->item(row, legend_l3)->text().toDouble());
+    }
+
+    // Select two rows: their triangles keep their colour, every other one is dimmed.
+    legend->selectRow(0);
+    legend->selectionModel()->select(legend->model()->index(5, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::vector<int> chosen = {type_in_row(legend, 0), type_in_row(legend, 5)};
+    std::sort(chosen.begin(), chosen.end());
+    ASSERT_EQ(selected_types(legend), chosen);
+    const auto count_of = [&](int t) { return grouping.group_stats.at(t).count; };
+    EXPECT_EQ(app_->status_label->text(), QStringLiteral("Istaknuti tipovi: %1, %2 · trouglova: %3")
+                                              .arg(chosen[0])
+                                              .arg(chosen[1])
+                                              .arg(count_of(chosen[0]) + count_of(chosen[1])));
+    const std::vector<sarvel::view::DrawTriangle> frame = app_->view->frame();
+    const QImage image = app_->view->grab().toImage();
+    int dimmed = 0, kept = 0;
+    for (const Spot& s : clear_spots(frame)) {
+        const int type = grouping.labels[s.triangle];
+        const bool other = type != chosen[0] && type != chosen[1];
+        EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*app_->view, s.triangle, frame, other)) << "type " << type;
+        (other ? dimmed : kept) += 1;
+    }
+    EXPECT_GT(dimmed, 20);
+    EXPECT_GT(kept, 0);
+}
+
+TEST_F(Gui, FailedRunKeepsThePreviousDomeAndSaysSo) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    const auto first = app_->view->result();
+    ASSERT_NE(first, nullptr);
+    const QString summary = app_->summary_label->text();
+    field("Broj spirala (n)")->setText(QStringLiteral("12.0"));
+    run_in(dir);
+    EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: ")));
+    EXPECT_EQ(app_->view->result(), first);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("prethodnog pokretanja")));
+    EXPECT_EQ(app_->legend->rowCount(), 40);
+    EXPECT_EQ(app_->summary_label->text(), summary);
+    const auto frame = app_->view->frame();
+    const auto spots = clear_spots(frame);
+    ASSERT_FALSE(spots.empty());
+    const QImage image = app_->view->grab().toImage();
+    EXPECT_EQ(image.pixel(spots.back().pixel), expected_pixel(*app_->view, spots.back().triangle, frame, false));
+
+    // The next good run replaces it and clears the notice.
+    field("Broj spirala (n)")->setText(QStringLiteral("10"));
+    run_in(dir);
+    ASSERT_NE(app_->view->result(), nullptr);
+    EXPECT_NE(app_->view->result(), first);
+    EXPECT_TRUE(app_->view->notice().isEmpty());
+}
+
+TEST_F(Gui, FailedFirstRunSaysThereIsNoDome) {
+    sarvel::testing::TempDir dir;
+    field("Visina kupole (h)")->setText(QStringLiteral("visoka"));
+    run_in(dir);
+    EXPECT_EQ(app_->view->result(), nullptr);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("nije uspelo")));
+    EXPECT_EQ(app_->legend->rowCount(), 0);
+}
+
+TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    const auto& verts = view->result()->surface.merged.verts;
+    app_->top_action->trigger();
+    EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
+    const sarvel::view::Camera fitted = view->camera();
+    EXPECT_EQ(fitted.scale, sarvel::view::fit(fitted, view->viewport(), verts, 12).scale);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(view->camera().scale, fitted.scale * 1.25);
+    QTest::keyClick(view, Qt::Key_Up);  // already straight down: the tilt stops there
+    EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
+    QTest::keyClick(view, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(view->camera().scale, fitted.scale);
+    app_->side_action->trigger();
+    EXPECT_DOUBLE_EQ(view->camera().elevation, 0.0);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_DOUBLE_EQ(view->camera().azimuth, std::numbers::pi / 4);
+
+    // Dragging turns: 50 pixels right turns the near side right, by 0.5 radians.
+    const double azimuth = view->camera().azimuth;
+    const QPoint from(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(20, 0));
+    QTest::mouseMove(view, from + QPoint(50, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(50, 0));
+    EXPECT_NEAR(view->camera().azimuth, azimuth - 0.5, 1e-9);
+
+    const auto spots = clear_spots(view->frame());
+    ASSERT_FALSE(spots.empty());
+    app_->wireframe_action->setChecked(true);
+    EXPECT_TRUE(view->wireframe());
+    EXPECT_FALSE(view->triangle_at(QPointF(spots.front().pixel) + QPointF(0.5, 0.5)).has_value());
+    const QImage image = view->grab().toImage();
+    // No fill: the spot shows the background or an edge, and edges are drawn.
+    EXPECT_NE(image.pixel(spots.front().pixel), expected_pixel(*view, spots.front().triangle, view->frame(), false));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 120 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 200);
 }
 
 }  // namespace
