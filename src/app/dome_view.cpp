@@ -27,8 +27,8 @@ QColor to_qcolor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
 
 const QString no_dome_yet = QStringLiteral("Kupola još nije napravljena: popunite formu i pritisnite Pokreni.");
 const QString no_dome_failed =
-    QStringLiteral("Pokretanje nije uspelo, pa nema kupole za prikaz (razlog je u dnevniku).");
-const QString previous_dome = QStringLiteral("Prikaz je iz prethodnog pokretanja: poslednje pokretanje nije uspelo.");
+    QStringLiteral("Pokretanje nije završeno (greška ili prekid), pa nema kupole za prikaz (razlog je u dnevniku).");
+const QString previous_dome = QStringLiteral("Prikaz je iz prethodnog pokretanja: poslednje pokretanje nije završeno.");
 
 }  // namespace
 

@@ -148,6 +148,7 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
             file_layout->addWidget(entry, 1);
             browse_button = new QPushButton(QStringLiteral("…"), file_row);
             browse_button->setToolTip(QStringLiteral("Izaberi fajl i folder za izlaz"));
+            browse_button->setFixedWidth(browse_button->fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4);
             QObject::connect(browse_button, &QPushButton::clicked, root, [this] { browse_output_file(); });
             file_layout->addWidget(browse_button);
             grid->addWidget(file_row, row, 1);

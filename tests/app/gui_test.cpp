@@ -683,7 +683,7 @@ TEST_F(Gui, FailedFirstRunSaysThereIsNoDome) {
     field("Visina kupole (h)")->setText(QStringLiteral("visoka"));
     run_in(dir);
     EXPECT_EQ(app_->view->result(), nullptr);
-    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("nije uspelo")));
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("nije završeno")));
     EXPECT_EQ(app_->legend->rowCount(), 0);
 }
 
