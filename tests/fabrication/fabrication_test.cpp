@@ -29,17 +29,7 @@ std::vector<Row> table(const std::string& text, const std::string& title) {
     while (std::getline(in, line) && line != title) {
     }
     std::getline(in, line);  // column names
-    while (std::getline(in, line) && !line.empty()) {
-        Row fields(1);
-        for (const char c : line) {
-            if (c == ',') {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        rows.push_back(fields);
-    }
+    while (std::getline(in, line) && !line.empty()) rows.push_back(testing::csv_fields(line));
     return rows;
 }
 
@@ -50,17 +40,7 @@ std::vector<Row> type_rows(const std::string& text) {
     std::string line;
     std::getline(in, line);
     std::getline(in, line);
-    while (std::getline(in, line)) {
-        Row fields(1);
-        for (const char c : line) {
-            if (c == ',') {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        rows.push_back(fields);
-    }
+    while (std::getline(in, line)) rows.push_back(testing::csv_fields(line));
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "fabrication/pack.h"
+#include "support/test_support.h"
 
 namespace sarvel {
 namespace {
@@ -159,17 +160,7 @@ TEST(FabricationPack, PyramidConnectorsMatchTheHandValues) {
 std::vector<std::vector<std::string>> rows(const std::string& text) {
     std::vector<std::vector<std::string>> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> fields(1);
-        for (const char c : line) {
-            if (c == ',') {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        out.push_back(fields);
-    }
+    for (std::string line; std::getline(in, line);) out.push_back(testing::csv_fields(line));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace sarvel::testing {
 
@@ -92,6 +93,19 @@ inline long number_after(const std::string& out, const std::string& label) {
     at += label.size();
     while (at < out.size() && (out[at] == ' ' || out[at] == ':')) ++at;
     return std::strtol(out.c_str() + at, nullptr, 10);
+}
+
+// The fields of one CSV line split at every comma (our CSV files quote nothing).
+inline std::vector<std::string> csv_fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
 }
 
 }  // namespace sarvel::testing
