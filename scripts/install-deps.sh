@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   python3 python3-ezdxf
   assimp-utils admesh
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
