@@ -26,10 +26,11 @@ namespace {
 // still open (a window closed mid-write, std::exit from anywhere). This is the
 // one piece of process-wide state here: an exit handler has nothing else to
 // reach the files through. It is never destroyed, so an output dropped during
-// exit still finds it.
+// exit still finds it. Each file is listed with the process that made it: a
+// forked child that exits leaves its parent's files alone.
 struct PendingTemps {
     std::mutex mutex;
-    std::vector<std::string> paths;
+    std::vector<std::pair<std::string, pid_t>> paths;
 };
 
 PendingTemps& pending_temps() {
@@ -38,7 +39,9 @@ PendingTemps& pending_temps() {
         std::atexit([] {
             PendingTemps& all = pending_temps();
             const std::lock_guard lock(all.mutex);
-            for (const std::string& path : all.paths) ::unlink(path.c_str());
+            for (const auto& [path, owner] : all.paths) {
+                if (owner == ::getpid()) ::unlink(path.c_str());
+            }
             all.paths.clear();
         });
         return p;
@@ -49,13 +52,13 @@ PendingTemps& pending_temps() {
 void add_pending(const std::string& temp) {
     PendingTemps& all = pending_temps();
     const std::lock_guard lock(all.mutex);
-    all.paths.push_back(temp);
+    all.paths.emplace_back(temp, ::getpid());
 }
 
 void drop_pending(const std::string& temp) {
     PendingTemps& all = pending_temps();
     const std::lock_guard lock(all.mutex);
-    const auto it = std::find(all.paths.begin(), all.paths.end(), temp);
+    const auto it = std::find_if(all.paths.begin(), all.paths.end(), [&](const auto& p) { return p.first == temp; });
     if (it != all.paths.end()) all.paths.erase(it);
 }
 

@@ -170,14 +170,19 @@ TEST(FileIo, NoTemporaryFileOutlivesTheOutput) {
         EXPECT_EQ(entries_in(dir.path()), 2u);
     }
     EXPECT_EQ(entries_in(dir.path()), 1u);
-    EXPECT_EXIT(
-        {
-            OutputFile out = open_output(path, TempFile::named);
-            write_output(out, "partial");
-            // Exiting skips the destructor; the exit handler removes the file.
-            std::exit(entries_in(dir.path()) == 2u ? 7 : 1);
-        },
-        ::testing::ExitedWithCode(7), "");
+    {
+        // The child process exits with its own output open: the exit handler
+        // removes the child's file and leaves the parent's.
+        OutputFile parents = open_output(dir.file("parent.obj"), TempFile::named);
+        EXPECT_EXIT(
+            {
+                OutputFile out = open_output(path, TempFile::named);
+                write_output(out, "partial");
+                std::exit(entries_in(dir.path()) == 3u ? 7 : 1);
+            },
+            ::testing::ExitedWithCode(7), "");
+        EXPECT_EQ(entries_in(dir.path()), 2u);
+    }
     EXPECT_EQ(entries_in(dir.path()), 1u);
     EXPECT_EQ(testing::slurp(path), "old");
 }
