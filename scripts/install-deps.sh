@@ -13,6 +13,7 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev
   python3 python3-ezdxf
   assimp-utils admesh
+  clang-14 libclang-rt-14-dev
 )
 # Node.js and npm run the glTF validator; a Node.js that is already installed
 # (with its own npm) is used as it is.

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "common/system_error_text.h"
 
@@ -19,6 +23,47 @@ namespace {
     throw FileError(std::string(what) + " '" + path + "': " + system_error_text(err));
 }
 
+// The named temporary files of this process that are not yet committed or
+// removed, removed by an exit handler when the process exits with outputs
+// still open (a window closed mid-write, std::exit from anywhere). This is the
+// one piece of process-wide state here: an exit handler has nothing else to
+// reach the files through. It is never destroyed, so an output dropped during
+// exit still finds it. Each file is listed with the process that made it: a
+// forked child that exits leaves its parent's files alone.
+struct PendingTemps {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, pid_t>> paths;
+};
+
+PendingTemps& pending_temps() {
+    static PendingTemps* const pending = [] {
+        auto* p = new PendingTemps;
+        std::atexit([] {
+            PendingTemps& all = pending_temps();
+            const std::lock_guard lock(all.mutex);
+            for (const auto& [path, owner] : all.paths) {
+                if (owner == ::getpid()) ::unlink(path.c_str());
+            }
+            all.paths.clear();
+        });
+        return p;
+    }();
+    return *pending;
+}
+
+void add_pending(const std::string& temp) {
+    PendingTemps& all = pending_temps();
+    const std::lock_guard lock(all.mutex);
+    all.paths.emplace_back(temp, ::getpid());
+}
+
+void drop_pending(const std::string& temp) {
+    PendingTemps& all = pending_temps();
+    const std::lock_guard lock(all.mutex);
+    const auto it = std::find_if(all.paths.begin(), all.paths.end(), [&](const auto& p) { return p.first == temp; });
+    if (it != all.paths.end()) all.paths.erase(it);
+}
+
 // Removes the temporary file of an output that was not committed.
 void discard(OutputFile& file) {
     if (file.fd >= 0) {
@@ -27,8 +72,56 @@ void discard(OutputFile& file) {
     }
     if (!file.temp_path.empty()) {
         ::unlink(file.temp_path.c_str());
+        drop_pending(file.temp_path);
         file.temp_path.clear();
     }
+}
+
+// The folder of path, for the unnamed temporary file: "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A fresh temporary name beside path.
+std::string temp_name(const std::string& path, std::random_device& random) {
+    return path + ".tmp" + std::to_string(random() % 1000000000u);
+}
+
+// Creates a named temporary file beside path with mode 0666 less the umask,
+// as for any new file; gives its descriptor and sets temp.
+int create_named(const std::string& path, std::string& temp) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temp_name(path, random);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp = name;
+            return fd;
+        }
+        if (errno != EEXIST) fail("ne mogu da napravim fajl", path, errno);
+    }
+    fail("ne mogu da napravim fajl", path, EEXIST);
+}
+
+// Gives the unnamed file open as fd the name of a fresh temporary file
+// beside path; sets temp. Linking the descriptor itself needs a capability
+// that root has; anyone may link it through its /proc entry.
+void link_unnamed(int fd, const std::string& path, std::string& temp) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temp_name(path, random);
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            temp = name;
+            return;
+        }
+        if (errno != EEXIST) fail("ne mogu da upišem fajl", path, errno);
+    }
+    fail("ne mogu da upišem fajl", path, EEXIST);
 }
 
 }  // namespace
@@ -65,25 +158,48 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 
 OutputFile::~OutputFile() { discard(*this); }
 
-OutputFile open_output(const std::string& path) {
+OutputFile open_output(const std::string& path, TempFile temp) {
+    struct stat target;
+    const bool exists = ::stat(path.c_str(), &target) == 0;
     // A path naming a directory can never be replaced by a file.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("ne mogu da napravim fajl", path, EISDIR);
+    if (exists && S_ISDIR(target.st_mode)) fail("ne mogu da napravim fajl", path, EISDIR);
+    if (exists) {
+        // Replacing goes through the folder, which would let a file be
+        // replaced that may not be written: ask as the file system would
+        // for the process's user. Root may write any file, but a mode
+        // without a single write bit says the file is meant to stay.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+            fail("fajl nije dozvoljeno menjati", path, errno);
+        }
+        if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) fail("fajl nije dozvoljeno menjati", path, EACCES);
+    }
+
     OutputFile file;
     file.path = path;
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = path + ".tmp" + std::to_string(random() % 1000000000u);
+    if (temp == TempFile::unnamed_where_possible) {
         // Mode 0666 lets the process's umask decide, as for any new file.
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file.fd = fd;
-            file.temp_path = temp;
-            return file;
-        }
-        if (errno != EEXIST) fail("ne mogu da napravim fajl", path, errno);
+        file.fd = ::open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     }
-    fail("ne mogu da napravim fajl", path, EEXIST);
+    if (file.fd < 0) {
+        // No unnamed files here (or not asked for): a named one, which the
+        // exit handler removes if the process exits before it is committed.
+        file.fd = create_named(path, file.temp_path);
+        add_pending(file.temp_path);
+    }
+    if (exists) {
+        // The replacement keeps the rights of the file it replaces. Changing
+        // the owner is allowed only to some; the group may be; neither is an
+        // error. The mode goes last, as a change of owner clears set-id bits.
+        if (::fchown(file.fd, target.st_uid, target.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = ::fchown(file.fd, static_cast<uid_t>(-1), target.st_gid);
+        }
+        if (::fchmod(file.fd, target.st_mode & 07777) != 0) {
+            const int err = errno;
+            discard(file);
+            fail("ne mogu da napravim fajl", path, err);
+        }
+    }
+    return file;
 }
 
 void write_output(OutputFile& file, std::string_view data) {
@@ -100,6 +216,16 @@ void write_output(OutputFile& file, std::string_view data) {
 }
 
 void commit_output(OutputFile& file) {
+    if (file.temp_path.empty()) {
+        // The complete unnamed file gets a name beside the target first: the
+        // rename below then replaces the target in one step.
+        try {
+            link_unnamed(file.fd, file.path, file.temp_path);
+        } catch (const FileError&) {
+            discard(file);
+            throw;
+        }
+    }
     const int fd = std::exchange(file.fd, -1);
     if (::close(fd) != 0) {
         const int err = errno;
@@ -111,6 +237,7 @@ void commit_output(OutputFile& file) {
         discard(file);
         fail("ne mogu da upišem fajl", file.path, err);
     }
+    drop_pending(file.temp_path);
     file.temp_path.clear();
 }
 

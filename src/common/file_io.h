@@ -4,7 +4,12 @@
 // Output files are written to a temporary file beside the target and renamed
 // over it only once every byte is written, so a failed write (a full disk, a
 // run stopped half-way) never leaves a truncated file in place of the one that
-// was there before.
+// was there before. On Linux the temporary file is unnamed (O_TMPFILE) until
+// it is complete, so a process killed while writing leaves nothing behind;
+// where the file system refuses unnamed files, a named one is used and removed
+// on every failure path and at exit. A file that is replaced keeps its
+// permission bits (and its owner and group where the process may set them),
+// and a file the user may not write is never replaced.
 
 #include <stdexcept>
 #include <string>
@@ -30,7 +35,7 @@ void write_file(const std::string& path, std::string_view data);
 // committed removes the temporary file and leaves path untouched.
 struct OutputFile {
     std::string path;       // the target
-    std::string temp_path;  // the temporary file beside it
+    std::string temp_path;  // the named temporary file beside it; empty while unnamed
     int fd = -1;
 
     OutputFile() = default;
@@ -41,14 +46,25 @@ struct OutputFile {
     ~OutputFile();
 };
 
+// Which kind of temporary file open_output makes.
+enum class TempFile {
+    unnamed_where_possible,  // O_TMPFILE, or a named file where the file system refuses it
+    named,                   // always a named file (the fallback, chosen directly)
+};
+
 // Creates the temporary file for path; throws FileError when the directory
-// does not exist or is not writable.
-OutputFile open_output(const std::string& path);
+// does not exist or is not writable, when path is a directory, or when path
+// exists and the user may not write it (no write permission for the
+// process's user, or for root a mode without any write bit). The temporary
+// file takes the mode (and owner and group, where allowed) of an existing
+// target.
+OutputFile open_output(const std::string& path, TempFile temp = TempFile::unnamed_where_possible);
 
 // Appends data; throws FileError on a failed write.
 void write_output(OutputFile& file, std::string_view data);
 
-// Closes the temporary file and renames it over path; throws FileError.
+// Gives an unnamed temporary file a name beside path, closes it and renames it
+// over path (so the replacement is atomic); throws FileError.
 void commit_output(OutputFile& file);
 
 }  // namespace sarvel

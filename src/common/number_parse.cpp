@@ -1,5 +1,6 @@
 #include "common/number_parse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -27,10 +28,13 @@ bool equals_word(std::string_view text, std::string_view word) {
 // Decimal exponent of the first non-zero digit of a syntactically valid real
 // without sign (digits, optional point, optional exponent). Used to tell
 // overflow from underflow when from_chars reports the value out of range.
-long leading_exponent(std::string_view body) {
-    long int_digits = 0;
-    long digit_index = 0;
-    long first_index = -1;
+// The written exponent saturates at +-10^17, far beyond any digit count a text
+// in memory can have, so the sum keeps its sign for exponents of any length.
+std::int64_t leading_exponent(std::string_view body) {
+    constexpr std::int64_t saturated = 100'000'000'000'000'000;
+    std::int64_t int_digits = 0;
+    std::int64_t digit_index = 0;
+    std::int64_t first_index = -1;
     bool seen_point = false;
     std::size_t i = 0;
     for (; i < body.size() && body[i] != 'e' && body[i] != 'E'; ++i) {
@@ -43,12 +47,12 @@ long leading_exponent(std::string_view body) {
         ++digit_index;
     }
     if (first_index < 0) return 0;
-    long exp_part = 0;
+    std::int64_t exp_part = 0;
     if (i < body.size()) {
         std::size_t k = i + 1;
         bool neg = false;
         if (k < body.size() && (body[k] == '+' || body[k] == '-')) neg = body[k++] == '-';
-        for (; k < body.size() && exp_part < 1000000; ++k) exp_part = exp_part * 10 + (body[k] - '0');
+        for (; k < body.size(); ++k) exp_part = std::min(saturated, exp_part * 10 + (body[k] - '0'));
         if (neg) exp_part = -exp_part;
     }
     return int_digits - 1 - first_index + exp_part;

@@ -1,5 +1,7 @@
 #include "common/obj_reader.h"
 
+#include <limits>
+
 #include "common/file_io.h"
 #include "common/number_parse.h"
 
@@ -22,6 +24,16 @@ void split_fields(std::string_view line, std::vector<std::string_view>& fields) 
                           std::string_view line) {
     throw ObjError("'" + source + "', red " + std::to_string(line_number) + ": " + what + ": '" +
                    std::string(trim(line)) + "'");
+}
+
+// The 0-based position of a vertex number of a line record: the number less
+// one. The smallest 64-bit number has no position below it and names no
+// vertex in any case; it fails here instead of overflowing.
+std::int64_t vertex_position(std::int64_t number, std::string_view field) {
+    if (number == std::numeric_limits<std::int64_t>::min()) {
+        throw NumberError("broj vrha je van opsega: '" + std::string(field) + "'");
+    }
+    return number - 1;
 }
 
 }  // namespace
@@ -54,13 +66,14 @@ ObjWireframe parse_obj_text(std::string_view text, const std::string& source, Ve
                 result.vertices.push_back({parse_real(fields[1]), parse_real(fields[2]), parse_real(fields[3])});
             } else if (line_records == LineRecords::first_segment) {
                 if (fields.size() < 3) fail_at(source, line_number, "zapis linije mora imati dva broja vrhova", line);
-                result.edges.push_back({parse_int(fields[1]) - 1, parse_int(fields[2]) - 1});
+                result.edges.push_back({vertex_position(parse_int(fields[1]), fields[1]),
+                                        vertex_position(parse_int(fields[2]), fields[2])});
             } else {
                 indices.clear();
-                for (std::size_t k = 1; k < fields.size(); ++k) indices.push_back(parse_int(fields[k]));
-                for (std::size_t k = 1; k < indices.size(); ++k) {
-                    result.edges.push_back({indices[k - 1] - 1, indices[k] - 1});
+                for (std::size_t k = 1; k < fields.size(); ++k) {
+                    indices.push_back(vertex_position(parse_int(fields[k]), fields[k]));
                 }
+                for (std::size_t k = 1; k < indices.size(); ++k) result.edges.push_back({indices[k - 1], indices[k]});
             }
         } catch (const NumberError& e) {
             fail_at(source, line_number, e.what(), line);

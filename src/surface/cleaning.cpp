@@ -370,11 +370,26 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl_exhaustive
     return kept_edges(edges, keep);
 }
 
-// The grid holds the widened boxes of the edges, cells as wide as the median
-// box. Edge i compares only with the later edges whose boxes overlap its own,
-// in ascending order and by the same comparison as the exhaustive pass; an
-// edge whose box does not overlap cannot cross it (see widened_box), so the
-// comparisons skipped would all have found no crossing and changed no mark.
+// Edges with the same ordered pair of ends are one segment, computed from the
+// same two points: every comparison of such a duplicate with another edge
+// gives the same crossing and the same angles. The pass therefore works on
+// groups of duplicates ("pairs"), and on each pair of pairs at most once:
+//
+// - The grid holds the widened box of each pair, cells as wide as the median
+//   box. Pair G's candidates are the pairs whose boxes overlap its own and
+//   that share no end with it (others cannot cross, see widened_box), found
+//   once and kept while G has members left to process.
+// - Edge i of pair G meets, in the exhaustive order, the kept later members
+//   of the crossing pairs: it removes those of pairs at least as steep as G
+//   ("losers") until it reaches the first kept later member of a flatter pair
+//   ("winners"), which removes it. So the removals of edge i are all kept
+//   members of losing pairs between i and stop, the earliest kept later member
+//   of any winning pair; and edge i is removed when there is such a stop.
+// - Once a member of G finds no stop, every later member of G finds nothing
+//   (no winner has a kept member after it and every loser's later members are
+//   gone; marks are only ever removed), so G is done.
+// Each pair keeps a cursor to its first member not yet passed, so skipping
+// members that are earlier than i or removed costs linear time overall.
 std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std::vector<MergedEdge>& edges,
                                                                       const std::vector<Point3>& vertices,
                                                                       double tol) {
@@ -384,66 +399,108 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
 
-    // Vertex positions, edge positions and the visit stamps below fit 32 bits
-    // for every lattice that fits in memory; anything larger takes the plain pass.
-    if (n >= std::numeric_limits<std::uint32_t>::max() || vertices.size() > std::numeric_limits<std::uint32_t>::max()) {
+    // Vertex positions, edge positions and pair numbers fit 32 bits for every
+    // lattice that fits in memory; anything larger takes the plain pass.
+    constexpr std::uint32_t NO_PAIR = std::numeric_limits<std::uint32_t>::max();
+    if (n >= NO_PAIR || vertices.size() > NO_PAIR) {
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
 
-    // What a query reads of every candidate, packed into one cache line.
-    struct alignas(64) Indexed {
-        Box box;
-        std::uint32_t a, b;      // the ends
-        std::uint32_t seen;      // i + 1 once looked at for edge i
-        bool inert;              // a non-finite end: never compared
+    // Edges that are never compared: one joining a vertex to itself shares
+    // its ends with every edge, and one with a non-finite end never crosses
+    // anything (segments_intersect is true only when both closest points, and
+    // with them all four ends, are finite). They stay marked, as in the
+    // exhaustive pass.
+    const auto compared = [&](const MergedEdge& e) {
+        return e[0] != e[1] && is_finite(vertices[e[0]]) && is_finite(vertices[e[1]]);
     };
-    std::vector<Indexed> indexed(n);
-    std::vector<double> extents;
-    extents.reserve(n);
-    Point3 origin{0.0, 0.0, 0.0};
+    // The compared edges sorted by ends, then position: runs of one pair.
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const auto [a, b] = edges[k];
-        Indexed& e = indexed[k];
-        e.box = widened_box(vertices[a], vertices[b], tol);
-        e.a = static_cast<std::uint32_t>(a);
-        e.b = static_cast<std::uint32_t>(b);
-        e.seen = 0;
-        // An edge with a non-finite end never crosses anything:
-        // segments_intersect is true only when both closest points, and with
-        // them all four ends, are finite. Such an edge is never compared; it
-        // stays marked, as in the exhaustive pass.
-        e.inert = !is_finite(vertices[a]) || !is_finite(vertices[b]);
-        if (!e.inert) {
-            if (extents.empty()) origin = vertices[a];
-            extents.push_back(std::max({e.box.hi.x - e.box.lo.x, e.box.hi.y - e.box.lo.y, e.box.hi.z - e.box.lo.z}));
-        }
+        if (compared(edges[k])) order.push_back(static_cast<std::uint32_t>(k));
     }
-    // Cells as wide as the median box: a typical edge touches at most two
-    // cells per axis, and a cell holds a handful of edges.
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return edges[x] != edges[y] ? edges[x] < edges[y] : x < y;
+    });
+    if (order.empty()) return edges;
+
+    // Pairs are numbered in the order of their last members, so that the
+    // pairs with a member after edge i form the tail of any ascending list.
+    struct Pair {
+        Box box;
+        std::uint32_t a = 0, b = 0;   // the ends
+        std::uint32_t first = 0;      // members[first, end) are its edges, ascending
+        std::uint32_t end = 0;
+        std::uint32_t cursor = 0;     // members before it are earlier than i or removed
+        std::uint32_t seen = 0;       // G + 1 once looked at for pair G
+        bool collected = false;       // its candidates are in kept_candidates
+        bool done = false;            // a member found no stop
+    };
+    std::vector<std::uint32_t> pair_of(n, NO_PAIR);
+    std::vector<std::uint32_t> run_last;  // the last member of each run, in run order
+    std::vector<std::uint32_t> run_start;
+    for (std::size_t r = 0; r < order.size(); ++r) {
+        if (r == 0 || edges[order[r]] != edges[order[r - 1]]) run_start.push_back(static_cast<std::uint32_t>(r));
+        if (r + 1 == order.size() || edges[order[r]] != edges[order[r + 1]]) run_last.push_back(order[r]);
+    }
+    const std::size_t pair_count = run_start.size();
+    std::vector<std::uint32_t> runs(pair_count);
+    for (std::size_t r = 0; r < pair_count; ++r) runs[r] = static_cast<std::uint32_t>(r);
+    std::sort(runs.begin(), runs.end(), [&](std::uint32_t x, std::uint32_t y) { return run_last[x] < run_last[y]; });
+    std::vector<Pair> pairs(pair_count);
+    std::vector<std::uint32_t> members;
+    members.reserve(order.size());
+    for (std::size_t g = 0; g < pair_count; ++g) {
+        const std::uint32_t r = runs[g];
+        const std::size_t from = run_start[r];
+        const std::size_t to = r + 1 < pair_count ? run_start[r + 1] : order.size();
+        Pair& pair = pairs[g];
+        const MergedEdge& e = edges[order[from]];
+        pair.a = static_cast<std::uint32_t>(e[0]);
+        pair.b = static_cast<std::uint32_t>(e[1]);
+        pair.box = widened_box(vertices[e[0]], vertices[e[1]], tol);
+        pair.first = pair.cursor = static_cast<std::uint32_t>(members.size());
+        for (std::size_t k = from; k < to; ++k) {
+            members.push_back(order[k]);
+            pair_of[order[k]] = static_cast<std::uint32_t>(g);
+        }
+        pair.end = static_cast<std::uint32_t>(members.size());
+    }
+    order = {};
+    run_last = {};
+    run_start = {};
+    runs = {};
+
+    // Cells as wide as the median box: a typical pair touches at most two
+    // cells per axis, and a cell holds a handful of pairs.
+    std::vector<double> extents(pair_count);
+    for (std::size_t g = 0; g < pair_count; ++g) {
+        const Box& b = pairs[g].box;
+        extents[g] = std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z});
+    }
     const std::size_t middle = extents.size() / 2;
     std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(middle), extents.end());
-    const double size = extents.empty() ? 0.0 : extents[middle];
+    const double size = extents[middle];
     extents = {};
     if (!(size > 0.0) || !std::isfinite(size)) {
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
     const double inverse_size = 1.0 / size;
+    const Point3 origin = vertices[pairs[0].a];
 
-    // The cell range of an edge that is inert, or whose box is too far out or
-    // too large for the grid, is marked by lo.x > hi.x; the latter kind is
-    // listed in large, which every query scans.
+    // The cell range of a pair whose box is too far out or too large for the
+    // grid is marked by lo.x > hi.x, and the pair is listed in large, which
+    // every query scans.
     struct Range {
         Cell lo, hi;
     };
-    std::vector<Range> ranges(n);
-    std::vector<std::size_t> large;
+    std::vector<Range> ranges(pair_count);
+    std::vector<std::uint32_t> large;
     std::size_t cell_entries = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const Box& b = indexed[k].box;
-        Range& r = ranges[k];
-        r.lo.x = 1;
-        r.hi.x = 0;
-        if (indexed[k].inert) continue;
+    for (std::size_t g = 0; g < pair_count; ++g) {
+        const Box& b = pairs[g].box;
+        Range& r = ranges[g];
         const bool in_grid =
             point_cell(b.lo, origin, inverse_size, r.lo) && point_cell(b.hi, origin, inverse_size, r.hi);
         // Each span is at least 1, as hi >= lo and the cell function is monotone.
@@ -453,18 +510,18 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
         if (cells > MAX_CELLS_PER_EDGE) {
             r.lo.x = 1;
             r.hi.x = 0;
-            large.push_back(k);
+            large.push_back(static_cast<std::uint32_t>(g));
         } else {
             cell_entries += static_cast<std::size_t>(cells);
         }
     }
     std::vector<std::pair<Cell, std::size_t>> entries;
     entries.reserve(cell_entries);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Range& r = ranges[k];
+    for (std::size_t g = 0; g < pair_count; ++g) {
+        const Range& r = ranges[g];
         for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
             for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
-                for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) entries.push_back({{cx, cy, cz}, k});
+                for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) entries.push_back({{cx, cy, cz}, g});
             }
         }
     }
@@ -472,46 +529,104 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
     entries = {};
 
     std::vector<char> keep(n, 1);
-    std::vector<std::size_t> candidates;
+    // The first kept member of pair h after edge i, or NO_PAIR.
+    const auto next_kept = [&](Pair& h, std::size_t i) {
+        while (h.cursor < h.end && (members[h.cursor] <= i || !keep[members[h.cursor]])) ++h.cursor;
+        return h.cursor < h.end ? members[h.cursor] : NO_PAIR;
+    };
+    // A candidate pair and what comparing with it gives, found when first needed.
+    enum class Outcome : std::uint8_t { unknown, apart, loses, wins };
+    struct Candidate {
+        std::uint32_t h;
+        Outcome outcome;
+    };
+    // The candidates of pairs with several members, kept for their later
+    // members; a pair of one edge uses scratch.
+    std::vector<std::vector<Candidate>> kept_candidates(pair_count);
+    std::vector<Candidate> scratch;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!keep[i] || indexed[i].inert) continue;
-        const Indexed& edge = indexed[i];
-        const Range& r = ranges[i];
-        const auto stamp = static_cast<std::uint32_t>(i + 1);
-        candidates.clear();
-        // Edges that the comparison would skip anyway (unmarked ones stay
-        // unmarked; shared ends never change) are dropped here already.
-        const auto consider = [&](std::size_t j) {
-            if (j <= i || !keep[j]) return;
-            Indexed& other = indexed[j];
-            if (other.seen == stamp) return;
-            other.seen = stamp;
-            if (!other.inert && !shares_end({edge.a, edge.b}, {other.a, other.b}) &&
-                boxes_overlap(edge.box, other.box)) {
-                candidates.push_back(j);
-            }
-        };
-        if (r.lo.x > r.hi.x) {
-            // A box outside the grid: every later edge is a candidate.
-            for (std::size_t j = i + 1; j < n; ++j) consider(j);
-        } else {
-            for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
-                for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
-                    for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) {
-                        // Edge i lies in this cell itself, so the cell is there.
-                        const CellTable::Slot& slot = *find_cell(grid.table, {cx, cy, cz});
-                        const auto first = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.first);
-                        const auto last = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.last);
-                        // Members ascend: start after edge i.
-                        for (auto it = std::upper_bound(first, last, i); it != last; ++it) consider(*it);
+        const std::uint32_t g = pair_of[i];
+        if (!keep[i] || g == NO_PAIR || pairs[g].done) continue;
+        Pair& pair = pairs[g];
+        const bool several = pair.end - pair.first > 1;
+        std::vector<Candidate>& candidates = several ? kept_candidates[g] : scratch;
+        if (!pair.collected) {
+            // First use: collect the pairs with a member after edge i whose
+            // boxes overlap and that share no end with pair g.
+            pair.collected = several;
+            candidates.clear();
+            const auto stamp = g + 1;
+            const auto consider = [&](std::size_t h) {
+                Pair& other = pairs[h];
+                if (h == g || other.seen == stamp || members[other.end - 1] <= i) return;
+                other.seen = stamp;
+                if (!shares_end({pair.a, pair.b}, {other.a, other.b}) && boxes_overlap(pair.box, other.box)) {
+                    candidates.push_back({static_cast<std::uint32_t>(h), Outcome::unknown});
+                }
+            };
+            const Range& r = ranges[g];
+            // Pairs numbered before the first pair with a member after i end
+            // before i: the tail of any ascending list holds the rest.
+            const auto ends_by_i = [&](std::size_t h) { return members[pairs[h].end - 1] <= i; };
+            if (r.lo.x > r.hi.x) {
+                // A box outside the grid: every pair is a candidate.
+                for (std::size_t h = 0; h < pair_count; ++h) consider(h);
+            } else {
+                for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
+                    for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
+                        for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) {
+                            // Pair g lies in this cell itself, so the cell is there.
+                            const CellTable::Slot& slot = *find_cell(grid.table, {cx, cy, cz});
+                            const auto first = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.first);
+                            const auto last = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.last);
+                            for (auto it = std::partition_point(first, last, ends_by_i); it != last; ++it) {
+                                consider(*it);
+                            }
+                        }
                     }
                 }
+                for (std::uint32_t h : large) consider(h);
             }
-            for (std::size_t j : large) consider(j);
-            std::sort(candidates.begin(), candidates.end());
         }
-        for (std::size_t j : candidates) {
-            if (edge_i_loses(edges, vertices, keep, i, j, tol)) break;
+
+        // The earliest kept later member of a winning pair. Candidates with
+        // no kept member after i never get one again and are dropped.
+        std::uint32_t stop = NO_PAIR;
+        for (std::size_t c = 0; c < candidates.size();) {
+            Candidate& candidate = candidates[c];
+            Pair& other = pairs[candidate.h];
+            const std::uint32_t j = next_kept(other, i);
+            if (j == NO_PAIR || candidate.outcome == Outcome::apart) {
+                candidate = candidates.back();
+                candidates.pop_back();
+                continue;
+            }
+            if (candidate.outcome == Outcome::unknown) {
+                const Point3& p1 = vertices[pair.a];
+                const Point3& p2 = vertices[pair.b];
+                const Point3& q1 = vertices[other.a];
+                const Point3& q2 = vertices[other.b];
+                if (!segments_intersect(p1, p2, q1, q2, tol)) {
+                    candidate.outcome = Outcome::apart;
+                    continue;
+                }
+                candidate.outcome =
+                    vertical_angle(p1, p2) <= vertical_angle(q1, q2) ? Outcome::loses : Outcome::wins;
+            }
+            if (candidate.outcome == Outcome::wins) stop = std::min(stop, j);
+            ++c;
+        }
+        // The kept members of losing pairs between i and stop go.
+        for (const Candidate& candidate : candidates) {
+            if (candidate.outcome != Outcome::loses) continue;
+            Pair& other = pairs[candidate.h];
+            for (std::uint32_t j = next_kept(other, i); j < stop; j = next_kept(other, i)) keep[j] = false;
+        }
+        if (stop != NO_PAIR) {
+            keep[i] = false;
+        } else {
+            pair.done = true;
+            if (several) candidates = {};
         }
     }
     return kept_edges(edges, keep);

@@ -68,9 +68,11 @@ double vertical_angle(const Point3& p1, const Point3& p2);
 // four distinct ends, the steeper one is removed (the earlier one on equal
 // angles), and an edge once removed is never compared again. Gives the
 // surviving edges in their order. Only edges whose widened bounding boxes
-// overlap are compared, found through a uniform grid; the removals are exactly
-// those of the exhaustive version, in the same order. Throws std::out_of_range
-// when an edge names a vertex beyond vertices.
+// overlap are compared, found through a uniform grid, and copies of an edge
+// (the same ends in the same order) are compared together, so the cost grows
+// about linearly also where many edges share both ends; the removals are
+// exactly those of the exhaustive version. Throws std::out_of_range when an
+// edge names a vertex beyond vertices.
 std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std::vector<MergedEdge>& edges,
                                                                       const std::vector<Point3>& vertices,
                                                                       double tol = 1e-05);

@@ -85,3 +85,133 @@ TEST(FileIo, AFailedOutputLeavesTheOldFileAndNoTemporary) {
 
 }  // namespace
 }  // namespace sarvel
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace sarvel {
+namespace {
+
+std::size_t entries_in(const std::filesystem::path& dir) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// True when the folder's file system makes unnamed (O_TMPFILE) files.
+bool unnamed_files_in(const std::filesystem::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+constexpr TempFile kBothKinds[] = {TempFile::unnamed_where_possible, TempFile::named};
+
+// A file without any write bit is not replaced, by root neither: the run
+// fails naming it, and its bytes and mode stay.
+TEST(FileIo, ReadOnlyTargetFailsAndStaysAsItWas) {
+    testing::TempDir dir;
+    const std::string path = dir.file("out.ply");
+    for (const unsigned mode : {0444u, 0400u, 0000u}) {
+        testing::spit(path, "old bytes");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        for (const TempFile kind : kBothKinds) {
+            try {
+                OutputFile out = open_output(path, kind);
+                FAIL() << std::oct << mode;
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find("fajl nije dozvoljeno menjati '" + path + "'"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_THROW(write_file(path, "new"), FileError);
+        EXPECT_EQ(testing::slurp(path), "old bytes") << std::oct << mode;
+        EXPECT_EQ(mode_of(path), mode);
+        EXPECT_EQ(entries_in(dir.path()), 1u);
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+}
+
+// A replaced file keeps its permission bits; a new one gets 0666 less the
+// umask, as any new file.
+TEST(FileIo, ReplacedFileKeepsItsMode) {
+    testing::TempDir dir;
+    const std::string path = dir.file("out.stl");
+    for (const TempFile kind : kBothKinds) {
+        for (const unsigned mode : {0600u, 0640u, 0604u, 0755u, 0200u}) {
+            testing::spit(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            OutputFile out = open_output(path, kind);
+            write_output(out, "new");
+            commit_output(out);
+            EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+            ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+            EXPECT_EQ(testing::slurp(path), "new");
+        }
+        // Root may keep the owner and group too.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+            write_file(path, "by root");
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 4321u);
+            EXPECT_EQ(st.st_gid, 4322u);
+        }
+        std::filesystem::remove(path);
+        const mode_t mask = ::umask(027);
+        OutputFile out = open_output(path, kind);
+        commit_output(out);
+        ::umask(mask);
+        EXPECT_EQ(mode_of(path), 0640u);
+        std::filesystem::remove(path);
+        EXPECT_EQ(entries_in(dir.path()), 0u);
+    }
+}
+
+// While an output is written its folder shows no temporary file where the
+// file system makes unnamed files; a named one is removed when the output is
+// dropped and when the process exits with it still open.
+TEST(FileIo, NoTemporaryFileOutlivesTheOutput) {
+    testing::TempDir dir;
+    const std::string path = dir.file("out.csv");
+    testing::spit(path, "old");
+    if (unnamed_files_in(dir.path())) {
+        OutputFile out = open_output(path);
+        write_output(out, "partial");
+        EXPECT_EQ(entries_in(dir.path()), 1u);
+    }
+    {
+        OutputFile out = open_output(path, TempFile::named);
+        write_output(out, "partial");
+        EXPECT_EQ(entries_in(dir.path()), 2u);
+    }
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    {
+        // The child process exits with its own output open: the exit handler
+        // removes the child's file and leaves the parent's.
+        OutputFile parents = open_output(dir.file("parent.obj"), TempFile::named);
+        EXPECT_EXIT(
+            {
+                OutputFile out = open_output(path, TempFile::named);
+                write_output(out, "partial");
+                std::exit(entries_in(dir.path()) == 3u ? 7 : 1);
+            },
+            ::testing::ExitedWithCode(7), "");
+        EXPECT_EQ(entries_in(dir.path()), 2u);
+    }
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+    EXPECT_EQ(testing::slurp(path), "old");
+}
+
+}  // namespace
+}  // namespace sarvel

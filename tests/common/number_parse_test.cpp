@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <cmath>
 #include <limits>
 
@@ -45,6 +48,33 @@ TEST(NumberReading, Reals) {
     }
     EXPECT_TRUE(std::isnan(parse_real("nan")));
     EXPECT_TRUE(std::isnan(parse_real(" NaN ")));
+}
+
+// Texts with millions of digits or exponents beyond any integer type read as
+// strtod reads them: the sign of the decimal exponent decides between an
+// infinity and a zero, whatever the lengths.
+TEST(NumberReading, LongDigitStringsAndExponentsReadAsStrtod) {
+    const std::string zeros(3'000'000, '0');
+    const std::string cases[] = {
+        "1" + zeros + "e-20000000",
+        "-1" + zeros + "e-20000000",
+        "0." + zeros + "1e20000000",
+        "0." + zeros + "1e3000005",
+        "1" + zeros + "e-3000300",
+        "1" + zeros + "e-2999700",
+        "1" + zeros + "e-3000000",
+        "1e-99999999999999999999999999",
+        "1e+99999999999999999999999999",
+        "0.000e99999999999999999999999999",
+        "1" + std::string(400, '0') + "e-100",
+        "0." + std::string(400, '0') + "25e400",
+    };
+    for (const std::string& text : cases) {
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = parse_real(text);
+        EXPECT_EQ(got, expected) << text.substr(0, 12) << "... (" << text.size() << " characters)";
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << text.substr(0, 12);
+    }
 }
 
 TEST(NumberReading, RealRejectsOtherForms) {

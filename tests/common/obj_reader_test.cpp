@@ -40,6 +40,9 @@ TEST(ObjReader, PolylineAndFirstSegmentPolicies) {
     // Extra fields of a first-segment record are not read at all.
     EXPECT_EQ(parse("l 1 2 x\n", VertexFields::exactly_three, LineRecords::first_segment).edges.size(), 1u);
     EXPECT_THROW(parse("l 1 2 x\n"), ObjError);
+    EXPECT_THROW(parse("l 1 -9223372036854775808\n", VertexFields::exactly_three, LineRecords::first_segment),
+                 ObjError);
+    EXPECT_EQ(parse("l 9223372036854775807 1\n").edges, (std::vector<Edge>{{9223372036854775806, 0}}));
 }
 
 TEST(ObjReader, VertexFieldPolicies) {
@@ -55,6 +58,9 @@ TEST(ObjReader, FailuresNameFileLineAndText) {
         {"v 1 2 3\nl 1/1 2\n", "1/1"},
         {"v 1 2 3\nl 1 2.0\n", "2.0"},
         {"v 1,5 2 3\n", "1,5"},
+        // The smallest 64-bit number has no position below it.
+        {"v 1 2 3\nl -9223372036854775808 1\n", "red 2: broj vrha je van opsega: '-9223372036854775808'"},
+        {"v 1 2 3\nl 1 -9223372036854775808\n", "red 2: broj vrha je van opsega"},
     };
     for (const auto& [text, needle] : cases) {
         try {

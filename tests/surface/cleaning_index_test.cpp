@@ -254,6 +254,34 @@ TEST(CleaningIndex, CrossingRemovalSameAsExhaustiveOnLattices) {
     EXPECT_GT(removed, 1000u);
 }
 
+// Lattices whose edges come in many copies (some reversed), interleaved in
+// random order, and domes of one segment per spiral, where whole families of
+// edges share both ends: copies are resolved together, with the same result.
+TEST(CleaningIndex, CrossingRemovalSameAsExhaustiveWithManyCopies) {
+    std::mt19937_64 gen(23);
+    for (int round = 0; round < 30; ++round) {
+        const double gap = round % 2 == 0 ? 0.0 : -1.0;
+        const Lattice l = random_lattice(gen, 3 + static_cast<int>(gen() % 5), gap);
+        Edges edges;
+        for (const MergedEdge& e : l.edges) {
+            const std::size_t copies = 1 + gen() % (round % 3 == 0 ? 40 : 8);
+            for (std::size_t c = 0; c < copies; ++c) {
+                edges.push_back(gen() % 4 == 0 ? MergedEdge{e[1], e[0]} : e);
+            }
+        }
+        std::shuffle(edges.begin(), edges.end(), gen);
+        const Edges kept = expect_same_removal(edges, l.vertices, 1e-05, "round " + std::to_string(round));
+        EXPECT_LT(kept.size(), edges.size()) << round;
+    }
+    for (const std::int64_t n : {50, 401}) {
+        const ObjWireframe raw = dome_wireframe(n, 1, 0.0);
+        const DeduplicatedVertices merged = deduplicate_vertices_obj2stl(raw.vertices, 0.1);
+        const Edges mapped = remap_edges_obj2stl(raw.edges, merged.idx_map);
+        expect_same_removal(mapped, merged.verts, 1e-05, "segs 1, n " + std::to_string(n));
+        expect_same_removal(mapped, merged.verts, 0.05, "segs 1, n " + std::to_string(n) + " crossing 0.05");
+    }
+}
+
 // Random segments in a box, many of them in one plane so that they cross,
 // some long enough to span many grid cells, some sharing ends.
 TEST(CleaningIndex, CrossingRemovalSameAsExhaustiveOnSegmentSoups) {
