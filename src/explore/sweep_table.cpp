@@ -111,14 +111,20 @@ std::vector<std::string> sweep_table_columns() {
     return columns;
 }
 
+std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table) {
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t r = 0; r < table.ranked.size(); ++r) rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), ""));
+    for (const DesignRow& row : table.dropped) {
+        rows.push_back(row_fields(row, "", broken_constraint(row.outcome.figures, table.constraints)));
+    }
+    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", ""));
+    return rows;
+}
+
 std::string sweep_table_csv(const RankedTable& table) {
     std::string out;
     append_row(out, sweep_table_columns());
-    for (std::size_t r = 0; r < table.ranked.size(); ++r) append_row(out, row_fields(table.ranked[r], std::to_string(r + 1), ""));
-    for (const DesignRow& row : table.dropped) {
-        append_row(out, row_fields(row, "", broken_constraint(row.outcome.figures, table.constraints)));
-    }
-    for (const DesignRow& row : table.failed) append_row(out, row_fields(row, "", ""));
+    for (const std::vector<std::string>& row : sweep_table_rows(table)) append_row(out, row);
     return out;
 }
 

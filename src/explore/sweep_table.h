@@ -21,6 +21,10 @@ namespace sarvel {
 // The header row's column names, in order.
 std::vector<std::string> sweep_table_columns();
 
+// Takes the ranked table; gives the cells of its rows, in table order and
+// column order, as the CSV holds them.
+std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table);
+
 // Takes the ranked table; gives its CSV text (rows end in "\n"; a field with
 // a comma, a quote or a line end is quoted, its quotes doubled).
 std::string sweep_table_csv(const RankedTable& table);
