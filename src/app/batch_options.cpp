@@ -151,6 +151,20 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
             if (name == FORM_FIELDS[f].option) options.form.texts[f] = value;
         }
     }
+    const SweepOptions& sw = options.sweep;
+    if (sw.sweep && !sw.merge.empty()) throw UsageError("opcije --sweep i --merge ne idu zajedno");
+    if (!sw.sweep && sw.merge.empty()) {
+        const SweepOptions none;
+        for (const auto& [option, given] : {std::pair{"--out", sw.out != none.out}, std::pair{"--rank", !sw.rank.empty()},
+                                            std::pair{"--shard", !sw.shard.empty()},
+                                            std::pair{"--threads", !sw.threads.empty()},
+                                            std::pair{"--min-angle", !sw.min_angle.empty()},
+                                            std::pair{"--max-strut", !sw.max_strut.empty()},
+                                            std::pair{"--min-height", !sw.min_height.empty()},
+                                            std::pair{"--max-height", !sw.max_height.empty()}}) {
+            if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
+        }
+    }
     return options;
 }
 

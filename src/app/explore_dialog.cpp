@@ -168,12 +168,23 @@ void ExploreDialog::start() {
             Qt::QueuedConnection);
     };
     worker_ = std::thread([this, control, spec = spec_, order, constraints, stop = stop_flag_] {
-        sarvel::SweepResult result = sarvel::run_sweep(spec, control);
-        auto ranked = std::make_shared<const sarvel::RankedTable>(
-            sarvel::rank_designs(std::move(result.rows), order, constraints));
-        QMetaObject::invokeMethod(
-            dialog, [this, ranked, stopped = result.stopped] { show_table(*ranked, stopped); },
-            Qt::QueuedConnection);
+        try {
+            sarvel::SweepResult result = sarvel::run_sweep(spec, control);
+            auto ranked = std::make_shared<const sarvel::RankedTable>(
+                sarvel::rank_designs(std::move(result.rows), order, constraints));
+            QMetaObject::invokeMethod(
+                dialog, [this, ranked, stopped = result.stopped] { show_table(*ranked, stopped); },
+                Qt::QueuedConnection);
+        } catch (const std::exception& e) {
+            // Too many designs, or no memory for their table: nothing was evaluated.
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, text = QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what())] {
+                    show_table({}, false);
+                    status_label->setText(text);
+                },
+                Qt::QueuedConnection);
+        }
     });
 }
 

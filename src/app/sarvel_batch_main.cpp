@@ -27,7 +27,12 @@ namespace {
 sarvel::StopFlag sweep_interrupted{false};
 static_assert(sarvel::StopFlag::is_always_lock_free);
 
-extern "C" void interrupt_sweep(int) { sweep_interrupted.store(true, std::memory_order_relaxed); }
+// The first Ctrl-C stops the sweep and writes its table; a second one ends the
+// program at once.
+extern "C" void interrupt_sweep(int) {
+    sweep_interrupted.store(true, std::memory_order_relaxed);
+    std::signal(SIGINT, SIG_DFL);
+}
 
 }  // namespace
 

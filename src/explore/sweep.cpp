@@ -154,6 +154,10 @@ SweepResult run_sweep(const SweepSpec& spec, const SweepControl& control) {
     const std::uint64_t first = shard.k - 1;
     const std::uint64_t total = first < count ? (count - first + shard.n - 1) / shard.n : 0;
 
+    if (total > MAX_SHARD_DESIGNS) {
+        throw SweepError(std::to_string(total) + " dizajna u jednom delu je previše (najviše " +
+                         std::to_string(MAX_SHARD_DESIGNS) + "); podeli istraživanje opcijom --shard");
+    }
     std::vector<std::optional<DesignRow>> slots(total);
     std::atomic<std::uint64_t> next{0}, done{0};
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };

@@ -85,6 +85,9 @@ struct SweepControl {
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
+// The most designs one run of a sweep holds (its table stays in memory).
+inline constexpr std::uint64_t MAX_SHARD_DESIGNS = 10000000;
+
 // What a sweep gave: the finished designs in index order.
 struct SweepResult {
     std::vector<DesignRow> rows;
@@ -95,7 +98,8 @@ struct SweepResult {
 // Evaluates the designs of the shard on a fixed number of worker threads, each
 // taking the next design number from a shared counter; every row is placed by
 // its number, so the result does not depend on the threads' timing. Returns
-// when all are done or, after a stop, when the workers have left.
+// when all are done or, after a stop, when the workers have left. Throws
+// SweepError for a shard of more than MAX_SHARD_DESIGNS designs.
 SweepResult run_sweep(const SweepSpec& spec, const SweepControl& control = {});
 
 }  // namespace sarvel

@@ -45,13 +45,17 @@ TEST(SweepCommand, ShardsMergedGiveTheWholeTableAndNoDesignFiles) {
 TEST(SweepCommand, BadValuesFailWithOneLine) {
     testing::TempDir dir;
     for (const char* args : {"--sweep --n 8:x", "--sweep --rank nepoznato", "--sweep --shard 3/2",
-                             "--sweep --min-angle abc", "--merge nema.csv", "--sweep --threads 0"}) {
+                             "--sweep --min-angle abc", "--merge nema.csv", "--sweep --threads 0",
+                             "--sweep --n 1:100000 --segs 1:1000"}) {
         const Status s = run_in(dir, std::string("$B ") + args);
         EXPECT_EQ(s.code, 1) << args << ": " << s.err;
         EXPECT_EQ(s.err.rfind("❌ Greška: "), s.err.find("❌ Greška: ")) << s.err;
         EXPECT_NE(s.err.find("❌ Greška: "), std::string::npos) << args << ": " << s.err;
     }
-    EXPECT_EQ(run_in(dir, "$B --merge").code, 2);
+    for (const char* args : {"--merge", "--out t.csv", "--min-angle 20", "--sweep --merge a.csv"}) {
+        EXPECT_EQ(run_in(dir, std::string("$B ") + args).code, 2) << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.csv")));
 }
 
 // Ctrl-C stops the sweep; the designs already done are written as a table.
