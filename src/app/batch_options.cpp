@@ -118,7 +118,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         const std::string name = arg.substr(0, eq);
         std::string value;
         std::string* sweep_value = sweep_option(options.sweep, name);
-        const bool known = sweep_value || name == "--color" || name == LENGTH_TOL_FIELD.option || name == ANGLE_TOL_FIELD.option || [&] {
+        const bool known = sweep_value || name == "--color" || name == LENGTH_TOL_FIELD.option ||
+                           name == ANGLE_TOL_FIELD.option || [&] {
             for (const auto& f : FORM_FIELDS) {
                 if (name == f.option) return true;
             }
@@ -155,7 +156,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
     if (sw.sweep && !sw.merge.empty()) throw UsageError("opcije --sweep i --merge ne idu zajedno");
     if (!sw.sweep && sw.merge.empty()) {
         const SweepOptions none;
-        for (const auto& [option, given] : {std::pair{"--out", sw.out != none.out}, std::pair{"--rank", !sw.rank.empty()},
+        for (const auto& [option, given] : {std::pair{"--out", sw.out != none.out},
+                                            std::pair{"--rank", !sw.rank.empty()},
                                             std::pair{"--shard", !sw.shard.empty()},
                                             std::pair{"--threads", !sw.threads.empty()},
                                             std::pair{"--min-angle", !sw.min_angle.empty()},

@@ -58,7 +58,8 @@ ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form,
 
     auto* left = new QWidget(dialog);
     auto* fields = new QFormLayout(left);
-    const QString range_tip = QStringLiteral("Vrednost, ili opseg OD:DO ili OD:DO:KORAK (na primer 8:24 ili 0:2.5:0.5)");
+    const QString range_tip =
+        QStringLiteral("Vrednost, ili opseg OD:DO ili OD:DO:KORAK (na primer 8:24 ili 0:2.5:0.5)");
     for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) {
         ranges[f] = add_entry(fields, left, QString::fromUtf8(sarvel::FORM_FIELDS[f].label),
                               QString::fromStdString(form.texts[f]), range_tip);

@@ -31,8 +31,8 @@ inline constexpr std::size_t FIGURE_COUNT = 12;
 
 // Column names of the figures in the sweep table, in Figure order.
 inline constexpr std::array<const char*, FIGURE_COUNT> FIGURE_COLUMNS = {
-    "trouglovi",   "tipovi_trouglova", "stapovi",     "vrste_stapova", "cvorovi", "vrste_cvorova",
-    "najmanji_ugao", "najkraci_stap",  "najduzi_stap", "visina",       "otisak_x", "otisak_y"};
+    "trouglovi",     "tipovi_trouglova", "stapovi",      "vrste_stapova", "cvorovi",  "vrste_cvorova",
+    "najmanji_ugao", "najkraci_stap",    "najduzi_stap", "visina",        "otisak_x", "otisak_y"};
 
 // True for the figures that count something (written as whole numbers).
 inline constexpr bool is_count(Figure f) { return f <= Figure::connector_kinds; }

@@ -142,7 +142,9 @@ DesignRow design_row(const SweepSpec& spec, std::uint64_t index) {
     const FormSnapshot form = design_form(spec, index);
     DesignRow row;
     row.index = index;
-    for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) row.values[f - SWEEP_FIRST_FIELD] = form.texts[f];
+    for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
+        row.values[f - SWEEP_FIRST_FIELD] = form.texts[f];
+    }
     row.values[row.values.size() - 2] = spec.length_tol;
     row.values[row.values.size() - 1] = spec.angle_tol;
     return row;

@@ -85,8 +85,9 @@ struct SweepControl {
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
-// The most designs one run of a sweep holds (its table stays in memory).
-inline constexpr std::uint64_t MAX_SHARD_DESIGNS = 10000000;
+// The most designs one run of a sweep holds: its table stays in memory, about
+// half a kilobyte a design.
+inline constexpr std::uint64_t MAX_SHARD_DESIGNS = 1000000;
 
 // What a sweep gave: the finished designs in index order.
 struct SweepResult {

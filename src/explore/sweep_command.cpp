@@ -23,7 +23,8 @@ std::optional<double> limit(const char* option, const std::string& text) {
 
 // Ranks the designs, writes the table and logs it.
 void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const LogSink& log) {
-    const RankedTable table = rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
+    const RankedTable table =
+        rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
     write_file(options.sweep.out, sweep_table_csv(table));
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
@@ -49,7 +50,9 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         sweep_constraints(options.sweep);
         if (!options.sweep.merge.empty()) {
             std::vector<std::vector<DesignRow>> tables;
-            for (const std::string& path : options.sweep.merge) tables.push_back(parse_sweep_table(read_file(path), path));
+            for (const std::string& path : options.sweep.merge) {
+                tables.push_back(parse_sweep_table(read_file(path), path));
+            }
             write_table(options, merge_design_rows(tables), log);
             return 0;
         }

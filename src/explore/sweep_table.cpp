@@ -113,7 +113,9 @@ std::vector<std::string> sweep_table_columns() {
 
 std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table) {
     std::vector<std::vector<std::string>> rows;
-    for (std::size_t r = 0; r < table.ranked.size(); ++r) rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), ""));
+    for (std::size_t r = 0; r < table.ranked.size(); ++r) {
+        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), ""));
+    }
     for (const DesignRow& row : table.dropped) {
         rows.push_back(row_fields(row, "", broken_constraint(row.outcome.figures, table.constraints)));
     }
