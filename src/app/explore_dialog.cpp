@@ -80,7 +80,7 @@ ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form,
                                           "redom, - na početku ključa: veće ide prvo"));
     auto* buttons = new QHBoxLayout();
     start_button = new QPushButton(QStringLiteral("Pokreni"), left);
-    stop_button = new QPushButton(QStringLiteral("Zaustavi"), left);
+    stop_button = new QPushButton(QStringLiteral("Prekini"), left);
     stop_button->setEnabled(false);
     buttons->addWidget(start_button);
     buttons->addWidget(stop_button);

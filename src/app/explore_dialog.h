@@ -1,7 +1,7 @@
 #pragma once
 // The "Istraži" dialog: the design explorer in the window. A range or value
 // per form field (starting from the form), the fabrication tolerances, the
-// limits and the rank keys, "Pokreni" and "Zaustavi" with a progress bar, and
+// limits and the rank keys, "Pokreni" and "Prekini" with a progress bar, and
 // the ranked table of the designs, sortable by any column. The sweep runs on a
 // background thread; its progress and, at its end, the table come back to the
 // main thread through queued calls. A double-click on a row of an evaluated
