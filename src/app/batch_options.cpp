@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "common/number_parse.h"
 #include "tubes/boje.h"
@@ -29,6 +30,18 @@ std::string usage_row(std::string option, const std::string& description) {
     return option + description + "\n";
 }
 
+// The text member of a sweep option that takes a value, or null.
+std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
+    const std::pair<const char*, std::string*> options[] = {
+        {"--out", &sweep.out},           {"--rank", &sweep.rank},           {"--shard", &sweep.shard},
+        {"--threads", &sweep.threads},   {"--min-angle", &sweep.min_angle}, {"--max-strut", &sweep.max_strut},
+        {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height}};
+    for (const auto& [option, member] : options) {
+        if (name == option) return member;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string batch_usage() {
@@ -54,6 +67,18 @@ std::string batch_usage() {
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --help", "ova poruka");
+    u += "\nIstraživanje (--sweep): polje dobija opseg OD:DO ili OD:DO:KORAK (--n 8:24, --zcut 0:2.5:0.5),\n"
+         "svaka kombinacija je jedan dizajn, računat u memoriji bez fajlova dizajna.\n";
+    u += usage_row("  --sweep", "istraži sve kombinacije opsega i napiši rangiranu tabelu");
+    u += usage_row("  --out FAJL", "CSV tabela dizajna (podrazumevano: sarvel_istrazivanje.csv)");
+    u += usage_row("  --rank KLJUČEVI", "redosled, na primer tipovi_trouglova+vrste_stapova+vrste_cvorova,trouglovi");
+    u += usage_row("  --min-angle STEPENI", "izbaci iz rangiranja dizajne sa manjim najmanjim uglom trougla");
+    u += usage_row("  --max-strut M", "izbaci dizajne sa dužim najdužim štapom");
+    u += usage_row("  --min-height M", "izbaci dizajne niže od ovoga iznad ravni preseka");
+    u += usage_row("  --max-height M", "izbaci dizajne više od ovoga iznad ravni preseka");
+    u += usage_row("  --shard K/N", "računaj samo K-ti od N isprepletanih delova istraživanja");
+    u += usage_row("  --threads N", "broj radnih niti (podrazumevano: sva jezgra)");
+    u += usage_row("  --merge A.csv B.csv", "spoji tabele delova u jednu rangiranu tabelu (--out)");
     u += "\nLinije dnevnika idu na standardni izlaz za greške, poruke faza na standardni izlaz.\n"
          "Izlazni kod: 0 posle \"✅ Gotovo!\", 1 posle greške, 2 za pogrešne opcije.\n";
     return u;
@@ -79,10 +104,22 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
             options.yes = true;
             continue;
         }
+        if (arg == "--sweep") {
+            options.sweep.sweep = true;
+            continue;
+        }
+        if (arg == "--merge") {
+            // Every following argument up to the next option names a table.
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) options.sweep.merge.push_back(args[++i]);
+            if (options.sweep.merge.empty()) throw UsageError("opcija --merge traži bar jednu tabelu");
+            continue;
+        }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         std::string value;
-        const bool known = name == "--color" || name == LENGTH_TOL_FIELD.option || name == ANGLE_TOL_FIELD.option || [&] {
+        std::string* sweep_value = sweep_option(options.sweep, name);
+        const bool known = sweep_value || name == "--color" || name == LENGTH_TOL_FIELD.option ||
+                           name == ANGLE_TOL_FIELD.option || [&] {
             for (const auto& f : FORM_FIELDS) {
                 if (name == f.option) return true;
             }
@@ -94,6 +131,10 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         } else {
             if (i + 1 >= args.size()) throw UsageError("opcija " + name + " traži vrednost");
             value = args[++i];
+        }
+        if (sweep_value) {
+            *sweep_value = value;
+            continue;
         }
         if (name == "--color") {
             options.form.color_position = color_position(value);
@@ -109,6 +150,21 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         }
         for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
             if (name == FORM_FIELDS[f].option) options.form.texts[f] = value;
+        }
+    }
+    const SweepOptions& sw = options.sweep;
+    if (sw.sweep && !sw.merge.empty()) throw UsageError("opcije --sweep i --merge ne idu zajedno");
+    if (!sw.sweep && sw.merge.empty()) {
+        const SweepOptions none;
+        for (const auto& [option, given] : {std::pair{"--out", sw.out != none.out},
+                                            std::pair{"--rank", !sw.rank.empty()},
+                                            std::pair{"--shard", !sw.shard.empty()},
+                                            std::pair{"--threads", !sw.threads.empty()},
+                                            std::pair{"--min-angle", !sw.min_angle.empty()},
+                                            std::pair{"--max-strut", !sw.max_strut.empty()},
+                                            std::pair{"--min-height", !sw.min_height.empty()},
+                                            std::pair{"--max-height", !sw.max_height.empty()}}) {
+            if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
         }
     }
     return options;

@@ -10,8 +10,22 @@
 
 namespace sarvel {
 
+// The options of a sweep (sarvel_batch --sweep) and of a merge of sweep
+// tables, kept as text for the design explorer; the form's field texts may
+// then hold ranges ("8:24", "0:2.5:0.5").
+struct SweepOptions {
+    bool sweep = false;               // --sweep
+    std::vector<std::string> merge;   // --merge A.csv B.csv ...: tables to join
+    std::string out = "sarvel_istrazivanje.csv";  // --out
+    std::string rank;                 // --rank, empty for the default order
+    std::string shard;                // --shard K/N, empty for the whole sweep
+    std::string threads;              // --threads, empty for one per hardware thread
+    std::string min_angle, max_strut, min_height, max_height;  // limits, empty when not given
+};
+
 struct BatchOptions {
     FormSnapshot form = default_form();
+    SweepOptions sweep;
     bool yes = false;  // run even when the files would exceed LARGE_RUN_BYTES
     bool help = false;
 };

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/dome_view.h"
+#include "app/explore_dialog.h"
 #include "app/lattice_limits.h"
 #include "app/processing_run.h"
 #include "app/type_legend.h"
@@ -221,6 +222,11 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
     stop_button->setEnabled(false);
     QObject::connect(stop_button, &QPushButton::clicked, root, [this] { stop_program(); });
     button_layout->addWidget(stop_button);
+    explore_button = new QPushButton(QStringLiteral("Istraži"), button_row);
+    explore_button->setToolTip(
+        QStringLiteral("Istražuje opsege polja i traži kupolu sa najmanje vrsta delova"));
+    QObject::connect(explore_button, &QPushButton::clicked, root, [this] { open_explorer(); });
+    button_layout->addWidget(explore_button);
     button_layout->addStretch(1);
     open_folder_button = new QPushButton(QStringLiteral("Otvori folder"), button_row);
     open_folder_button->setToolTip(QStringLiteral("Otvara folder izlaznih fajlova"));
@@ -435,6 +441,17 @@ void SarvelDunakApp::run_program() {
         return;
     }
     start_worker(std::move(form));
+}
+
+void SarvelDunakApp::open_explorer() {
+    if (!explorer) {
+        explorer = std::make_unique<ExploreDialog>(root, snapshot(), [this](const sarvel::FormSnapshot& design) {
+            set_form(design);
+            run_program();
+        });
+    }
+    explorer->dialog->show();
+    explorer->dialog->raise();
 }
 
 void SarvelDunakApp::stop_program() {

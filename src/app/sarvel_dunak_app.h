@@ -25,6 +25,7 @@
 #include "app/processing_run.h"
 
 class DomeView;
+class ExploreDialog;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,10 @@ public:
     // The button's handler: snapshots the form and starts (or queues) a run.
     void run_program();
 
+    // Opens the explorer; a double-click on one of its designs loads the
+    // design into the form and runs it.
+    void open_explorer();
+
     // Asks the running run to stop and drops the runs waiting after it.
     void stop_program();
 
@@ -89,6 +94,10 @@ public:
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
     QPushButton* stop_button = nullptr;         // "Prekini", enabled only during a run
+    QPushButton* explore_button = nullptr;      // "Istraži": the design explorer
+    // The explorer, made at the first press of "Istraži" from the form as it
+    // stood then, and kept (with its table) until the window goes.
+    std::unique_ptr<ExploreDialog> explorer;
     QPushButton* open_folder_button = nullptr;  // "Otvori folder"
     QProgressBar* progress_bar = nullptr;
     QPlainTextEdit* log_output = nullptr;

@@ -14,43 +14,54 @@ Point3f to_float(const Point3& p) {
 
 }  // namespace
 
-SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
-                                    const StopFlag* stop) {
-    console_line("🔍 Učitavanje OBJ: " + obj_path);
-
-    ObjWireframe raw = parse_obj_obj2stl(obj_path);
-    console_line("📌 Učitano " + std::to_string(raw.vertices.size()) + " vrhova i " + std::to_string(raw.edges.size()) +
-                 " linija.");
+SurfaceResult compute_surface(ObjWireframe raw, const std::string& source, const SurfaceLineSink& lines,
+                              const StopFlag* stop) {
+    lines("📌 Učitano " + std::to_string(raw.vertices.size()) + " vrhova i " + std::to_string(raw.edges.size()) +
+          " linija.");
     check_stop(stop);
 
     DeduplicatedVertices merged = deduplicate_vertices_obj2stl(raw.vertices);
-    console_line("🔄 Eliminisano na " + std::to_string(merged.verts.size()) + " jedinstvenih vrhova.");
+    lines("🔄 Eliminisano na " + std::to_string(merged.verts.size()) + " jedinstvenih vrhova.");
     check_stop(stop);
 
-    const std::vector<MergedEdge> edges_mapped = remap_edges_obj2stl(raw.edges, merged.idx_map, obj_path);
-    console_line("🔄 Preslikani ivice na deduplicirane vrhove: " + std::to_string(edges_mapped.size()) + " linija.");
+    const std::vector<MergedEdge> edges_mapped = remap_edges_obj2stl(raw.edges, merged.idx_map, source);
+    lines("🔄 Preslikani ivice na deduplicirane vrhove: " + std::to_string(edges_mapped.size()) + " linija.");
 
-    std::vector<MergedEdge> edges_clean =
-        remove_crossing_edges_keep_horizontal_obj2stl(edges_mapped, merged.verts);
-    console_line("🧹 Uklonjeno " + std::to_string(edges_mapped.size() - edges_clean.size()) + " ukrštenih linija.");
+    std::vector<MergedEdge> edges_clean = remove_crossing_edges_keep_horizontal_obj2stl(edges_mapped, merged.verts);
+    lines("🧹 Uklonjeno " + std::to_string(edges_mapped.size() - edges_clean.size()) + " ukrštenih linija.");
     check_stop(stop);
 
     const std::vector<TriangleIndices> triangles_indices = find_triangles_obj2stl(build_graph_obj2stl(edges_clean));
-    console_line("🔺 Pronađeno " + std::to_string(triangles_indices.size()) + " trouglova.");
+    lines("🔺 Pronađeno " + std::to_string(triangles_indices.size()) + " trouglova.");
     check_stop(stop);
 
     // Oriented on indices, so the surface keeps its connectivity; the corners
     // are those ensure_outward_normals_obj2stl gives for the same triangles.
     std::vector<TriangleIndices> oriented = orient_outward_obj2stl(triangles_indices, merged.verts);
+    return {std::move(raw), std::move(merged), std::move(edges_clean), std::move(oriented)};
+}
+
+std::vector<std::array<Point3f, 3>> surface_float_triangles(const SurfaceResult& surface) {
+    std::vector<std::array<Point3f, 3>> triangles;
+    triangles.reserve(surface.triangles.size());
+    for (const auto& [a, b, c] : surface.triangles) {
+        triangles.push_back({to_float(surface.merged.verts[a]), to_float(surface.merged.verts[b]),
+                             to_float(surface.merged.verts[c])});
+    }
+    return triangles;
+}
+
+SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
+                                    const StopFlag* stop) {
+    console_line("🔍 Učitavanje OBJ: " + obj_path);
+    SurfaceResult surface = compute_surface(parse_obj_obj2stl(obj_path), obj_path, console_line, stop);
 
     std::vector<StlFacet> facets;
-    facets.reserve(oriented.size());
-    for (const auto& [a, b, c] : oriented) {
-        facets.push_back({{to_float(merged.verts[a]), to_float(merged.verts[b]), to_float(merged.verts[c])}, 0});
-    }
+    facets.reserve(surface.triangles.size());
+    for (const std::array<Point3f, 3>& corners : surface_float_triangles(surface)) facets.push_back({corners, 0});
     write_stl(stl_path, facets);
     console_line("✅ Snimljen STL: " + stl_path);
-    return {std::move(raw), std::move(merged), std::move(edges_clean), std::move(oriented)};
+    return surface;
 }
 
 }  // namespace sarvel

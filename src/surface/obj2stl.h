@@ -2,7 +2,10 @@
 // The surface reconstruction stage: wireframe OBJ file in, outward-facing
 // triangulated surface out as a binary STL file.
 
+#include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/stop.h"
@@ -20,6 +23,24 @@ struct SurfaceResult {
     std::vector<TriangleIndices> triangles;  // outward triangles as merged vertex indices, in
                                              // the STL's facet order and corner order
 };
+
+// Receives each console line of the surface computation.
+using SurfaceLineSink = std::function<void(std::string_view)>;
+
+// The computing part of the stage, in memory: takes the wireframe as read from
+// its OBJ file (source names it in failure texts), merges its vertices
+// (distance 0.1), remaps the edges, removes crossing edges (distance 1e-05),
+// finds the triangles of the edge graph in ascending (a, b, c) order and turns
+// them outwards from the centroid of the merged vertices. Sends the stage's
+// console lines from "📌 Učitano ..." to "🔺 Pronađeno ..." to lines. Gives
+// what it computed. Throws ObjError for an edge that names no vertex; a set
+// stop flag ends it with RunStopped between two steps.
+SurfaceResult compute_surface(ObjWireframe raw, const std::string& source, const SurfaceLineSink& lines,
+                              const StopFlag* stop = nullptr);
+
+// The surface's outward triangles with their corners rounded to float, in
+// order: the facets of the STL file the stage writes.
+std::vector<std::array<Point3f, 3>> surface_float_triangles(const SurfaceResult& surface);
 
 // Reads the wireframe OBJ file at obj_path, merges its vertices (distance
 // 0.1), remaps the edges, removes crossing edges (distance 1e-05), finds the

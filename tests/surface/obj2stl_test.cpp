@@ -94,6 +94,30 @@ TEST(Obj2Stl, DefaultDome) {
     EXPECT_EQ(testing::slurp(stl), bytes);
 }
 
+// The computing part alone, on the wireframe in memory, sends the stage's
+// middle lines to its sink and gives the STL's facets, corner for corner.
+TEST(Obj2Stl, ComputingInMemoryGivesTheFileStagesSurface) {
+    testing::TempDir dir;
+    const std::string obj = write_default_dome(dir);
+    const std::string stl = dir.file("sarvel_dunak_ellipse.stl");
+    const StageRun run = run_stage(obj, stl);
+    ASSERT_EQ(run.failure, "");
+
+    const SpiralFamily r = generate_spiral_ellipse(12, 12, 4.0, 4.0, 5.0, 1, {3.0, 0.0});
+    const SpiralFamily l = generate_spiral_ellipse(12, 12, 4.0, 4.0, 5.0, -1, {3.0, 0.0});
+    std::vector<std::string> lines;
+    const SurfaceResult surface = compute_surface(wireframe_cut(r, l, find_intersections(r, l, 0.02).second, 2.0),
+                                                  obj, [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_EQ(lines, std::vector<std::string>(run.lines.begin() + 1, run.lines.end() - 1));
+    const std::vector<StlFacet> facets = read_stl(stl);
+    const std::vector<Corners> triangles = surface_float_triangles(surface);
+    ASSERT_EQ(triangles.size(), facets.size());
+    for (std::size_t i = 0; i < facets.size(); ++i) EXPECT_EQ(triangles[i], facets[i].corners) << i;
+
+    const StopFlag stop{true};
+    EXPECT_THROW(compute_surface(surface.wireframe, obj, [](std::string_view) {}, &stop), RunStopped);
+}
+
 // Runs the stage on OBJ text; gives the console lines and the facets written.
 struct Written {
     StageRun run;

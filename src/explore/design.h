@@ -1,0 +1,67 @@
+#pragma once
+// One design of a sweep evaluated in memory: the stages of a run up to the
+// triangle types and the fabrication pack, without writing any file, giving
+// the figures a designer compares designs by.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "app/form.h"
+#include "common/stop.h"
+
+namespace sarvel {
+
+// The figures of a design, in table column order.
+enum class Figure : std::size_t {
+    triangles,        // triangles of the surface
+    triangle_types,   // types as the type report counts them
+    struts,           // distinct struts
+    strut_kinds,      // at the length tolerance
+    connectors,       // connectors (vertices with a strut)
+    connector_kinds,  // at the angle tolerance
+    smallest_angle,   // smallest triangle angle, degrees
+    shortest_strut,   // metres
+    longest_strut,    // metres
+    height,           // highest connector above the cutting plane, metres
+    footprint_x,      // extent of the connectors along X, metres
+    footprint_y,      // extent of the connectors along Y, metres
+};
+inline constexpr std::size_t FIGURE_COUNT = 12;
+
+// Column names of the figures in the sweep table, in Figure order.
+inline constexpr std::array<const char*, FIGURE_COUNT> FIGURE_COLUMNS = {
+    "trouglovi",     "tipovi_trouglova", "stapovi",      "vrste_stapova", "cvorovi",  "vrste_cvorova",
+    "najmanji_ugao", "najkraci_stap",    "najduzi_stap", "visina",        "otisak_x", "otisak_y"};
+
+// True for the figures that count something (written as whole numbers).
+inline constexpr bool is_count(Figure f) { return f <= Figure::connector_kinds; }
+
+// A design's figures (counts held exactly as doubles); a real that cannot be
+// given (no struts) is not a number.
+struct DesignFigures {
+    std::array<double, FIGURE_COUNT> values{};
+    double operator[](Figure f) const { return values[static_cast<std::size_t>(f)]; }
+    double& operator[](Figure f) { return values[static_cast<std::size_t>(f)]; }
+    friend bool operator==(const DesignFigures&, const DesignFigures&) = default;
+};
+
+// What evaluating a design gave: its figures, or the failure text of the run
+// with the same values (ok false).
+struct DesignOutcome {
+    bool ok = false;
+    std::string failure;
+    DesignFigures figures;
+};
+
+// Takes a form (its extras' tolerances are read as when the fabrication pack
+// is asked for) and a stop flag or none. Parses the form, checks the lattice
+// fits in memory, builds the spirals, their intersections and the wireframe
+// above the cut, computes the surface and groups its float triangles into
+// types, then builds the fabrication pack and its summary: the figures equal
+// those the run with the same form writes (its type report, its fabrication
+// summary). A failure, or a surface without a triangle, gives ok false and the
+// failure's text. Throws RunStopped when the flag is set.
+DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop = nullptr);
+
+}  // namespace sarvel

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "app/processing_run.h"
+#include "explore/design.h"
+#include "explore/ranking.h"
+#include "explore/sweep.h"
+#include "explore/sweep_table.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+// A form with the given field texts over the defaults (field index, text).
+FormSnapshot form_with(std::initializer_list<std::pair<std::size_t, std::string>> texts) {
+    FormSnapshot form = default_form();
+    for (const auto& [field, text] : texts) form.texts[field] = text;
+    return form;
+}
+
+TEST(SweepRanges, ValuesOfRangesAndPlainTexts) {
+    struct Case {
+        std::size_t field;
+        std::string text;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {1, "8:12", {"8", "9", "10", "11", "12"}},
+        {2, "8:13:2", {"8", "10", "12"}},
+        {9, "0:2.5:0.5", {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5"}},
+        {4, "3.5:4.5:0.25", {"3.5", "3.75", "4.0", "4.25", "4.5"}},
+        // The end is reached although ten steps of 0.1 add up to a little less than 1.
+        {3, "0:1:0.1", {"0.0", "0.1", "0.2", "0.30000000000000004", "0.4", "0.5", "0.6000000000000001",
+                        "0.7000000000000001", "0.8", "0.9", "1.0"}},
+        {3, "5", {"5"}},      // a plain value stays as typed
+        {8, "1e-2", {"1e-2"}},
+        {1, "-2:-1", {"-2", "-1"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(field_values(FORM_FIELDS[c.field], c.field <= 2, c.text), c.values) << c.text;
+    }
+    for (const auto& [field, text] : std::vector<std::pair<std::size_t, std::string>>{
+             {1, "8:7"}, {1, "8:12:0"}, {1, "8.5:12"}, {3, "1:2:-1"}, {3, "a:2"}, {3, "1:2:3:4"}, {3, "0:inf"},
+             {3, "0:1e9:1e-3"}}) {
+        EXPECT_THROW(field_values(FORM_FIELDS[field], field <= 2, text), SweepError) << text;
+    }
+}
+
+TEST(SweepRanges, DesignsNumberTheCombinationsLastFieldFastest) {
+    const SweepSpec spec = sweep_spec(form_with({{1, "8:9"}, {2, "10:14:2"}, {9, "0:1"}}));
+    ASSERT_EQ(design_count(spec), 12u);
+    const FormSnapshot d = design_form(spec, 7);  // n index 1, segs index 0, zcut index 1
+    EXPECT_EQ(d.texts[1], "9");
+    EXPECT_EQ(d.texts[2], "10");
+    EXPECT_EQ(d.texts[9], "1.0");
+    EXPECT_EQ(d.texts[3], "5.0");
+    EXPECT_EQ(parse_shard("2/3").k, 2u);
+    for (const char* bad : {"0/2", "3/2", "1", "a/2", "1/0"}) EXPECT_THROW(parse_shard(bad), SweepError) << bad;
+}
+
+// The figures of a design equal what the run with the same values writes: the
+// rows of its type report and its fabrication summary.
+TEST(DesignEvaluation, FiguresEqualTheWholeRun) {
+    const SweepSpec spec = sweep_spec(form_with({{1, "8:12:2"}, {2, "8:12:4"}, {4, "3.5:4.5:1"}, {9, "0:2"}}));
+    for (const std::uint64_t index : {0u, 5u, 9u, 14u, 22u}) {
+        const FormSnapshot form = design_form(spec, index);
+        const DesignOutcome outcome = evaluate_design(form);
+        ASSERT_TRUE(outcome.ok) << index << ": " << outcome.failure;
+
+        testing::TempDir dir;
+        FormSnapshot run_form = form;
+        run_form.texts[0] = dir.file("d.obj");
+        run_form.extras.fabrication = true;
+        ASSERT_TRUE(run_processing(run_form, [](const std::string&) {}));
+        const std::string report = testing::slurp(dir.file("d.csv"));
+        const auto report_rows = std::count(report.begin(), report.end(), '\n') - 2;  // two header rows
+        const nlohmann::json j = nlohmann::json::parse(testing::slurp(dir.file("d_fabrication.json")));
+
+        const DesignFigures& f = outcome.figures;
+        EXPECT_EQ(f[Figure::triangle_types], static_cast<double>(report_rows)) << index;
+        EXPECT_EQ(f[Figure::triangle_types], j["broj_tipova_panela"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::triangles], j["broj_panela"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::struts], j["broj_stapova"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::strut_kinds], j["broj_vrsta_stapova"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::connectors], j["broj_cvorova"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::connector_kinds], j["broj_vrsta_cvorova"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::smallest_angle], j["najmanji_ugao_trougla"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::shortest_strut], j["najkraci_stap"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::longest_strut], j["najduzi_stap"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::height], j["visina_iznad_ravni_preseka"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::footprint_x], j["otisak"]["sirina_x"].get<double>()) << index;
+        EXPECT_EQ(f[Figure::footprint_y], j["otisak"]["sirina_y"].get<double>()) << index;
+    }
+}
+
+TEST(DesignEvaluation, FailuresAreOutcomesAndAStopIsNot) {
+    struct Case {
+        FormSnapshot form;
+        std::string failure_part;
+    };
+    FormSnapshot bad_tolerance = default_form();
+    bad_tolerance.extras.length_tol = "-1";
+    const Case cases[] = {
+        {form_with({{1, "11"}}), "nema nijednog trougla"},  // spirals that never cross
+        {form_with({{2, "abc"}}), FORM_FIELDS[2].label},
+        {form_with({{2, "0"}}), ""},
+        {bad_tolerance, LENGTH_TOL_FIELD.label},
+    };
+    for (const Case& c : cases) {
+        const DesignOutcome outcome = evaluate_design(c.form);
+        EXPECT_FALSE(outcome.ok) << c.failure_part;
+        EXPECT_FALSE(outcome.failure.empty());
+        EXPECT_NE(outcome.failure.find(c.failure_part), std::string::npos) << outcome.failure;
+    }
+    const StopFlag stop{true};
+    EXPECT_THROW(evaluate_design(default_form(), &stop), RunStopped);
+}
+
+// A row with the given figures (all the same unless set).
+DesignRow row_of(std::uint64_t index, std::initializer_list<std::pair<Figure, double>> figures) {
+    DesignRow row;
+    row.index = index;
+    row.outcome.ok = true;
+    row.outcome.figures.values.fill(1.0);
+    for (const auto& [f, v] : figures) row.outcome.figures[f] = v;
+    return row;
+}
+
+std::vector<std::uint64_t> indices(const std::vector<DesignRow>& rows) {
+    std::vector<std::uint64_t> out;
+    for (const DesignRow& r : rows) out.push_back(r.index);
+    return out;
+}
+
+TEST(Ranking, OrderConstraintsAndFailures) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<DesignRow> rows = {
+        row_of(0, {{Figure::triangle_types, 5}, {Figure::triangles, 30}}),
+        row_of(1, {{Figure::triangle_types, 3}, {Figure::strut_kinds, 3}, {Figure::triangles, 40}}),
+        row_of(2, {{Figure::triangle_types, 4}, {Figure::triangles, 20}}),  // sum 6, fewer triangles than 1
+        row_of(3, {{Figure::smallest_angle, 10.0}}),
+        row_of(4, {{Figure::triangle_types, nan}}),
+        row_of(5, {{Figure::triangle_types, 4}, {Figure::triangles, 20}}),  // ties with 2: design order
+    };
+    DesignRow failed;
+    failed.index = 6;
+    failed.outcome.failure = "nema nijednog trougla";
+    rows.push_back(failed);
+
+    const RankedTable plain = rank_designs(rows, parse_rank(DEFAULT_RANK), {});
+    EXPECT_EQ(indices(plain.ranked), (std::vector<std::uint64_t>{3, 2, 5, 0, 1, 4}));
+    EXPECT_TRUE(plain.dropped.empty());
+    EXPECT_EQ(indices(plain.failed), (std::vector<std::uint64_t>{6}));
+
+    // Larger first, then a second key.
+    const RankedTable widest = rank_designs(rows, parse_rank("-najmanji_ugao,trouglovi"), {});
+    EXPECT_EQ(indices(widest.ranked), (std::vector<std::uint64_t>{3, 4, 2, 5, 0, 1}));
+
+    Constraints limits;
+    limits.min_angle = 0.5;
+    limits.max_height = 2.0;
+    rows[0].outcome.figures[Figure::height] = 2.5;
+    rows[2].outcome.figures[Figure::smallest_angle] = nan;  // an angle that is not a number breaks the limit
+    const RankedTable limited = rank_designs(rows, parse_rank(DEFAULT_RANK), limits);
+    EXPECT_EQ(indices(limited.ranked), (std::vector<std::uint64_t>{3, 5, 1, 4}));
+    EXPECT_EQ(indices(limited.dropped), (std::vector<std::uint64_t>{0, 2}));
+    EXPECT_EQ(broken_constraint(rows[0].outcome.figures, limits), "--max-height");
+    EXPECT_EQ(broken_constraint(rows[2].outcome.figures, limits), "--min-angle");
+
+    for (const char* bad : {"", "trouglovi,", "tipovi+", "visina+nepoznato"}) {
+        EXPECT_THROW(parse_rank(bad), SweepError) << bad;
+    }
+}
+
+TEST(SweepTable, ReadsBackWhatItWrites) {
+    const SweepSpec spec = sweep_spec(form_with({{1, "10:12"}, {9, "0:1"}}));
+    SweepResult result = run_sweep(spec, {});
+    ASSERT_EQ(result.rows.size(), 6u);
+    ASSERT_FALSE(result.rows[2].outcome.ok);  // n = 11
+    // A failure text with every character the CSV has to quote.
+    result.rows[2].outcome.failure = "polje \"a\", red 2,\nkraj";
+    Constraints limits;
+    limits.min_height = 4.5;
+    const RankedTable table = rank_designs(result.rows, parse_rank(DEFAULT_RANK), limits);
+    ASSERT_FALSE(table.dropped.empty());
+    const std::string csv = sweep_table_csv(table);
+    const std::vector<DesignRow> back = parse_sweep_table(csv, "t.csv");
+    EXPECT_EQ(sweep_table_csv(rank_designs(back, parse_rank(DEFAULT_RANK), limits)), csv);
+    std::vector<DesignRow> sorted = back;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    EXPECT_EQ(sorted, result.rows);
+
+    EXPECT_THROW(parse_sweep_table("rang,dizajn\n", "x"), SweepError);
+    EXPECT_THROW(parse_sweep_table(csv + "1,2,3\n", "x"), SweepError);
+    EXPECT_THROW(merge_design_rows({back, {back[0]}}), SweepError);
+}
+
+// Shards merged give the table of the whole sweep, whatever the number of threads.
+TEST(SweepTable, ShardsMergeIntoTheWholeSweep) {
+    const SweepSpec spec = sweep_spec(form_with({{1, "8:12"}, {2, "8:12:2"}, {9, "0:2"}}));
+    const RankOrder order = parse_rank(DEFAULT_RANK);
+    SweepControl one;
+    one.threads = 1;
+    const std::string whole = sweep_table_csv(rank_designs(run_sweep(spec, one).rows, order, {}));
+    std::vector<std::vector<DesignRow>> shards;
+    for (std::uint64_t k = 1; k <= 3; ++k) {
+        SweepControl control;
+        control.shard = {k, 3};
+        control.threads = 3;
+        SweepResult part = run_sweep(spec, control);
+        EXPECT_EQ(part.total, 15u);
+        EXPECT_FALSE(part.stopped);
+        shards.push_back(parse_sweep_table(sweep_table_csv(rank_designs(part.rows, order, {})), "part"));
+    }
+    EXPECT_EQ(sweep_table_csv(rank_designs(merge_design_rows(shards), order, {})), whole);
+}
+
+TEST(SweepRun, AStopKeepsTheFinishedDesigns) {
+    const SweepSpec spec = sweep_spec(form_with({{1, "12:40"}, {2, "12:40"}}));
+    StopFlag stop{false};
+    SweepControl control;
+    control.stop = &stop;
+    control.progress = [&](std::uint64_t done, std::uint64_t) {
+        if (done > 0) stop = true;
+    };
+    const SweepResult result = run_sweep(spec, control);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.total, 29u * 29u);
+    ASSERT_FALSE(result.rows.empty());
+    EXPECT_LT(result.rows.size(), result.total);
+    for (std::size_t r = 0; r < result.rows.size(); ++r) {
+        if (r) {
+            EXPECT_LT(result.rows[r - 1].index, result.rows[r].index);
+        }
+    }
+    const DesignRow& first = result.rows.front();
+    DesignRow again = design_row(spec, first.index);
+    again.outcome = evaluate_design(design_form(spec, first.index));
+    EXPECT_EQ(again, first);
+}
+
+}  // namespace
+}  // namespace sarvel
