@@ -53,7 +53,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
                 check_stop(control.stop);
                 generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map,
-                                                          p.z_cut);
+                                                          p.z_cut, control.stop);
             },
             "✅ Sačuvan: " + p.filename, {p.filename});
 

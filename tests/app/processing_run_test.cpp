@@ -7,8 +7,15 @@
 #include "app/form.h"
 #include "app/lattice_limits.h"
 #include "app/processing_run.h"
+#include "analysis/labeled_dxf.h"
+#include "analysis/type_report.h"
+#include "dome/spirals.h"
+#include "dome/wireframe.h"
+#include "formats/dxf.h"
 #include "formats/stl.h"
 #include "support/test_support.h"
+#include "tubes/boje.h"
+#include "tubes/tubes.h"
 
 namespace sarvel {
 namespace {
@@ -443,6 +450,51 @@ TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
     EXPECT_NE(lines[2].find("dome.ply"), std::string::npos) << lines[2];
     EXPECT_FALSE(testing::slurp("dome.obj").empty());
     EXPECT_FALSE(std::filesystem::exists("dome.stl"));
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The text outputs of a run are formatted in blocks straight into their files;
+// each must have the bytes of the plain path that builds the whole text (or
+// the whole drawing) in memory from the same data.
+TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
+    for (const char* size : {"12", "23"}) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        FormSnapshot form = default_form();
+        form.texts[0] = "k";
+        form.texts[1] = size;
+        form.texts[2] = size;
+        form.texts[9] = "0";
+        RunResult result;
+        ASSERT_TRUE(run_processing(form, [](const std::string&) {}, &result)) << size;
+        const RunParameters& p = result.params;
+
+        const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+        const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+        const ObjWireframe wire = wireframe_cut(right, left, find_intersections(right, left, p.tol).second, p.z_cut);
+        EXPECT_EQ(testing::slurp("k.obj"), wireframe_obj_text(wire)) << size;
+
+        const TubeMesh mesh = napravi_cevi(ucitaj_obj_vertices_i_ivice("k.obj"));
+        EXPECT_EQ(testing::slurp("k.ply"), tube_ply_text(mesh.vertices, mesh.triangles, boja_for_index(p.color_index)))
+            << size;
+
+        const TriangleGrouping& g = result.analysis.grouping;
+        EXPECT_EQ(testing::slurp("k.csv"), type_report_text(g.group_stats, g.groups)) << size;
+        EXPECT_EQ(testing::slurp("k_labeled.dxf"), encode_drawing(labeled_drawing(result.analysis.triangles, g.labels)))
+            << size;
+
+        DxfDrawing lines = new_drawing();
+        for (const auto& [a, b] : wire.edges) {
+            add_line(modelspace(lines), wire.vertices[static_cast<std::size_t>(a)],
+                     wire.vertices[static_cast<std::size_t>(b)]);
+        }
+        EXPECT_EQ(testing::slurp("k.dxf"), encode_drawing(lines)) << size;
+    }
 }
 
 }  // namespace
