@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -144,13 +145,16 @@ constexpr std::size_t VERTEX_BLOCK_TUBES = 2048;
 constexpr std::size_t FACE_BLOCK_TUBES = 4096;
 
 // The vertex rows of tubes [first, last), both rings of each in turn.
-void tube_vertex_rows(std::string& out, const std::vector<TubeFrame>& tubes, std::size_t first, std::size_t last,
-                      double radius, const RingAngles& angles, std::string_view row_end) {
+// Frame of tube t (0-based, in file order).
+using FrameOf = std::function<TubeFrame(std::size_t)>;
+
+void tube_vertex_rows(std::string& out, const FrameOf& frame_of, std::size_t first, std::size_t last, double radius,
+                      const RingAngles& angles, std::string_view row_end) {
     const std::size_t s = angles.cos.size();
     out.reserve((last - first) * 2 * s * 80);
     std::vector<Point3> offsets(s);
     for (std::size_t t = first; t < last; ++t) {
-        const TubeFrame& frame = tubes[t];
+        const TubeFrame frame = frame_of(t);
         for (std::size_t i = 0; i < s; ++i) offsets[i] = ring_offset(frame, radius, angles, i);
         for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p1 + offsets[i], row_end);
         for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p2 + offsets[i], row_end);
@@ -281,11 +285,15 @@ void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangl
     commit_chunked(out);
 }
 
-void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
-                      int segments, const StopFlag* stop) {
+namespace {
+
+// The tube PLY of tube_count tubes whose frames frame_of gives, as
+// sacuvaj_cevi_ply documents.
+void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::string& filename, Rgb boja,
+                   double radius, int segments, const StopFlag* stop) {
     // Without sides a tube has no vertices and no triangles at all.
     const std::size_t s = segments > 0 ? static_cast<std::size_t>(segments) : 0;
-    const std::size_t count = s > 0 ? tubes.size() : 0;
+    const std::size_t count = s > 0 ? tube_count : 0;
     const RingAngles angles = ring_angles(segments);
     const std::string row_end = colour_row_end(boja);
 
@@ -298,7 +306,7 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
     write_blocks(
         file, count, VERTEX_BLOCK_TUBES,
         [&](std::string& out, std::size_t first, std::size_t last) {
-            tube_vertex_rows(out, tubes, first, last, radius, angles, row_end);
+            tube_vertex_rows(out, frame_of, first, last, radius, angles, row_end);
         },
         stop);
     write_blocks(
@@ -307,13 +315,34 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
     commit_output(file);
 }
 
+}  // namespace
+
+void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
+                      int segments, const StopFlag* stop) {
+    save_tube_ply(
+        tubes.size(), [&tubes](std::size_t t) { return tubes[t]; }, filename, boja, radius, segments, stop);
+}
+
 void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
     check_stop(stop);
-    // Every tube is built (as its frame) before the file is opened.
-    const std::vector<TubeFrame> tubes = napravi_okvire_cevi(wireframe);
-    sacuvaj_cevi_ply(tubes, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS, stop);
+    // The edges that make a tube are found before the file is opened; each
+    // tube's frame is built again where its rows are formatted, as holding
+    // every frame would take 96 bytes per edge.
+    std::vector<std::size_t> tube_edges;
+    tube_edges.reserve(wireframe.edges.size());
+    for (std::size_t e = 0; e < wireframe.edges.size(); ++e) {
+        const auto& [i1, i2] = wireframe.edges[e];
+        if (tube_frame(wireframe.vertices.at(i1), wireframe.vertices.at(i2))) tube_edges.push_back(e);
+    }
+    check_stop(stop);
+    const FrameOf frame_of = [&](std::size_t t) {
+        const auto& [i1, i2] = wireframe.edges[tube_edges[t]];
+        return *tube_frame(wireframe.vertices[i1], wireframe.vertices[i2]);
+    };
+    save_tube_ply(tube_edges.size(), frame_of, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS,
+                  stop);
 }
 
 }  // namespace sarvel
