@@ -38,7 +38,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
     try {
         const RunParameters p = parse_form(form);
         log("🔄 Generisanje spiralne kupole...");
-        check_lattice_fits(p.n, p.segs, physical_memory_bytes());
+        check_lattice_fits(p.n, p.segs, physical_memory_bytes(), run_bytes_per_point(p.fabrication, p.gltf));
         check_output_fits(estimate_output_bytes(p.n, p.segs),
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
