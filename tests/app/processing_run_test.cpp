@@ -502,3 +502,28 @@ TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The stage before the line drawing fails on its last file; the line DXF
+// already in the folder keeps its bytes and the log ends in the failure line.
+TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    testing::spit("dome.dxf", "earlier bytes");
+    std::filesystem::create_directory("dome_labeled.dxf");  // the labelled drawing cannot be written
+    FormSnapshot form = default_form();
+    form.texts[0] = "dome";
+    const auto lines = run(form);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("❌ Greška: ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("dome_labeled.dxf"), std::string::npos) << lines.back();
+    EXPECT_EQ(testing::slurp("dome.dxf"), "earlier bytes");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("❌", 0) == 0; }),
+              1);
+}
+
+}  // namespace
+}  // namespace sarvel
