@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/triangle_measures.h"
+#include "common/stop.h"
 #include "formats/dxf.h"
 
 namespace sarvel {
@@ -22,9 +23,12 @@ namespace sarvel {
 // do not fit the triangles.
 DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels);
 
-// Saves labeled_drawing at output_path, creating or replacing the file. With no
-// triangles it throws before anything is written, leaving any file there intact.
+// Saves labeled_drawing at output_path, creating or replacing the file, with
+// the entities formatted in blocks straight from the triangles. With no
+// triangles, or a label position that is not finite, it throws before anything
+// is written, leaving any file there intact; so does a set stop flag, which is
+// also checked between blocks.
 void export_dxf(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                const std::string& output_path);
+                const std::string& output_path, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

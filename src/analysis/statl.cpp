@@ -28,7 +28,7 @@ AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* 
     TriangleGrouping grouping = group_triangles(triangles);
     check_stop(stop);
 
-    save_csv(paths.csv_path, grouping.group_stats, grouping.groups);
+    save_csv(paths.csv_path, grouping.group_stats, grouping.groups, stop);
     console_line("📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
     check_stop(stop);
 
@@ -40,7 +40,7 @@ AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* 
     console_line("🎨 PLY sa bojama sačuvan kao: " + paths.ply_path);
     check_stop(stop);
 
-    export_dxf(triangles, grouping.labels, paths.dxf_path);
+    export_dxf(triangles, grouping.labels, paths.dxf_path, stop);
     console_line("📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);
     return {std::move(triangles), std::move(grouping)};
 }

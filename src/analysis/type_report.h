@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/type_grouping.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -22,8 +23,11 @@ double round_area_total(double area);
 // report text. Throws std::invalid_argument when a type has no statistics.
 std::string type_report_text(const TypeStatsMap& group_stats, const TypeGroups& groups);
 
-// Writes the report text to report_path, creating or replacing the file in one
-// piece. Throws FileError when it cannot be written.
-void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, const TypeGroups& groups);
+// Writes the report text to report_path, creating or replacing the file, its
+// rows formatted in blocks. Throws std::invalid_argument as type_report_text
+// does before the file is opened, FileError when it cannot be written; a set
+// stop flag is checked between blocks. A failure leaves the file as it was.
+void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, const TypeGroups& groups,
+              const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -20,11 +20,16 @@ std::int64_t physical_memory_bytes() {
     return static_cast<std::int64_t>(pages) * static_cast<std::int64_t>(page_size);
 }
 
-void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_bytes) {
+std::int64_t run_bytes_per_point(bool fabrication, bool gltf) {
+    return RUN_BYTES_PER_POINT + (fabrication ? FABRICATION_BYTES_PER_POINT : 0) + (gltf ? GLTF_BYTES_PER_POINT : 0);
+}
+
+void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_bytes,
+                        std::int64_t bytes_per_point) {
     const std::int64_t per_family = family_point_count(n, segs);
     const std::string lattice = std::to_string(n) + " spirala sa " + std::to_string(segs) + " segmenata";
     std::int64_t needed = 0;
-    if (__builtin_mul_overflow(per_family, 2 * RUN_BYTES_PER_POINT, &needed)) {
+    if (__builtin_mul_overflow(per_family, 2 * bytes_per_point, &needed)) {
         throw std::runtime_error("rešetka je prevelika: " + lattice + " ima previše tačaka");
     }
     if (memory_bytes > 0 && needed > memory_bytes) {

@@ -8,18 +8,30 @@
 
 namespace sarvel {
 
-// Rough peak memory of a whole run per spiral point (both families). A run of
-// n = segs = 200 peaks at about 1.5 KiB per point (the surface graph, the
-// drawings and the file buffers); the figure leaves room for denser lattices.
-inline constexpr std::int64_t RUN_BYTES_PER_POINT = 4096;
+// Peak memory of a whole run per spiral point (both families). Measured with
+// /usr/bin/time -v at z_cut 0, n = segs = 200, 300 and 400 peak at 58, 87 and
+// 126 MiB: 0.70, 0.49 and 0.40 KiB per point (the process's fixed part weighs
+// most on the smaller sizes). The figure keeps a margin of 1.4x at 200 and
+// 2.5x at 400, where the guard starts to matter.
+inline constexpr std::int64_t RUN_BYTES_PER_POINT = 1024;
+
+// What the extra outputs add per point. The glTF model (its JSON grows with
+// the number of types) measured 2.2 and 1.3 KiB at n = segs = 200 and 300; the
+// fabrication pack 0.25 and 0.10 KiB.
+inline constexpr std::int64_t GLTF_BYTES_PER_POINT = 3072;
+inline constexpr std::int64_t FABRICATION_BYTES_PER_POINT = 512;
+
+// Takes which extra outputs a run writes; gives its peak bytes per point.
+std::int64_t run_bytes_per_point(bool fabrication, bool gltf);
 
 // Bytes of physical memory of this machine (0 when unknown).
 std::int64_t physical_memory_bytes();
 
-// Throws std::runtime_error when n spirals of segs segments in each family
-// would need more than memory_bytes (a count that overflows fails too).
-// memory_bytes of 0 or less skips the memory comparison.
-void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_bytes);
+// Throws std::runtime_error when n spirals of segs segments in each family, at
+// bytes_per_point, would need more than memory_bytes (a count that overflows
+// fails too). memory_bytes of 0 or less skips the memory comparison.
+void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_bytes,
+                        std::int64_t bytes_per_point = RUN_BYTES_PER_POINT);
 
 // Upper bound of the bytes one run writes per spiral point (both families),
 // before the cut: n = segs = 50 and 200 with the cut below the dome write about

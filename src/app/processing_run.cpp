@@ -15,13 +15,30 @@
 #include "lines/lines.h"
 #include "tubes/tubes.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sarvel {
+namespace {
+
+// A run allocates and frees buffers of tens of megabytes stage after stage;
+// glibc keeps the freed pages of its heap with the process unless asked to
+// give them back. Asked after each stage, the next stage starts from what the
+// run still holds (at n = segs = 400 that is some 50 MiB less resident).
+void give_back_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
     try {
         const RunParameters p = parse_form(form);
         log("🔄 Generisanje spiralne kupole...");
-        check_lattice_fits(p.n, p.segs, physical_memory_bytes());
+        check_lattice_fits(p.n, p.segs, physical_memory_bytes(), run_bytes_per_point(p.fabrication, p.gltf));
         check_output_fits(estimate_output_bytes(p.n, p.segs),
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
@@ -37,6 +54,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
             check_stop(control.stop);
             if (control.progress) control.progress({stage, stages, false, name});
             work();
+            give_back_freed_memory();
             for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
             if (!done_line.empty()) log(done_line);
             if (control.progress) control.progress({stage, stages, true, name});
@@ -53,7 +71,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
                 check_stop(control.stop);
                 generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map,
-                                                          p.z_cut);
+                                                          p.z_cut, control.stop);
             },
             "✅ Sačuvan: " + p.filename, {p.filename});
 

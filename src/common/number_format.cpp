@@ -1,5 +1,6 @@
 #include "common/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,42 +8,48 @@
 namespace sarvel {
 namespace {
 
-// Lays out sign, significant digits and decimal exponent in buf (at least 48
-// bytes) in the positional or the exponent form; returns the length. digits
-// holds the significant digits without a point; exp10 is the exponent of the
+// Longest text of a finite real: sign, 17 digits, point, up to 15 zeros
+// before the first digit or after the last one, or an exponent of 5 bytes.
+constexpr std::size_t MAX_REAL_CHARS = 48;
+
+// Lays out sign, significant digits and decimal exponent at p in the
+// positional or the exponent form; returns the end. The digits are first,
+// then rest (rest_count of them): the form std::to_chars gives in scientific
+// notation ("d.ddde+XX"), read where it lies. exp10 is the exponent of the
 // first digit (value = d.ddd * 10^exp10).
-std::size_t layout_digits(char* buf, bool negative, const char* digits, int k, int exp10) {
-    char* p = buf;
+char* layout_digits(char* p, bool negative, char first, const char* rest, int rest_count, int exp10) {
     if (negative) *p++ = '-';
+    const int k = rest_count + 1;  // significant digits
     if (exp10 >= -4 && exp10 < 16) {
         if (exp10 >= 0) {
+            // Digits before the point: the first, then exp10 more (digits or zeros).
+            *p++ = first;
+            const int before = std::min(rest_count, exp10);
+            std::memcpy(p, rest, static_cast<std::size_t>(before));
+            p += before;
+            for (int z = before; z < exp10; ++z) *p++ = '0';
+            *p++ = '.';
             if (k <= exp10 + 1) {
-                std::memcpy(p, digits, static_cast<std::size_t>(k));
-                p += k;
-                for (int z = k; z < exp10 + 1; ++z) *p++ = '0';
-                *p++ = '.';
                 *p++ = '0';
             } else {
-                std::memcpy(p, digits, static_cast<std::size_t>(exp10 + 1));
-                p += exp10 + 1;
-                *p++ = '.';
-                std::memcpy(p, digits + exp10 + 1, static_cast<std::size_t>(k - exp10 - 1));
-                p += k - exp10 - 1;
+                std::memcpy(p, rest + before, static_cast<std::size_t>(rest_count - before));
+                p += rest_count - before;
             }
         } else {
             *p++ = '0';
             *p++ = '.';
             for (int z = 0; z < -exp10 - 1; ++z) *p++ = '0';
-            std::memcpy(p, digits, static_cast<std::size_t>(k));
-            p += k;
+            *p++ = first;
+            std::memcpy(p, rest, static_cast<std::size_t>(rest_count));
+            p += rest_count;
         }
-        return static_cast<std::size_t>(p - buf);
+        return p;
     }
-    *p++ = digits[0];
-    if (k > 1) {
+    *p++ = first;
+    if (rest_count > 0) {
         *p++ = '.';
-        std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
-        p += k - 1;
+        std::memcpy(p, rest, static_cast<std::size_t>(rest_count));
+        p += rest_count;
     }
     *p++ = 'e';
     *p++ = exp10 < 0 ? '-' : '+';
@@ -50,11 +57,12 @@ std::size_t layout_digits(char* buf, bool negative, const char* digits, int k, i
     if (magnitude >= 100) *p++ = static_cast<char>('0' + magnitude / 100);
     *p++ = static_cast<char>('0' + magnitude / 10 % 10);
     *p++ = static_cast<char>('0' + magnitude % 10);
-    return static_cast<std::size_t>(p - buf);
+    return p;
 }
 
 // Shared path for float and double: std::to_chars in scientific form gives the
-// shortest round-trip digits ("d.ddde+XX"); they are then laid out again.
+// shortest round-trip digits ("d.ddde+XX"); they are laid out again straight
+// into the end of out.
 template <typename T>
 void append_real(std::string& out, T value) {
     if (std::isnan(value)) {
@@ -70,24 +78,19 @@ void append_real(std::string& out, T value) {
         out.append(negative ? "-0.0" : "0.0");
         return;
     }
-    char sci[48];
+    char sci[32];
     const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    const char* end = res.ptr;
-    // Significant digits: the first one, then those after the point, up to 'e'.
-    char digits[40];
-    int k = 0;
-    const char* q = sci;
-    for (; q < end && *q != 'e'; ++q) {
-        if (*q != '.') digits[k++] = *q;
-    }
-    ++q;  // 'e'
-    const bool exp_negative = *q == '-';
-    ++q;  // sign, always written by to_chars
+    // "d", then ".ddd" when there is more than one digit, then "e", sign, digits.
+    const char* e = sci + 1;
+    while (*e != 'e') ++e;
+    const int rest_count = e == sci + 1 ? 0 : static_cast<int>(e - sci - 2);
     int exp10 = 0;
-    for (; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
-    if (exp_negative) exp10 = -exp10;
-    char buf[64];
-    out.append(buf, layout_digits(buf, negative, digits, k, exp10));
+    for (const char* q = e + 2; q < res.ptr; ++q) exp10 = exp10 * 10 + (*q - '0');
+    if (e[1] == '-') exp10 = -exp10;
+    const std::size_t old = out.size();
+    out.resize(old + MAX_REAL_CHARS);
+    char* end = layout_digits(out.data() + old, negative, sci[0], sci + 2, rest_count, exp10);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace
@@ -96,9 +99,10 @@ void append_double(std::string& out, double value) { append_real(out, value); }
 void append_float(std::string& out, float value) { append_real(out, value); }
 
 void append_int(std::string& out, std::int64_t value) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, res.ptr);
+    const std::size_t old = out.size();
+    out.resize(old + 20);  // "-9223372036854775808"
+    const auto res = std::to_chars(out.data() + old, out.data() + out.size(), value);
+    out.resize(static_cast<std::size_t>(res.ptr - out.data()));
 }
 
 std::string format_double(double value) {

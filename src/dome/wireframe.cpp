@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "common/block_stream.h"
 #include "common/file_io.h"
 #include "common/number_format.h"
 
@@ -83,10 +84,15 @@ ObjWireframe wireframe_cut(const SpiralFamily& spirals_right, const SpiralFamily
     return wire;
 }
 
-std::string wireframe_obj_text(const ObjWireframe& wireframe) {
-    std::string out;
-    out.reserve(wireframe.vertices.size() * 64 + wireframe.edges.size() * 16);
-    for (const Point3& v : wireframe.vertices) {
+namespace {
+
+// Rows per formatted block: some 4 MiB of vertex rows, 1.5 MiB of line rows.
+constexpr std::size_t ROWS_PER_BLOCK = 65536;
+
+// Appends the vertex records of vertices [first, last).
+void append_vertex_rows(std::string& out, const ObjWireframe& wireframe, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+        const Point3& v = wireframe.vertices[k];
         out.append("v ");
         append_double(out, v.x);
         out.push_back(' ');
@@ -95,14 +101,41 @@ std::string wireframe_obj_text(const ObjWireframe& wireframe) {
         append_double(out, v.z);
         out.push_back('\n');
     }
-    for (const auto& [first, second] : wireframe.edges) {
+}
+
+// Appends the line records of edges [first, last).
+void append_line_rows(std::string& out, const ObjWireframe& wireframe, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
         out.append("l ");
-        append_int(out, first + 1);
+        append_int(out, wireframe.edges[k][0] + 1);
         out.push_back(' ');
-        append_int(out, second + 1);
+        append_int(out, wireframe.edges[k][1] + 1);
         out.push_back('\n');
     }
+}
+
+}  // namespace
+
+std::string wireframe_obj_text(const ObjWireframe& wireframe) {
+    std::string out;
+    out.reserve(wireframe.vertices.size() * 64 + wireframe.edges.size() * 16);
+    append_vertex_rows(out, wireframe, 0, wireframe.vertices.size());
+    append_line_rows(out, wireframe, 0, wireframe.edges.size());
     return out;
+}
+
+void save_wireframe_obj(const std::string& filename, const ObjWireframe& wireframe, const StopFlag* stop) {
+    OutputFile file = open_output(filename);
+    write_blocks(
+        file, wireframe.vertices.size(), ROWS_PER_BLOCK,
+        [&](std::string& out, std::size_t first, std::size_t last) { append_vertex_rows(out, wireframe, first, last); },
+        stop);
+    write_blocks(
+        file, wireframe.edges.size(), ROWS_PER_BLOCK,
+        [&](std::string& out, std::size_t first, std::size_t last) { append_line_rows(out, wireframe, first, last); },
+        stop);
+    check_stop(stop);
+    commit_output(file);
 }
 
 std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
@@ -112,8 +145,8 @@ std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFa
 
 void generate_wireframe_from_intersections_cut(const std::string& filename, const SpiralFamily& spirals_right,
                                                const SpiralFamily& spirals_left, const IndexMap& index_map,
-                                               double z_cut) {
-    write_file(filename, wireframe_obj_text(spirals_right, spirals_left, index_map, z_cut));
+                                               double z_cut, const StopFlag* stop) {
+    save_wireframe_obj(filename, wireframe_cut(spirals_right, spirals_left, index_map, z_cut), stop);
 }
 
 }  // namespace sarvel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/obj_reader.h"
+#include "common/stop.h"
 #include "dome/spirals.h"
 
 namespace sarvel {
@@ -37,16 +38,21 @@ ObjWireframe wireframe_cut(const SpiralFamily& spirals_right, const SpiralFamily
 // edge (1-based vertex numbers), every number in the shortest decimal form.
 std::string wireframe_obj_text(const ObjWireframe& wireframe);
 
+// Writes the OBJ text of a wireframe at filename, creating or replacing it,
+// formatted in blocks. The stop flag is checked between blocks; a stop or a
+// failure leaves the file as it was.
+void save_wireframe_obj(const std::string& filename, const ObjWireframe& wireframe, const StopFlag* stop = nullptr);
+
 // The wireframe OBJ text: vertex records of the surviving points in ascending
 // global index, then the line records of the along-spiral and ring passes.
 // Throws std::invalid_argument when index_map is empty.
 std::string wireframe_obj_text(const SpiralFamily& spirals_right, const SpiralFamily& spirals_left,
                                const IndexMap& index_map, double z_cut = 0.0);
 
-// Writes the wireframe OBJ file at filename, creating or replacing it. When the
-// index map is empty it throws before the file is opened.
+// Writes the wireframe OBJ file at filename (save_wireframe_obj of
+// wireframe_cut). When the index map is empty it throws before the file is opened.
 void generate_wireframe_from_intersections_cut(const std::string& filename, const SpiralFamily& spirals_right,
                                                const SpiralFamily& spirals_left, const IndexMap& index_map,
-                                               double z_cut = 0.0);
+                                               double z_cut = 0.0, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -99,24 +99,41 @@ std::string layer_key(std::string_view name) {
     return key;
 }
 
+void check_true_color(std::uint32_t true_color) {
+    if (true_color > 0xFFFFFFu) {
+        throw DxfError("DXF: prava boja " + std::to_string(true_color) + " ne staje u 24 bita (najviše 16777215)");
+    }
+}
+
+void check_line(const Point3& start, const Point3& end) {
+    check_point(start, "početak linije");
+    check_point(end, "kraj linije");
+}
+
+void check_face_corners(const std::array<Point3, 4>& corners) {
+    for (std::size_t k = 0; k < 4; ++k) check_point(corners[k], "3DFACE-a", static_cast<int>(k + 1));
+}
+
+void check_text(std::string_view text, double height, const Point3& insert) {
+    check_one_line_text(text, "tekst");
+    if (!std::isfinite(height) || !(height > 0.0)) {
+        throw DxfError("DXF: visina teksta mora biti konačan pozitivan broj, a data je " + format_double(height));
+    }
+    check_point(insert, "tačka umetanja teksta");
+}
+
 // Checks everything an entity holds, so that the written file is sound.
 void check_entity(const DxfEntity& e) {
     check_layer_name(e.layer);
     switch (e.kind) {
         case DxfEntityKind::line:
-            check_point(e.points[0], "početak linije");
-            check_point(e.points[1], "kraj linije");
+            check_line(e.points[0], e.points[1]);
             break;
         case DxfEntityKind::face3d:
-            for (std::size_t k = 0; k < 4; ++k) check_point(e.points[k], "3DFACE-a", static_cast<int>(k + 1));
+            check_face_corners(e.points);
             break;
         case DxfEntityKind::text:
-            check_one_line_text(e.text, "tekst");
-            if (!std::isfinite(e.height) || !(e.height > 0.0)) {
-                throw DxfError("DXF: visina teksta mora biti konačan pozitivan broj, a data je " +
-                               format_double(e.height));
-            }
-            check_point(e.points[0], "tačka umetanja teksta");
+            check_text(e.text, e.height, e.points[0]);
             break;
         case DxfEntityKind::closed_polyline:
             if (e.outline.size() < 2) {
@@ -130,9 +147,7 @@ void check_entity(const DxfEntity& e) {
         default:
             throw DxfError("DXF: nepoznata vrsta entiteta " + std::to_string(static_cast<int>(e.kind)));
     }
-    if (e.true_color && *e.true_color > 0xFFFFFFu) {
-        throw DxfError("DXF: prava boja " + std::to_string(*e.true_color) + " ne staje u 24 bita (najviše 16777215)");
-    }
+    if (e.true_color) check_true_color(*e.true_color);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,11 +252,7 @@ Handles plan_handles(std::size_t extra_layers, std::size_t entities) {
 // ---------------------------------------------------------------------------
 // Drawing extents, used for the header, the initial view and the model layout.
 
-struct Extents {
-    bool empty = true;
-    Point3 min{1e20, 1e20, 1e20};
-    Point3 max{-1e20, -1e20, -1e20};
-};
+using Extents = DxfExtents;
 
 std::size_t point_count(DxfEntityKind kind) {
     switch (kind) {
@@ -251,16 +262,6 @@ std::size_t point_count(DxfEntityKind kind) {
         case DxfEntityKind::closed_polyline: return 0;  // its vertices are in outline
     }
     return 0;
-}
-
-void widen_extents(Extents& e, const Point3& p) {
-    if (e.empty) {
-        e.min = e.max = p;
-        e.empty = false;
-        return;
-    }
-    e.min = {std::fmin(e.min.x, p.x), std::fmin(e.min.y, p.y), std::fmin(e.min.z, p.z)};
-    e.max = {std::fmax(e.max.x, p.x), std::fmax(e.max.y, p.y), std::fmax(e.max.z, p.z)};
 }
 
 Extents drawing_extents(const DxfDrawing& drawing) {
@@ -532,35 +533,53 @@ void write_blocks(std::string& out, const Handles& h) {
     end_section(out);
 }
 
+// The common start of an entity: type, handle, owner, layer and colour, then
+// the subclass marker of its kind.
+void begin_entity(std::string& out, DxfEntityKind kind, std::uint64_t handle, std::uint64_t owner,
+                  std::string_view layer, const std::optional<std::uint32_t>& true_color) {
+    static constexpr const char* names[] = {"LINE", "3DFACE", "TEXT", "LWPOLYLINE"};
+    static constexpr const char* subclasses[] = {"AcDbLine", "AcDbFace", "AcDbText", "AcDbPolyline"};
+    const auto k = static_cast<std::size_t>(kind);
+    tag(out, 0, names[k]);
+    tag_handle(out, 5, handle);
+    tag_handle(out, 330, owner);
+    tag(out, 100, "AcDbEntity");
+    tag(out, 8, layer);
+    if (true_color) tag_int(out, 420, *true_color);
+    tag(out, 100, subclasses[k]);
+}
+
+void line_body(std::string& out, const Point3& start, const Point3& end) {
+    tag_point(out, 10, start);
+    tag_point(out, 11, end);
+}
+
+void face_body(std::string& out, const std::array<Point3, 4>& corners) {
+    for (int k = 0; k < 4; ++k) tag_point(out, 10 + k, corners[static_cast<std::size_t>(k)]);
+}
+
+void text_body(std::string& out, std::string_view text, double height, const Point3& insert) {
+    tag_point(out, 10, insert);
+    tag_real(out, 40, height);
+    tag(out, 1, text);
+    tag(out, 7, "Standard");
+    // The second marker opens the alignment part, left at its defaults.
+    tag(out, 100, "AcDbText");
+}
+
 void write_entities(std::string& out, const Handles& h, const DxfDrawing& drawing) {
-    begin_section(out, "ENTITIES");
     std::uint64_t handle = h.first_entity;
     for (const DxfEntity& e : drawing.modelspace.entities) {
-        static constexpr const char* names[] = {"LINE", "3DFACE", "TEXT", "LWPOLYLINE"};
-        static constexpr const char* subclasses[] = {"AcDbLine", "AcDbFace", "AcDbText", "AcDbPolyline"};
-        const auto kind = static_cast<std::size_t>(e.kind);
-        tag(out, 0, names[kind]);
-        tag_handle(out, 5, handle++);
-        tag_handle(out, 330, h.model_record);
-        tag(out, 100, "AcDbEntity");
-        tag(out, 8, e.layer);
-        if (e.true_color) tag_int(out, 420, *e.true_color);
-        tag(out, 100, subclasses[kind]);
+        begin_entity(out, e.kind, handle++, h.model_record, e.layer, e.true_color);
         switch (e.kind) {
             case DxfEntityKind::line:
-                tag_point(out, 10, e.points[0]);
-                tag_point(out, 11, e.points[1]);
+                line_body(out, e.points[0], e.points[1]);
                 break;
             case DxfEntityKind::face3d:
-                for (int k = 0; k < 4; ++k) tag_point(out, 10 + k, e.points[static_cast<std::size_t>(k)]);
+                face_body(out, e.points);
                 break;
             case DxfEntityKind::text:
-                tag_point(out, 10, e.points[0]);
-                tag_real(out, 40, e.height);
-                tag(out, 1, e.text);
-                tag(out, 7, "Standard");
-                // The second marker opens the alignment part, left at its defaults.
-                tag(out, 100, "AcDbText");
+                text_body(out, e.text, e.height, e.points[0]);
                 break;
             case DxfEntityKind::closed_polyline:
                 tag_int(out, 90, static_cast<std::int64_t>(e.outline.size()));
@@ -570,7 +589,30 @@ void write_entities(std::string& out, const Handles& h, const DxfDrawing& drawin
                 break;
         }
     }
+}
+
+// Everything before the entities, up to the opening of their section.
+std::string drawing_opening(const Handles& h, const Extents& ext, const std::vector<std::string>& layers,
+                            bool declare_metres) {
+    std::string out;
+    out.reserve(16384);
+    write_header(out, h, ext, declare_metres);
+    write_classes(out);
+    write_tables(out, h, ext, layers);
+    write_blocks(out, h);
+    begin_section(out, "ENTITIES");
+    return out;
+}
+
+void write_objects(std::string& out, const Handles& h, const Extents& ext);
+
+// Everything after the entities, from the end of their section.
+std::string drawing_closing(const Handles& h, const Extents& ext) {
+    std::string out;
     end_section(out);
+    write_objects(out, h, ext);
+    tag(out, 0, "EOF");
+    return out;
 }
 
 void begin_object(std::string& out, std::string_view type, std::uint64_t handle, std::uint64_t owner) {
@@ -761,19 +803,82 @@ std::string encode_drawing(const DxfDrawing& drawing) {
     const Handles h = plan_handles(layers.size(), drawing.modelspace.entities.size());
     const Extents ext = drawing_extents(drawing);
 
-    std::string out;
-    // About 20 lines of some 10 bytes for each entity, plus the fixed part.
-    out.reserve(16384 + 200 * drawing.modelspace.entities.size());
-    write_header(out, h, ext, drawing.declare_metres);
-    write_classes(out);
-    write_tables(out, h, ext, layers);
-    write_blocks(out, h);
+    std::string out = drawing_opening(h, ext, layers, drawing.declare_metres);
+    // About 20 lines of some 10 bytes for each entity.
+    out.reserve(out.size() + 16384 + 200 * drawing.modelspace.entities.size());
     write_entities(out, h, drawing);
-    write_objects(out, h, ext);
-    tag(out, 0, "EOF");
+    out += drawing_closing(h, ext);
     return out;
 }
 
 void save_drawing(const DxfDrawing& drawing, const std::string& path) { write_file(path, encode_drawing(drawing)); }
+
+void widen_extents(DxfExtents& e, const Point3& p) {
+    if (e.empty) {
+        e.min = e.max = p;
+        e.empty = false;
+        return;
+    }
+    e.min = {std::fmin(e.min.x, p.x), std::fmin(e.min.y, p.y), std::fmin(e.min.z, p.z)};
+    e.max = {std::fmax(e.max.x, p.x), std::fmax(e.max.y, p.y), std::fmax(e.max.z, p.z)};
+}
+
+DxfStreamPlan make_stream_plan(std::vector<std::string> layers, std::size_t entity_count, const DxfExtents& extents,
+                               bool declare_metres) {
+    const Handles h = plan_handles(layers.size(), entity_count);
+    DxfStreamPlan plan;
+    plan.declare_metres = declare_metres;
+    plan.layers = std::move(layers);
+    plan.entity_count = entity_count;
+    plan.extents = extents;
+    plan.first_entity_handle = h.first_entity;
+    plan.model_record_handle = h.model_record;
+    return plan;
+}
+
+void check_dxf_line(const Point3& start, const Point3& end) { check_line(start, end); }
+
+void check_dxf_3dface(std::string_view layer, std::uint32_t true_color, const std::array<Point3, 4>& corners) {
+    check_layer_name(layer);
+    check_face_corners(corners);
+    check_true_color(true_color);
+}
+
+void check_dxf_text(std::string_view text, double height, std::string_view layer, const Point3& insert) {
+    check_layer_name(layer);
+    check_text(text, height, insert);
+}
+
+void append_dxf_line(std::string& out, const DxfStreamPlan& plan, std::size_t index, const Point3& start,
+                     const Point3& end) {
+    begin_entity(out, DxfEntityKind::line, plan.first_entity_handle + index, plan.model_record_handle, "0",
+                 std::nullopt);
+    line_body(out, start, end);
+}
+
+void append_dxf_3dface(std::string& out, const DxfStreamPlan& plan, std::size_t index, std::string_view layer,
+                       std::uint32_t true_color, const std::array<Point3, 4>& corners) {
+    begin_entity(out, DxfEntityKind::face3d, plan.first_entity_handle + index, plan.model_record_handle, layer,
+                 true_color);
+    face_body(out, corners);
+}
+
+void append_dxf_text(std::string& out, const DxfStreamPlan& plan, std::size_t index, std::string_view text,
+                     double height, std::string_view layer, const Point3& insert) {
+    begin_entity(out, DxfEntityKind::text, plan.first_entity_handle + index, plan.model_record_handle, layer,
+                 std::nullopt);
+    text_body(out, text, height, insert);
+}
+
+void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, std::size_t items,
+                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop) {
+    const Handles h = plan_handles(plan.layers.size(), plan.entity_count);
+    OutputFile file = open_output(path);
+    write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres));
+    write_blocks(file, items, block_items, format, stop);
+    check_stop(stop);
+    write_output(file, drawing_closing(h, plan.extents));
+    commit_output(file);
+}
 
 }  // namespace sarvel

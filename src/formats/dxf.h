@@ -20,7 +20,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/block_stream.h"
 #include "common/point3.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -105,5 +107,58 @@ std::string encode_drawing(const DxfDrawing& drawing);
 // Saves the drawing at path, creating or replacing the file. The whole text is
 // built first and written in one piece; throws FileError when it cannot be.
 void save_drawing(const DxfDrawing& drawing, const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Streamed drawings: for large drawings the caller keeps its own compact data
+// (points and indices) and formats the entities block by block straight into
+// the file, with the same bytes as a drawing of the same entities would have.
+// The caller checks every entity first (check_dxf_*), so that nothing is
+// written when one of them cannot be.
+
+// The box around every point of the entities, widened in entity order.
+struct DxfExtents {
+    bool empty = true;
+    Point3 min{1e20, 1e20, 1e20};
+    Point3 max{-1e20, -1e20, -1e20};
+};
+
+// Widens extents by p (as a drawing does for each point of each entity).
+void widen_extents(DxfExtents& extents, const Point3& p);
+
+// What a streamed drawing needs before its first entity: the layer table
+// beyond "0" (in table order, names already checked), the number of entities
+// and their extents; make_stream_plan adds the handles.
+struct DxfStreamPlan {
+    bool declare_metres = false;
+    std::vector<std::string> layers;
+    std::size_t entity_count = 0;
+    DxfExtents extents;
+    std::uint64_t first_entity_handle = 0;
+    std::uint64_t model_record_handle = 0;
+};
+
+// Takes the layer table, the entity count and the extents; gives the plan.
+DxfStreamPlan make_stream_plan(std::vector<std::string> layers, std::size_t entity_count, const DxfExtents& extents,
+                               bool declare_metres = false);
+
+// The same checks add_line, add_3dface and add_text make; each throws the same DxfError.
+void check_dxf_line(const Point3& start, const Point3& end);
+void check_dxf_3dface(std::string_view layer, std::uint32_t true_color, const std::array<Point3, 4>& corners);
+void check_dxf_text(std::string_view text, double height, std::string_view layer, const Point3& insert);
+
+// Appends model-space entity number index (0-based, in drawing order) to out.
+void append_dxf_line(std::string& out, const DxfStreamPlan& plan, std::size_t index, const Point3& start,
+                     const Point3& end);
+void append_dxf_3dface(std::string& out, const DxfStreamPlan& plan, std::size_t index, std::string_view layer,
+                       std::uint32_t true_color, const std::array<Point3, 4>& corners);
+void append_dxf_text(std::string& out, const DxfStreamPlan& plan, std::size_t index, std::string_view text,
+                     double height, std::string_view layer, const Point3& insert);
+
+// Saves a streamed drawing at path: everything before the entities, the
+// entities formatted by format for items [0, items) in blocks of block_items
+// (an item may give one entity or several), then everything after them. The
+// stop flag is checked between blocks; a stop or failure leaves path as it was.
+void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, std::size_t items,
+                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -1,10 +1,18 @@
 #include "lines/lines.h"
 
+#include <cstdint>
+
 #include "common/console.h"
 #include "common/paths.h"
 #include "formats/dxf.h"
 
 namespace sarvel {
+namespace {
+
+// Lines per formatted block: some 3.5 MiB of text at about 210 bytes a line.
+constexpr std::size_t LINES_PER_BLOCK = 16384;
+
+}  // namespace
 
 ObjWireframe read_obj_vertices_and_lines(const std::string& filename) {
     return read_obj_file(filename, VertexFields::at_least_three, LineRecords::first_segment);
@@ -15,23 +23,39 @@ void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop) {
     if (output_path == obj_file) {
         throw ObjError("'" + obj_file + "': izlazni DXF fajl bi zamenio ulazni fajl");
     }
-    const ObjWireframe wire = read_obj_vertices_and_lines(obj_file);
+    ObjWireframe wire = read_obj_vertices_and_lines(obj_file);
     check_stop(stop);
 
-    DxfDrawing drawing = new_drawing();
-    DxfModelSpace& msp = modelspace(drawing);
+    // Every line is checked (and the extents found, in line order) before the
+    // file is opened; the lines are then formatted straight from the vertices,
+    // each record's numbers replaced by the checked positions.
+    auto& ends = wire.edges;
+    DxfExtents extents;
     for (std::size_t k = 0; k < wire.edges.size(); ++k) {
+        if ((k & 0xFFFF) == 0) check_stop(stop);
         const std::size_t i1 = checked_vertex_position(wire.edges[k][0], wire.vertices.size(), k, obj_file);
         const std::size_t i2 = checked_vertex_position(wire.edges[k][1], wire.vertices.size(), k, obj_file);
         try {
-            add_line(msp, wire.vertices[i1], wire.vertices[i2]);
+            check_dxf_line(wire.vertices[i1], wire.vertices[i2]);
         } catch (const DxfError& e) {
             throw DxfError("'" + obj_file + "': linija " + std::to_string(k + 1) + ": " + e.what());
         }
+        widen_extents(extents, wire.vertices[i1]);
+        widen_extents(extents, wire.vertices[i2]);
+        ends[k] = {static_cast<std::int64_t>(i1), static_cast<std::int64_t>(i2)};
     }
 
     check_stop(stop);
-    save_drawing(drawing, output_path);
+    const DxfStreamPlan plan = make_stream_plan({}, ends.size(), extents);
+    save_streamed_drawing(
+        output_path, plan, ends.size(), LINES_PER_BLOCK,
+        [&](std::string& out, std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                append_dxf_line(out, plan, k, wire.vertices[static_cast<std::size_t>(ends[k][0])],
+                                wire.vertices[static_cast<std::size_t>(ends[k][1])]);
+            }
+        },
+        stop);
     console_line("✅ Sačuvan: " + output_path);
 }
 

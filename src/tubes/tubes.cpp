@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <functional>
-#include <future>
 #include <numbers>
+#include <functional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+#include "common/block_stream.h"
 #include "common/file_io.h"
 #include "common/number_format.h"
 #include "common/obj_reader.h"
@@ -147,26 +145,26 @@ constexpr std::size_t VERTEX_BLOCK_TUBES = 2048;
 constexpr std::size_t FACE_BLOCK_TUBES = 4096;
 
 // The vertex rows of tubes [first, last), both rings of each in turn.
-std::string tube_vertex_rows(const std::vector<TubeFrame>& tubes, std::size_t first, std::size_t last, double radius,
-                             const RingAngles& angles, std::string_view row_end) {
+// Frame of tube t (0-based, in file order).
+using FrameOf = std::function<TubeFrame(std::size_t)>;
+
+void tube_vertex_rows(std::string& out, const FrameOf& frame_of, std::size_t first, std::size_t last, double radius,
+                      const RingAngles& angles, std::string_view row_end) {
     const std::size_t s = angles.cos.size();
-    std::string out;
     out.reserve((last - first) * 2 * s * 80);
     std::vector<Point3> offsets(s);
     for (std::size_t t = first; t < last; ++t) {
-        const TubeFrame& frame = tubes[t];
+        const TubeFrame frame = frame_of(t);
         for (std::size_t i = 0; i < s; ++i) offsets[i] = ring_offset(frame, radius, angles, i);
         for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p1 + offsets[i], row_end);
         for (std::size_t i = 0; i < s; ++i) append_vertex_row(out, frame.p2 + offsets[i], row_end);
     }
-    return out;
 }
 
 // The face rows of tubes [first, last) with s sides: tube t's vertices start
 // at row t * 2s. Each of the 2s positions of a tube is formatted once and
 // copied into the three rows that use it.
-std::string tube_face_rows(std::size_t first, std::size_t last, std::size_t s) {
-    std::string out;
+void tube_face_rows(std::string& out, std::size_t first, std::size_t last, std::size_t s) {
     out.reserve((last - first) * 2 * s * 32);
     std::string numbers;
     std::vector<std::size_t> starts(2 * s + 1);
@@ -192,7 +190,6 @@ std::string tube_face_rows(std::size_t first, std::size_t last, std::size_t s) {
             }
         }
     }
-    return out;
 }
 
 }  // namespace
@@ -288,55 +285,64 @@ void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangl
     commit_chunked(out);
 }
 
-void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
-                      int segments, const StopFlag* stop) {
+namespace {
+
+// The tube PLY of tube_count tubes whose frames frame_of gives, as
+// sacuvaj_cevi_ply documents.
+void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::string& filename, Rgb boja,
+                   double radius, int segments, const StopFlag* stop) {
     // Without sides a tube has no vertices and no triangles at all.
     const std::size_t s = segments > 0 ? static_cast<std::size_t>(segments) : 0;
-    const std::size_t count = s > 0 ? tubes.size() : 0;
+    const std::size_t count = s > 0 ? tube_count : 0;
     const RingAngles angles = ring_angles(segments);
     const std::string row_end = colour_row_end(boja);
-
-    // The blocks of rows in file order, each formatted on its own.
-    std::vector<std::function<std::string()>> blocks;
-    for (std::size_t t = 0; t < count; t += VERTEX_BLOCK_TUBES) {
-        const std::size_t last = std::min(count, t + VERTEX_BLOCK_TUBES);
-        blocks.emplace_back([&, t, last] { return tube_vertex_rows(tubes, t, last, radius, angles, row_end); });
-    }
-    for (std::size_t t = 0; t < count; t += FACE_BLOCK_TUBES) {
-        const std::size_t last = std::min(count, t + FACE_BLOCK_TUBES);
-        blocks.emplace_back([t, last, s] { return tube_face_rows(t, last, s); });
-    }
 
     std::string header;
     append_tube_ply_header(header, count * 2 * s, count * 2 * s);
     OutputFile file = open_output(filename);
     write_output(file, header);
-    // Formatting dominates: blocks are formatted on as many threads as the
-    // machine has cores, a few blocks ahead, while this thread writes the
-    // finished ones in order. The bytes do not depend on the number of threads.
-    const std::size_t ahead = std::max(1u, std::thread::hardware_concurrency());
-    std::deque<std::future<std::string>> pending;
-    std::size_t next = 0;
-    while (next < blocks.size() || !pending.empty()) {
-        while (next < blocks.size() && pending.size() < ahead) {
-            pending.push_back(std::async(std::launch::async, blocks[next]));
-            ++next;
-        }
-        const std::string rows = pending.front().get();
-        pending.pop_front();
-        check_stop(stop);
-        write_output(file, rows);
-    }
+    // Formatting dominates: blocks of rows are formatted on the worker pool
+    // while this thread writes the finished ones in order.
+    write_blocks(
+        file, count, VERTEX_BLOCK_TUBES,
+        [&](std::string& out, std::size_t first, std::size_t last) {
+            tube_vertex_rows(out, frame_of, first, last, radius, angles, row_end);
+        },
+        stop);
+    write_blocks(
+        file, count, FACE_BLOCK_TUBES,
+        [s](std::string& out, std::size_t first, std::size_t last) { tube_face_rows(out, first, last, s); }, stop);
     commit_output(file);
+}
+
+}  // namespace
+
+void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
+                      int segments, const StopFlag* stop) {
+    save_tube_ply(
+        tubes.size(), [&tubes](std::size_t t) { return tubes[t]; }, filename, boja, radius, segments, stop);
 }
 
 void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
     check_stop(stop);
-    // Every tube is built (as its frame) before the file is opened.
-    const std::vector<TubeFrame> tubes = napravi_okvire_cevi(wireframe);
-    sacuvaj_cevi_ply(tubes, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS, stop);
+    // The edges that make a tube are found before the file is opened; each
+    // tube's frame is built again where its rows are formatted, as holding
+    // every frame would take 96 bytes per edge.
+    std::vector<std::size_t> tube_edges;
+    tube_edges.reserve(wireframe.edges.size());
+    for (std::size_t e = 0; e < wireframe.edges.size(); ++e) {
+        const auto& [i1, i2] = wireframe.edges[e];
+        if (tube_frame(wireframe.vertices.at(i1), wireframe.vertices.at(i2))) tube_edges.push_back(e);
+    }
+    check_stop(stop);
+    const FrameOf frame_of = [&](std::size_t t) {
+        const auto& [i1, i2] = wireframe.edges[tube_edges[t]];
+        return *tube_frame(wireframe.vertices[i1], wireframe.vertices[i2]);
+    };
+    save_tube_ply(tube_edges.size(), frame_of, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS,
+                  stop);
 }
 
 }  // namespace sarvel

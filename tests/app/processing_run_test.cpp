@@ -7,8 +7,15 @@
 #include "app/form.h"
 #include "app/lattice_limits.h"
 #include "app/processing_run.h"
+#include "analysis/labeled_dxf.h"
+#include "analysis/type_report.h"
+#include "dome/spirals.h"
+#include "dome/wireframe.h"
+#include "formats/dxf.h"
 #include "formats/stl.h"
 #include "support/test_support.h"
+#include "tubes/boje.h"
+#include "tubes/tubes.h"
 
 namespace sarvel {
 namespace {
@@ -300,6 +307,9 @@ TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
     EXPECT_THROW(check_lattice_fits(std::numeric_limits<std::int64_t>::max(), 2, 0), std::runtime_error);
     EXPECT_THROW(check_lattice_fits(3, std::numeric_limits<std::int64_t>::max(), 0), std::runtime_error);
     EXPECT_NO_THROW(check_lattice_fits(-5, -5, 1));
+    // 80,400 points: about 79 MiB for the run alone, 314 MiB with the glTF model.
+    EXPECT_NO_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(true, false)));
+    EXPECT_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(false, true)), std::runtime_error);
 
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
@@ -443,6 +453,76 @@ TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
     EXPECT_NE(lines[2].find("dome.ply"), std::string::npos) << lines[2];
     EXPECT_FALSE(testing::slurp("dome.obj").empty());
     EXPECT_FALSE(std::filesystem::exists("dome.stl"));
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The text outputs of a run are formatted in blocks straight into their files;
+// each must have the bytes of the plain path that builds the whole text (or
+// the whole drawing) in memory from the same data.
+TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
+    for (const char* size : {"12", "23"}) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        FormSnapshot form = default_form();
+        form.texts[0] = "k";
+        form.texts[1] = size;
+        form.texts[2] = size;
+        form.texts[9] = "0";
+        RunResult result;
+        ASSERT_TRUE(run_processing(form, [](const std::string&) {}, &result)) << size;
+        const RunParameters& p = result.params;
+
+        const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+        const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+        const ObjWireframe wire = wireframe_cut(right, left, find_intersections(right, left, p.tol).second, p.z_cut);
+        EXPECT_EQ(testing::slurp("k.obj"), wireframe_obj_text(wire)) << size;
+
+        const TubeMesh mesh = napravi_cevi(ucitaj_obj_vertices_i_ivice("k.obj"));
+        EXPECT_EQ(testing::slurp("k.ply"), tube_ply_text(mesh.vertices, mesh.triangles, boja_for_index(p.color_index)))
+            << size;
+
+        const TriangleGrouping& g = result.analysis.grouping;
+        EXPECT_EQ(testing::slurp("k.csv"), type_report_text(g.group_stats, g.groups)) << size;
+        EXPECT_EQ(testing::slurp("k_labeled.dxf"), encode_drawing(labeled_drawing(result.analysis.triangles, g.labels)))
+            << size;
+
+        DxfDrawing lines = new_drawing();
+        for (const auto& [a, b] : wire.edges) {
+            add_line(modelspace(lines), wire.vertices[static_cast<std::size_t>(a)],
+                     wire.vertices[static_cast<std::size_t>(b)]);
+        }
+        EXPECT_EQ(testing::slurp("k.dxf"), encode_drawing(lines)) << size;
+    }
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The stage before the line drawing fails on its last file; the line DXF
+// already in the folder keeps its bytes and the log ends in the failure line.
+TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    testing::spit("dome.dxf", "earlier bytes");
+    std::filesystem::create_directory("dome_labeled.dxf");  // the labelled drawing cannot be written
+    FormSnapshot form = default_form();
+    form.texts[0] = "dome";
+    const auto lines = run(form);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("❌ Greška: ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("dome_labeled.dxf"), std::string::npos) << lines.back();
+    EXPECT_EQ(testing::slurp("dome.dxf"), "earlier bytes");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("❌", 0) == 0; }),
+              1);
 }
 
 }  // namespace
