@@ -23,9 +23,9 @@ void BM_Sweep1000(benchmark::State& state) {
     form.texts[3] = "4.5:5.4:0.1";  // h
     form.texts[4] = "3.5:4.4:0.1";  // a
     form.texts[5] = "3.5:4.4:0.1";  // b
-    const sarvel::SweepSpec spec = sarvel::sweep_spec(form);
+    const sarvel::SweepPlan plan = sarvel::sweep_plan(form);
     std::size_t rows = 0;
-    for (auto _ : state) rows = sarvel::run_sweep(spec).rows.size();
+    for (auto _ : state) rows = sarvel::run_sweep(plan).rows.size();
     if (rows != 1000) state.SkipWithError("the sweep did not give 1000 designs");
     state.counters["designs"] = static_cast<double>(rows);
     state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());

@@ -145,8 +145,8 @@ void ExploreDialog::start() {
     try {
         order = sarvel::rank_order(options.sweep);
         constraints = sarvel::sweep_constraints(options.sweep);
-        spec_ = sarvel::sweep_spec(options.form);
-        sarvel::design_count(spec_);
+        plan_ = sarvel::sweep_plan(options.form);
+        sarvel::design_count(plan_);
     } catch (const std::exception& e) {
         status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
         return;
@@ -168,9 +168,9 @@ void ExploreDialog::start() {
             },
             Qt::QueuedConnection);
     };
-    worker_ = std::thread([this, control, spec = spec_, order, constraints, stop = stop_flag_] {
+    worker_ = std::thread([this, control, plan = plan_, order, constraints, stop = stop_flag_] {
         try {
-            sarvel::SweepResult result = sarvel::run_sweep(spec, control);
+            sarvel::SweepResult result = sarvel::run_sweep(plan, control);
             auto ranked = std::make_shared<const sarvel::RankedTable>(
                 sarvel::rank_designs(std::move(result.rows), order, constraints));
             QMetaObject::invokeMethod(
@@ -224,7 +224,7 @@ void ExploreDialog::show_table(const sarvel::RankedTable& ranked, bool stopped) 
 
 sarvel::FormSnapshot ExploreDialog::row_form(int row) const {
     const std::uint64_t index = table->item(row, kDesignColumn)->text().toULongLong() - 1;
-    const sarvel::FormSnapshot design = sarvel::design_form(spec_, index);
+    const sarvel::FormSnapshot design = sarvel::design_form(plan_, index);
     sarvel::FormSnapshot form = base_form_;
     for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) form.texts[f] = design.texts[f];
     form.extras.length_tol = design.extras.length_tol;

@@ -71,7 +71,7 @@ private:
     void join();
 
     sarvel::FormSnapshot base_form_;  // file name, colour and outputs of the form it was opened from
-    sarvel::SweepSpec spec_;          // of the sweep shown or running
+    sarvel::SweepPlan plan_;          // of the sweep shown or running
     std::function<void(const sarvel::FormSnapshot&)> open_design_;
     std::shared_ptr<sarvel::StopFlag> stop_flag_;
     std::thread worker_;

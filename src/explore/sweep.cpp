@@ -88,20 +88,20 @@ std::vector<std::string> field_values(const FormField& field, bool whole, const 
     return whole ? whole_values(field, text, parts) : real_values(field, text, parts);
 }
 
-SweepSpec sweep_spec(const FormSnapshot& form) {
-    SweepSpec spec;
-    spec.values[0] = {form.texts[0]};
+SweepPlan sweep_plan(const FormSnapshot& form) {
+    SweepPlan plan;
+    plan.values[0] = {form.texts[0]};
     for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
-        spec.values[f] = field_values(FORM_FIELDS[f], f == 1 || f == 2, form.texts[f]);
+        plan.values[f] = field_values(FORM_FIELDS[f], f == 1 || f == 2, form.texts[f]);
     }
-    spec.length_tol = form.extras.length_tol;
-    spec.angle_tol = form.extras.angle_tol;
-    return spec;
+    plan.length_tol = form.extras.length_tol;
+    plan.angle_tol = form.extras.angle_tol;
+    return plan;
 }
 
-std::uint64_t design_count(const SweepSpec& spec) {
+std::uint64_t design_count(const SweepPlan& plan) {
     std::uint64_t count = 1;
-    for (const auto& values : spec.values) {
+    for (const auto& values : plan.values) {
         if (values.empty()) return 0;
         if (count > std::numeric_limits<std::uint64_t>::max() / values.size()) {
             throw SweepError("previše dizajna za jedno istraživanje");
@@ -111,15 +111,15 @@ std::uint64_t design_count(const SweepSpec& spec) {
     return count;
 }
 
-FormSnapshot design_form(const SweepSpec& spec, std::uint64_t index) {
+FormSnapshot design_form(const SweepPlan& plan, std::uint64_t index) {
     FormSnapshot form = default_form();
     for (std::size_t f = FORM_FIELD_COUNT; f-- > 0;) {
-        const std::uint64_t size = spec.values[f].size();
-        form.texts[f] = spec.values[f][index % size];
+        const std::uint64_t size = plan.values[f].size();
+        form.texts[f] = plan.values[f][index % size];
         index /= size;
     }
-    form.extras.length_tol = spec.length_tol;
-    form.extras.angle_tol = spec.angle_tol;
+    form.extras.length_tol = plan.length_tol;
+    form.extras.angle_tol = plan.angle_tol;
     return form;
 }
 
@@ -138,20 +138,20 @@ Shard parse_shard(const std::string& text) {
     return shard;
 }
 
-DesignRow design_row(const SweepSpec& spec, std::uint64_t index) {
-    const FormSnapshot form = design_form(spec, index);
+DesignRow design_row(const SweepPlan& plan, std::uint64_t index) {
+    const FormSnapshot form = design_form(plan, index);
     DesignRow row;
     row.index = index;
     for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
         row.values[f - SWEEP_FIRST_FIELD] = form.texts[f];
     }
-    row.values[row.values.size() - 2] = spec.length_tol;
-    row.values[row.values.size() - 1] = spec.angle_tol;
+    row.values[row.values.size() - 2] = plan.length_tol;
+    row.values[row.values.size() - 1] = plan.angle_tol;
     return row;
 }
 
-SweepResult run_sweep(const SweepSpec& spec, const SweepControl& control) {
-    const std::uint64_t count = design_count(spec);
+SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
+    const std::uint64_t count = design_count(plan);
     const Shard shard = control.shard;
     const std::uint64_t first = shard.k - 1;
     const std::uint64_t total = first < count ? (count - first + shard.n - 1) / shard.n : 0;
@@ -165,9 +165,9 @@ SweepResult run_sweep(const SweepSpec& spec, const SweepControl& control) {
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
     const auto work = [&] {
         for (std::uint64_t slot; !stopped() && (slot = next.fetch_add(1)) < total;) {
-            DesignRow row = design_row(spec, first + slot * shard.n);
+            DesignRow row = design_row(plan, first + slot * shard.n);
             try {
-                row.outcome = evaluate_design(design_form(spec, row.index), control.stop);
+                row.outcome = evaluate_design(design_form(plan, row.index), control.stop);
             } catch (const RunStopped&) {
                 return;
             }

@@ -35,21 +35,21 @@ std::vector<std::string> field_values(const FormField& field, bool whole, const 
 
 // The values of every form field (index 0, the file name, has one) and the two
 // fabrication tolerances the kinds are counted at.
-struct SweepSpec {
+struct SweepPlan {
     std::array<std::vector<std::string>, FORM_FIELD_COUNT> values;
     std::string length_tol = LENGTH_TOL_FIELD.default_text;
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;
 };
 
 // Takes a form whose field texts may hold ranges; gives the sweep.
-SweepSpec sweep_spec(const FormSnapshot& form);
+SweepPlan sweep_plan(const FormSnapshot& form);
 
 // The number of designs; throws SweepError when it does not fit in 64 bits.
-std::uint64_t design_count(const SweepSpec& spec);
+std::uint64_t design_count(const SweepPlan& plan);
 
 // The form of design index (below design_count): each field's value of the
 // design, the tolerances of the sweep.
-FormSnapshot design_form(const SweepSpec& spec, std::uint64_t index);
+FormSnapshot design_form(const SweepPlan& plan, std::uint64_t index);
 
 // The K-th of N interleaved slices (1 <= K <= N): designs K - 1, K - 1 + N, ...
 struct Shard {
@@ -72,8 +72,8 @@ struct DesignRow {
     }
 };
 
-// Takes the spec and a design index; gives its row without an outcome.
-DesignRow design_row(const SweepSpec& spec, std::uint64_t index);
+// Takes the plan and a design index; gives its row without an outcome.
+DesignRow design_row(const SweepPlan& plan, std::uint64_t index);
 
 // How a sweep is run; every member may be left as it is.
 struct SweepControl {
@@ -101,6 +101,6 @@ struct SweepResult {
 // its number, so the result does not depend on the threads' timing. Returns
 // when all are done or, after a stop, when the workers have left. Throws
 // SweepError for a shard of more than MAX_SHARD_DESIGNS designs.
-SweepResult run_sweep(const SweepSpec& spec, const SweepControl& control = {});
+SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control = {});
 
 }  // namespace sarvel

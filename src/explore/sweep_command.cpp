@@ -56,7 +56,7 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
             write_table(options, merge_design_rows(tables), log);
             return 0;
         }
-        const SweepSpec spec = sweep_spec(options.form);
+        const SweepPlan plan = sweep_plan(options.form);
         SweepControl control;
         if (!options.sweep.shard.empty()) control.shard = parse_shard(options.sweep.shard);
         if (!options.sweep.threads.empty()) {
@@ -70,9 +70,9 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         control.progress = [&](std::uint64_t done, std::uint64_t total) {
             progress_line("🔎 Istraživanje: " + std::to_string(done) + "/" + std::to_string(total) + " dizajna");
         };
-        log("🔎 Istraživanje: " + std::to_string(design_count(spec)) + " dizajna" +
+        log("🔎 Istraživanje: " + std::to_string(design_count(plan)) + " dizajna" +
             (options.sweep.shard.empty() ? std::string() : ", deo " + options.sweep.shard));
-        SweepResult result = run_sweep(spec, control);
+        SweepResult result = run_sweep(plan, control);
         if (result.stopped) {
             log("⛔ Istraživanje je prekinuto: urađeno " + std::to_string(result.rows.size()) + " od " +
                 std::to_string(result.total) + " dizajna.");

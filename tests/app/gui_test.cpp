@@ -783,7 +783,7 @@ TEST_F(Gui, ExplorerSweepsSortsAndRunsADoubleClickedDesign) {
     sarvel::Constraints limits;
     limits.min_angle = 20.0;
     const auto expected = sarvel::sweep_table_rows(sarvel::rank_designs(
-        sarvel::run_sweep(sarvel::sweep_spec(form)).rows, sarvel::parse_rank(sarvel::DEFAULT_RANK), limits));
+        sarvel::run_sweep(sarvel::sweep_plan(form)).rows, sarvel::parse_rank(sarvel::DEFAULT_RANK), limits));
     ASSERT_EQ(explorer->table->rowCount(), 18);
     ASSERT_EQ(expected.size(), 18u);
     for (int r = 0; r < 18; ++r) {

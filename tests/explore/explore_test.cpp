@@ -51,9 +51,9 @@ TEST(SweepRanges, ValuesOfRangesAndPlainTexts) {
 }
 
 TEST(SweepRanges, DesignsNumberTheCombinationsLastFieldFastest) {
-    const SweepSpec spec = sweep_spec(form_with({{1, "8:9"}, {2, "10:14:2"}, {9, "0:1"}}));
-    ASSERT_EQ(design_count(spec), 12u);
-    const FormSnapshot d = design_form(spec, 7);  // n index 1, segs index 0, zcut index 1
+    const SweepPlan plan = sweep_plan(form_with({{1, "8:9"}, {2, "10:14:2"}, {9, "0:1"}}));
+    ASSERT_EQ(design_count(plan), 12u);
+    const FormSnapshot d = design_form(plan, 7);  // n index 1, segs index 0, zcut index 1
     EXPECT_EQ(d.texts[1], "9");
     EXPECT_EQ(d.texts[2], "10");
     EXPECT_EQ(d.texts[9], "1.0");
@@ -65,9 +65,9 @@ TEST(SweepRanges, DesignsNumberTheCombinationsLastFieldFastest) {
 // The figures of a design equal what the run with the same values writes: the
 // rows of its type report and its fabrication summary.
 TEST(DesignEvaluation, FiguresEqualTheWholeRun) {
-    const SweepSpec spec = sweep_spec(form_with({{1, "8:12:2"}, {2, "8:12:4"}, {4, "3.5:4.5:1"}, {9, "0:2"}}));
+    const SweepPlan plan = sweep_plan(form_with({{1, "8:12:2"}, {2, "8:12:4"}, {4, "3.5:4.5:1"}, {9, "0:2"}}));
     for (const std::uint64_t index : {0u, 5u, 9u, 14u, 22u}) {
-        const FormSnapshot form = design_form(spec, index);
+        const FormSnapshot form = design_form(plan, index);
         const DesignOutcome outcome = evaluate_design(form);
         ASSERT_TRUE(outcome.ok) << index << ": " << outcome.failure;
 
@@ -177,8 +177,8 @@ TEST(Ranking, OrderConstraintsAndFailures) {
 }
 
 TEST(SweepTable, ReadsBackWhatItWrites) {
-    const SweepSpec spec = sweep_spec(form_with({{1, "10:12"}, {9, "0:1"}}));
-    SweepResult result = run_sweep(spec, {});
+    const SweepPlan plan = sweep_plan(form_with({{1, "10:12"}, {9, "0:1"}}));
+    SweepResult result = run_sweep(plan, {});
     ASSERT_EQ(result.rows.size(), 6u);
     ASSERT_FALSE(result.rows[2].outcome.ok);  // n = 11
     // A failure text with every character the CSV has to quote.
@@ -201,17 +201,17 @@ TEST(SweepTable, ReadsBackWhatItWrites) {
 
 // Shards merged give the table of the whole sweep, whatever the number of threads.
 TEST(SweepTable, ShardsMergeIntoTheWholeSweep) {
-    const SweepSpec spec = sweep_spec(form_with({{1, "8:12"}, {2, "8:12:2"}, {9, "0:2"}}));
+    const SweepPlan plan = sweep_plan(form_with({{1, "8:12"}, {2, "8:12:2"}, {9, "0:2"}}));
     const RankOrder order = parse_rank(DEFAULT_RANK);
     SweepControl one;
     one.threads = 1;
-    const std::string whole = sweep_table_csv(rank_designs(run_sweep(spec, one).rows, order, {}));
+    const std::string whole = sweep_table_csv(rank_designs(run_sweep(plan, one).rows, order, {}));
     std::vector<std::vector<DesignRow>> shards;
     for (std::uint64_t k = 1; k <= 3; ++k) {
         SweepControl control;
         control.shard = {k, 3};
         control.threads = 3;
-        SweepResult part = run_sweep(spec, control);
+        SweepResult part = run_sweep(plan, control);
         EXPECT_EQ(part.total, 15u);
         EXPECT_FALSE(part.stopped);
         shards.push_back(parse_sweep_table(sweep_table_csv(rank_designs(part.rows, order, {})), "part"));
@@ -220,14 +220,14 @@ TEST(SweepTable, ShardsMergeIntoTheWholeSweep) {
 }
 
 TEST(SweepRun, AStopKeepsTheFinishedDesigns) {
-    const SweepSpec spec = sweep_spec(form_with({{1, "12:40"}, {2, "12:40"}}));
+    const SweepPlan plan = sweep_plan(form_with({{1, "12:40"}, {2, "12:40"}}));
     StopFlag stop{false};
     SweepControl control;
     control.stop = &stop;
     control.progress = [&](std::uint64_t done, std::uint64_t) {
         if (done > 0) stop = true;
     };
-    const SweepResult result = run_sweep(spec, control);
+    const SweepResult result = run_sweep(plan, control);
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.total, 29u * 29u);
     ASSERT_FALSE(result.rows.empty());
@@ -238,8 +238,8 @@ TEST(SweepRun, AStopKeepsTheFinishedDesigns) {
         }
     }
     const DesignRow& first = result.rows.front();
-    DesignRow again = design_row(spec, first.index);
-    again.outcome = evaluate_design(design_form(spec, first.index));
+    DesignRow again = design_row(plan, first.index);
+    again.outcome = evaluate_design(design_form(plan, first.index));
     EXPECT_EQ(again, first);
 }
 
