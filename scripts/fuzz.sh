@@ -23,10 +23,10 @@ cmake --build build-fuzz --target "${targets[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/findings
-status=0
-for t in "${targets[@]}"; do
+# One target: its corpus, then the time budget; prints its executions or its finding.
+run_target() {
+  local t=$1 log="build-fuzz/$1.log" runs seeds
   mkdir -p "build-fuzz/corpus/$t"
-  log="build-fuzz/$t.log"
   if build-fuzz/fuzz/"$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" \
        "build-fuzz/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1; then
@@ -36,7 +36,23 @@ for t in "${targets[@]}"; do
   else
     echo "fuzz $t: FINDING (see $log and build-fuzz/findings/)" >&2
     tail -n 40 "$log" >&2
-    status=1
+    return 1
   fi
+}
+
+# The targets run side by side, one per core.
+status=0
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit "$status"
