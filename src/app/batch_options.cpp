@@ -42,6 +42,27 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
     return nullptr;
 }
 
+// The switch an option without a value turns on, or null.
+bool* flag_option(BatchOptions& options, const std::string& arg) {
+    if (arg == "--help" || arg == "-h") return &options.help;
+    if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
+    if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
+    if (arg == "--yes") return &options.yes;
+    if (arg == "--sweep") return &options.sweep.sweep;
+    return nullptr;
+}
+
+// The text an option with a value sets (the colour is read apart), or null.
+std::string* value_option(BatchOptions& options, const std::string& name) {
+    if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
+    if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
+    if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
+    for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
+        if (name == FORM_FIELDS[f].option) return &options.form.texts[f];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string batch_usage() {
@@ -88,24 +109,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
     BatchOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == FABRICATION_CHECK.option) {
-            options.form.extras.fabrication = true;
-            continue;
-        }
-        if (arg == GLTF_CHECK.option) {
-            options.form.extras.gltf = true;
-            continue;
-        }
-        if (arg == "--yes") {
-            options.yes = true;
-            continue;
-        }
-        if (arg == "--sweep") {
-            options.sweep.sweep = true;
+        if (bool* flag = flag_option(options, arg)) {
+            *flag = true;
             continue;
         }
         if (arg == "--merge") {
@@ -116,40 +121,19 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        std::string* target = value_option(options, name);
+        if (!target && name != "--color") throw UsageError("nepoznata opcija '" + arg + "'");
         std::string value;
-        std::string* sweep_value = sweep_option(options.sweep, name);
-        const bool known = sweep_value || name == "--color" || name == LENGTH_TOL_FIELD.option ||
-                           name == ANGLE_TOL_FIELD.option || [&] {
-            for (const auto& f : FORM_FIELDS) {
-                if (name == f.option) return true;
-            }
-            return false;
-        }();
-        if (!known) throw UsageError("nepoznata opcija '" + arg + "'");
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
         } else {
             if (i + 1 >= args.size()) throw UsageError("opcija " + name + " traži vrednost");
             value = args[++i];
         }
-        if (sweep_value) {
-            *sweep_value = value;
-            continue;
-        }
-        if (name == "--color") {
+        if (target) {
+            *target = value;
+        } else {
             options.form.color_position = color_position(value);
-            continue;
-        }
-        if (name == LENGTH_TOL_FIELD.option) {
-            options.form.extras.length_tol = value;
-            continue;
-        }
-        if (name == ANGLE_TOL_FIELD.option) {
-            options.form.extras.angle_tol = value;
-            continue;
-        }
-        for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
-            if (name == FORM_FIELDS[f].option) options.form.texts[f] = value;
         }
     }
     const SweepOptions& sw = options.sweep;
