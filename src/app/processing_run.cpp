@@ -76,7 +76,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
             "✅ Sačuvan: " + p.filename, {p.filename});
 
         run_stage("cevi (PLY)", [&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
-                  "✅ obj2ply Sačuvan: ply", {extension_stem(p.filename) + ".ply"});
+                  "✅ obj2ply Sačuvan: ply", {tube_ply_path(p.filename)});
 
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         SurfaceResult surface;
@@ -91,7 +91,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                    analysis_files.dxf_path});
 
         run_stage("linije (DXF)", [&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
-                  {last_dot_stem(p.filename) + ".dxf"});
+                  {line_dxf_path(p.filename)});
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}};
         // The extra outputs the form asked for, each from what the run computed.

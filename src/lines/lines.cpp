@@ -18,8 +18,10 @@ ObjWireframe read_obj_vertices_and_lines(const std::string& filename) {
     return read_obj_file(filename, VertexFields::at_least_three, LineRecords::first_segment);
 }
 
+std::string line_dxf_path(const std::string& obj_file) { return last_dot_stem(obj_file) + ".dxf"; }
+
 void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop) {
-    const std::string output_path = last_dot_stem(obj_file) + ".dxf";
+    const std::string output_path = line_dxf_path(obj_file);
     if (output_path == obj_file) {
         throw ObjError("'" + obj_file + "': izlazni DXF fajl bi zamenio ulazni fajl");
     }

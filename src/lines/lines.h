@@ -16,6 +16,9 @@ namespace sarvel {
 // Throws FileError or ObjError naming the file and line.
 ObjWireframe read_obj_vertices_and_lines(const std::string& filename);
 
+// Takes the OBJ path; gives the line drawing's path: its last-dot stem + ".dxf".
+std::string line_dxf_path(const std::string& obj_file);
+
 // Writes the wireframe at obj_file as an R2010 DXF drawing of one LINE per
 // line record, in record order, at last_dot_stem(obj_file) + ".dxf", then prints
 // "✅ Sačuvan: " and that path. A vertex number out of range (above the

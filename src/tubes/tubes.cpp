@@ -323,6 +323,8 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
         tubes.size(), [&tubes](std::size_t t) { return tubes[t]; }, filename, boja, radius, segments, stop);
 }
 
+std::string tube_ply_path(const std::string& obj_path) { return extension_stem(obj_path) + ".ply"; }
+
 void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
@@ -341,7 +343,7 @@ void obj2ply_main_function(const std::string& filename, int color_index, const S
         const auto& [i1, i2] = wireframe.edges[tube_edges[t]];
         return *tube_frame(wireframe.vertices[i1], wireframe.vertices[i2]);
     };
-    save_tube_ply(tube_edges.size(), frame_of, extension_stem(filename) + ".ply", boja, RADIUS, CYLINDER_SEGMENTS,
+    save_tube_ply(tube_edges.size(), frame_of, tube_ply_path(filename), boja, RADIUS, CYLINDER_SEGMENTS,
                   stop);
 }
 

@@ -98,6 +98,9 @@ void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangl
 void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
                       double radius = RADIUS, int segments = CYLINDER_SEGMENTS, const StopFlag* stop = nullptr);
 
+// Takes the OBJ path; gives the tube PLY's path: its extension stem + ".ply".
+std::string tube_ply_path(const std::string& obj_path);
+
 // The stage driver: reads the wireframe OBJ file filename, builds every tube
 // and writes them in the colour of color_index (1 to 10; any other index gives
 // white) to the extension stem of filename followed by ".ply". Nothing is
