@@ -9,7 +9,7 @@
 #include "analysis/exact_key.h"
 #include "analysis/type_colors.h"
 #include "analysis/type_grouping.h"
-#include "common/file_io.h"
+#include "common/output_hold.h"
 #include "common/number_format.h"
 #include "formats/ply.h"
 
@@ -82,8 +82,8 @@ std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::
 }
 
 void export_colored_ply(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                        const std::string& output_path) {
-    write_file(output_path, colored_ply_text(triangles, triangle_labels));
+                        const std::string& output_path, OutputHold* hold) {
+    write_whole_output(output_path, colored_ply_text(triangles, triangle_labels), hold);
 }
 
 }  // namespace sarvel

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/triangle_measures.h"
+#include "common/output_hold.h"
 
 namespace sarvel {
 
@@ -26,8 +27,9 @@ float round_vertex_coordinate(float x);
 std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels);
 
 // Writes colored_ply_text to output_path, creating or replacing the file in one
-// piece. Throws std::invalid_argument or FileError.
+// piece (with a hold, kept there uncommitted). Throws std::invalid_argument or
+// FileError.
 void export_colored_ply(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                        const std::string& output_path);
+                        const std::string& output_path, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

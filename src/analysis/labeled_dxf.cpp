@@ -76,7 +76,7 @@ DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::ve
 }
 
 void export_dxf(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                const std::string& output_path, const StopFlag* stop) {
+                const std::string& output_path, const StopFlag* stop, OutputHold* hold) {
     const std::vector<TypeLook> looks = type_looks(triangles, triangle_labels);
     std::vector<std::string> layers;
     for (int t : distinct_types(triangle_labels)) layers.push_back(looks[static_cast<std::size_t>(t)].layer);
@@ -119,7 +119,7 @@ void export_dxf(const std::vector<Triangle>& triangles, const std::vector<int>& 
                                 label_insert(triangles[i]));
             }
         },
-        stop);
+        stop, hold);
 }
 
 }  // namespace sarvel

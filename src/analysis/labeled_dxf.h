@@ -27,8 +27,9 @@ DxfDrawing labeled_drawing(const std::vector<Triangle>& triangles, const std::ve
 // the entities formatted in blocks straight from the triangles. With no
 // triangles, or a label position that is not finite, it throws before anything
 // is written, leaving any file there intact; so does a set stop flag, which is
-// also checked between blocks.
+// also checked between blocks. With a hold, the finished file is kept there
+// uncommitted.
 void export_dxf(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                const std::string& output_path, const StopFlag* stop = nullptr);
+                const std::string& output_path, const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

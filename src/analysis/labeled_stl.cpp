@@ -21,8 +21,8 @@ std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, con
 }
 
 void export_labeled_stl(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                        const std::string& output_path) {
-    write_stl(output_path, labeled_facets(triangles, triangle_labels));
+                        const std::string& output_path, OutputHold* hold) {
+    write_stl(output_path, labeled_facets(triangles, triangle_labels), hold);
 }
 
 }  // namespace sarvel

@@ -17,8 +17,9 @@ namespace sarvel {
 // type numbers do not fit the triangles.
 std::vector<StlFacet> labeled_facets(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels);
 
-// Writes labeled_facets as a binary STL at output_path, creating or replacing it.
+// Writes labeled_facets as a binary STL at output_path, creating or replacing it
+// (with a hold, kept there uncommitted).
 void export_labeled_stl(const std::vector<Triangle>& triangles, const std::vector<int>& triangle_labels,
-                        const std::string& output_path);
+                        const std::string& output_path, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

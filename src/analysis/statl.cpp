@@ -8,7 +8,6 @@
 #include "analysis/labeled_stl.h"
 #include "analysis/type_grouping.h"
 #include "analysis/type_report.h"
-#include "common/console.h"
 #include "common/paths.h"
 #include "formats/stl.h"
 
@@ -20,28 +19,31 @@ StatLPaths statl_paths(const std::string& stl_file) {
 }
 
 AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* stop) {
-    const StatLPaths paths = statl_paths(stl_file);
-
     std::vector<Triangle> triangles;
     for (const StlFacet& facet : read_stl(stl_file)) triangles.push_back(facet.corners);
+    return analyse_surface_triangles(std::move(triangles), stl_file, stop);
+}
 
+AnalysisResult analyse_surface_triangles(std::vector<Triangle> triangles, const std::string& stl_file,
+                                         const StopFlag* stop, OutputHold* hold) {
+    const StatLPaths paths = statl_paths(stl_file);
     TriangleGrouping grouping = group_triangles(triangles);
     check_stop(stop);
 
-    save_csv(paths.csv_path, grouping.group_stats, grouping.groups, stop);
-    console_line("📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
+    save_csv(paths.csv_path, grouping.group_stats, grouping.groups, stop, hold);
+    report_line(hold, "📄 CSV izveštaj sačuvan kao: " + paths.csv_path);
     check_stop(stop);
 
-    export_labeled_stl(triangles, grouping.labels, paths.stl_labeled);
-    console_line("✅ STL sa oznakama sačuvan kao: " + paths.stl_labeled);
+    export_labeled_stl(triangles, grouping.labels, paths.stl_labeled, hold);
+    report_line(hold, "✅ STL sa oznakama sačuvan kao: " + paths.stl_labeled);
     check_stop(stop);
 
-    export_colored_ply(triangles, grouping.labels, paths.ply_path);
-    console_line("🎨 PLY sa bojama sačuvan kao: " + paths.ply_path);
+    export_colored_ply(triangles, grouping.labels, paths.ply_path, hold);
+    report_line(hold, "🎨 PLY sa bojama sačuvan kao: " + paths.ply_path);
     check_stop(stop);
 
-    export_dxf(triangles, grouping.labels, paths.dxf_path, stop);
-    console_line("📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);
+    export_dxf(triangles, grouping.labels, paths.dxf_path, stop, hold);
+    report_line(hold, "📐 DXF sa tipovima sačuvan kao: " + paths.dxf_path);
     return {std::move(triangles), std::move(grouping)};
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/type_grouping.h"
+#include "common/output_hold.h"
 #include "common/stop.h"
 
 namespace sarvel {
@@ -42,5 +43,12 @@ StatLPaths statl_paths(const std::string& stl_file);
 // PLY, then fails before the DXF. Gives the triangles and their grouping. A set
 // stop flag ends it with RunStopped before the next file.
 AnalysisResult statL_main_function(const std::string& stl_file, const StopFlag* stop = nullptr);
+
+// The same stage for triangles already in memory, exactly the facets of the
+// STL file at stl_file in facet order (as the surface stage wrote them):
+// groups them, then writes and announces the four files as
+// statL_main_function does, with the lines and files going through hold.
+AnalysisResult analyse_surface_triangles(std::vector<Triangle> triangles, const std::string& stl_file,
+                                         const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/block_stream.h"
-#include "common/file_io.h"
+#include "common/output_hold.h"
 #include "common/number_format.h"
 
 namespace sarvel {
@@ -78,7 +78,7 @@ std::string type_report_text(const TypeStatsMap& group_stats, const TypeGroups& 
 }
 
 void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, const TypeGroups& groups,
-              const StopFlag* stop) {
+              const StopFlag* stop, OutputHold* hold) {
     const std::vector<ReportRow> rows = report_rows(group_stats, groups);
     OutputFile file = open_output(report_path);
     write_output(file, HEADING);
@@ -88,7 +88,7 @@ void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, c
             for (std::size_t k = first; k < last; ++k) append_row(out, rows[k]);
         },
         stop);
-    commit_output(file);
+    finish_output(file, hold);
 }
 
 }  // namespace sarvel

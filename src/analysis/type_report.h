@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/type_grouping.h"
+#include "common/output_hold.h"
 #include "common/stop.h"
 
 namespace sarvel {
@@ -27,7 +28,8 @@ std::string type_report_text(const TypeStatsMap& group_stats, const TypeGroups& 
 // rows formatted in blocks. Throws std::invalid_argument as type_report_text
 // does before the file is opened, FileError when it cannot be written; a set
 // stop flag is checked between blocks. A failure leaves the file as it was.
+// With a hold, the finished file is kept there uncommitted.
 void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, const TypeGroups& groups,
-              const StopFlag* stop = nullptr);
+              const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

@@ -8,6 +8,7 @@
 
 #include "analysis/gltf_model.h"
 #include "app/lattice_limits.h"
+#include "app/parallel_stages.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
@@ -75,23 +76,53 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
             },
             "✅ Sačuvan: " + p.filename, {p.filename});
 
-        run_stage("cevi (PLY)", [&] { obj2ply_main_function(p.filename, p.color_index, control.stop); },
-                  "✅ obj2ply Sačuvan: ply", {tube_ply_path(p.filename)});
-
+        // The tube model only reads the OBJ file, and so do the surface (with
+        // its analysis) and the line drawing: the tube model is worked out
+        // beside the other three, which run in turn on a second thread (three
+        // side by side would hold the memory of all at once), the short line
+        // drawing first. Each stage writes into a hold, and the run releases
+        // them in the stages' order (console lines printed, files put in
+        // place, then the log line), each only after the ones before it
+        // succeeded; so a failure leaves the files of every later stage as
+        // they were, as when the stages run in turn.
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        SurfaceResult surface;
-        run_stage("površina (STL)", [&] { surface = obj2stl_main_function(p.filename, stl_file, control.stop); },
-                  "✅ obj2stl Sačuvan: stl", {stl_file});
-
-        AnalysisResult analysis;
         const StatLPaths analysis_files = statl_paths(stl_file);
-        run_stage("tipovi trouglova", [&] { analysis = statL_main_function(stl_file, control.stop); },
-                  "✅ statL Sačuvan: _labeled.dxf i csv",
-                  {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
-                   analysis_files.dxf_path});
+        SurfaceResult surface;
+        AnalysisResult analysis;
+        {
+            enum : std::size_t { tubes, surface_stl, types, lines, side_stages };
+            ParallelStages side(side_stages);
+            start_thread(side, [&] {
+                run_held_stage(side, tubes, [&](OutputHold& hold, const StopFlag* stop) {
+                    obj2ply_main_function(p.filename, p.color_index, stop, &hold);
+                });
+            });
+            start_thread(side, [&] {
+                run_held_stage(side, lines, [&](OutputHold& hold, const StopFlag* stop) {
+                    obj2dxf_main_function(p.filename, stop, &hold);
+                });
+                const bool surface_done = run_held_stage(side, surface_stl, [&](OutputHold& hold, const StopFlag* stop) {
+                    surface = obj2stl_main_function(p.filename, stl_file, stop, &hold);
+                });
+                if (!surface_done) return;
+                // The analysis takes the STL's facets from memory: the file
+                // is not in place until the stages before it are released.
+                run_held_stage(side, types, [&](OutputHold& hold, const StopFlag* stop) {
+                    analysis = analyse_surface_triangles(surface_float_triangles(surface), stl_file, stop, &hold);
+                });
+            });
 
-        run_stage("linije (DXF)", [&] { obj2dxf_main_function(p.filename, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
-                  {line_dxf_path(p.filename)});
+            run_stage("cevi (PLY)", [&] { release_stage(side, tubes, control.stop); }, "✅ obj2ply Sačuvan: ply",
+                      {tube_ply_path(p.filename)});
+            run_stage("površina (STL)", [&] { release_stage(side, surface_stl, control.stop); },
+                      "✅ obj2stl Sačuvan: stl", {stl_file});
+            run_stage("tipovi trouglova", [&] { release_stage(side, types, control.stop); },
+                      "✅ statL Sačuvan: _labeled.dxf i csv",
+                      {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
+                       analysis_files.dxf_path});
+            run_stage("linije (DXF)", [&] { release_stage(side, lines, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
+                      {line_dxf_path(p.filename)});
+        }
 
         RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}};
         // The extra outputs the form asked for, each from what the run computed.

@@ -19,20 +19,31 @@ struct Slot {
     bool done = true;
 };
 
-// The slots of one write_blocks call and the lock over their done flags.
+// The slots of one write_blocks call and the lock over their done flags. Their
+// buffers come from the pool and go back to it.
 struct Slots {
+    WorkerPool& pool;
     std::vector<Slot> slots;
     std::mutex mutex;
     std::condition_variable changed;
+
+    Slots(WorkerPool& p, std::size_t count) : pool(p), slots(count) {
+        for (Slot& s : slots) s.text = take_buffer(pool);
+    }
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
 
     void wait_done(Slot& slot) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return slot.done; });
     }
 
-    // Every block still being formatted ends before the buffers go away.
+    // Every block still being formatted ends before the buffers go back.
     ~Slots() {
-        for (Slot& s : slots) wait_done(s);
+        for (Slot& s : slots) {
+            wait_done(s);
+            give_back_buffer(pool, std::move(s.text));
+        }
     }
 };
 
@@ -46,8 +57,7 @@ void write_blocks(OutputFile& file, std::size_t count, std::size_t block_items, 
     WorkerPool& pool = shared_worker_pool();
     // One block more than there are workers, so a worker is never idle while
     // this thread writes.
-    Slots state;
-    state.slots.resize(std::min(blocks, worker_count(pool) + 1));
+    Slots state(pool, std::min(blocks, worker_count(pool) + 1));
     const std::size_t ring = state.slots.size();
 
     const auto start = [&](std::size_t b) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -127,17 +128,22 @@ void link_unnamed(int fd, const std::string& path, std::string& temp) {
 }  // namespace
 
 std::string read_file(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) fail("ne mogu da otvorim fajl", path, errno);
     std::string data;
-    char buf[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
-    const bool bad = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (bad) fail("ne mogu da pročitam fajl", path, err == 0 ? EIO : err);
+    read_file_pieces(path, std::size_t{1} << 16, [&data](std::string_view piece) { data.append(piece); });
     return data;
+}
+
+void read_file_pieces(const std::string& path, std::size_t piece_bytes,
+                      const std::function<void(std::string_view piece)>& take) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) fail("ne mogu da otvorim fajl", path, errno);
+    std::string buf(std::max<std::size_t>(piece_bytes, 1), '\0');
+    std::size_t got;
+    while ((got = std::fread(buf.data(), 1, buf.size(), f.get())) > 0) take(std::string_view(buf.data(), got));
+    if (std::ferror(f.get()) != 0) {
+        const int err = errno;
+        fail("ne mogu da pročitam fajl", path, err == 0 ? EIO : err);
+    }
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept

@@ -11,6 +11,8 @@
 // permission bits (and its owner and group where the process may set them),
 // and a file the user may not write is never replaced.
 
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +26,13 @@ struct FileError : std::runtime_error {
 // Reads the whole file as bytes. Throws FileError naming the path and the
 // reason when it cannot be opened or read.
 std::string read_file(const std::string& path);
+
+// Reads the file piece by piece, handing each piece (at most piece_bytes, the
+// last one possibly shorter) to take in file order, so a large file need not
+// be held whole. Throws FileError as read_file does; an exception from take
+// ends the reading and is passed on.
+void read_file_pieces(const std::string& path, std::size_t piece_bytes,
+                      const std::function<void(std::string_view piece)>& take);
 
 // Creates or replaces the file with data as one whole. Throws FileError naming
 // the path and the reason on any failure; the target is then left as it was.

@@ -12,6 +12,20 @@ namespace {
 // before the first digit or after the last one, or an exponent of 5 bytes.
 constexpr std::size_t MAX_REAL_CHARS = 48;
 
+// Copies the count (at most 16) bytes at from to p and gives the end. It always
+// moves 16 bytes, which the compiler does in one or two moves instead of a call
+// that copies a variable count: both sides have room for that (from lies in a
+// buffer of SCI_CHARS, p in the MAX_REAL_CHARS laid out for the number, and
+// every copy starts early enough in both).
+char* copy_digits(char* p, const char* from, int count) {
+    std::memcpy(p, from, 16);
+    return p + count;
+}
+
+// Room for std::to_chars' scientific form of a double (at most 24 bytes) and
+// for copy_digits reading 16 bytes from any digit in it.
+constexpr std::size_t SCI_CHARS = 48;
+
 // Lays out sign, significant digits and decimal exponent at p in the
 // positional or the exponent form; returns the end. The digits are first,
 // then rest (rest_count of them): the form std::to_chars gives in scientific
@@ -25,31 +39,27 @@ char* layout_digits(char* p, bool negative, char first, const char* rest, int re
             // Digits before the point: the first, then exp10 more (digits or zeros).
             *p++ = first;
             const int before = std::min(rest_count, exp10);
-            std::memcpy(p, rest, static_cast<std::size_t>(before));
-            p += before;
+            p = copy_digits(p, rest, before);
             for (int z = before; z < exp10; ++z) *p++ = '0';
             *p++ = '.';
             if (k <= exp10 + 1) {
                 *p++ = '0';
             } else {
-                std::memcpy(p, rest + before, static_cast<std::size_t>(rest_count - before));
-                p += rest_count - before;
+                p = copy_digits(p, rest + before, rest_count - before);
             }
         } else {
             *p++ = '0';
             *p++ = '.';
             for (int z = 0; z < -exp10 - 1; ++z) *p++ = '0';
             *p++ = first;
-            std::memcpy(p, rest, static_cast<std::size_t>(rest_count));
-            p += rest_count;
+            p = copy_digits(p, rest, rest_count);
         }
         return p;
     }
     *p++ = first;
     if (rest_count > 0) {
         *p++ = '.';
-        std::memcpy(p, rest, static_cast<std::size_t>(rest_count));
-        p += rest_count;
+        p = copy_digits(p, rest, rest_count);
     }
     *p++ = 'e';
     *p++ = exp10 < 0 ? '-' : '+';
@@ -78,7 +88,7 @@ void append_real(std::string& out, T value) {
         out.append(negative ? "-0.0" : "0.0");
         return;
     }
-    char sci[32];
+    char sci[SCI_CHARS];
     const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
     // "d", then ".ddd" when there is more than one digit, then "e", sign, digits.
     const char* e = sci + 1;

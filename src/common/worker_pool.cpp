@@ -14,6 +14,7 @@ struct WorkerPool {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> tasks;
+    std::vector<std::string> spare_buffers;
     bool closing = false;
     std::vector<std::thread> threads;
 
@@ -57,6 +58,25 @@ WorkerPool& shared_worker_pool() {
 }
 
 std::size_t worker_count(const WorkerPool& pool) { return pool.threads.size(); }
+
+std::string take_buffer(WorkerPool& pool) {
+    const std::lock_guard lock(pool.mutex);
+    if (pool.spare_buffers.empty()) return {};
+    std::string buffer = std::move(pool.spare_buffers.back());
+    pool.spare_buffers.pop_back();
+    return buffer;
+}
+
+void give_back_buffer(WorkerPool& pool, std::string buffer) {
+    // Two writes side by side each use a block more than there are workers;
+    // buffers beyond that, or grown by an unusually large block, are freed.
+    constexpr std::size_t LARGEST_KEPT = std::size_t{16} << 20;
+    buffer.clear();
+    const std::lock_guard lock(pool.mutex);
+    if (buffer.capacity() <= LARGEST_KEPT && pool.spare_buffers.size() < 2 * (pool.threads.size() + 1)) {
+        pool.spare_buffers.push_back(std::move(buffer));
+    }
+}
 
 void submit(WorkerPool& pool, std::function<void()> task) {
     {

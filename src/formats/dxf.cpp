@@ -871,14 +871,15 @@ void append_dxf_text(std::string& out, const DxfStreamPlan& plan, std::size_t in
 }
 
 void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, std::size_t items,
-                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop) {
+                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop,
+                           OutputHold* hold) {
     const Handles h = plan_handles(plan.layers.size(), plan.entity_count);
     OutputFile file = open_output(path);
     write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres));
     write_blocks(file, items, block_items, format, stop);
     check_stop(stop);
     write_output(file, drawing_closing(h, plan.extents));
-    commit_output(file);
+    finish_output(file, hold);
 }
 
 }  // namespace sarvel

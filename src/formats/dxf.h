@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/block_stream.h"
+#include "common/output_hold.h"
 #include "common/point3.h"
 #include "common/stop.h"
 
@@ -158,7 +159,9 @@ void append_dxf_text(std::string& out, const DxfStreamPlan& plan, std::size_t in
 // entities formatted by format for items [0, items) in blocks of block_items
 // (an item may give one entity or several), then everything after them. The
 // stop flag is checked between blocks; a stop or failure leaves path as it was.
+// With a hold, the finished file is kept there uncommitted.
 void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, std::size_t items,
-                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop = nullptr);
+                           std::size_t block_items, const BlockFormatter& format, const StopFlag* stop = nullptr,
+                           OutputHold* hold = nullptr);
 
 }  // namespace sarvel

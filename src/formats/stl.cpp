@@ -206,8 +206,8 @@ std::string encode_stl(const std::vector<StlFacet>& facets) {
     return out;
 }
 
-void write_stl(const std::string& path, const std::vector<StlFacet>& facets) {
-    write_file(path, encode_stl(facets));
+void write_stl(const std::string& path, const std::vector<StlFacet>& facets, OutputHold* hold) {
+    write_whole_output(path, encode_stl(facets), hold);
 }
 
 std::vector<StlFacet> decode_stl(std::string_view data, const std::string& source) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_hold.h"
 #include "common/point3.h"
 
 namespace sarvel {
@@ -44,9 +45,9 @@ Point3f stl_facet_normal(const std::array<Point3f, 3>& corners);
 std::string encode_stl(const std::vector<StlFacet>& facets);
 
 // Writes facets as a binary STL file at path, creating or replacing it; the
-// whole file is encoded first and then written at once. Throws FileError when
-// the file cannot be written.
-void write_stl(const std::string& path, const std::vector<StlFacet>& facets);
+// whole file is encoded first and then written at once (or, with a hold, kept
+// there uncommitted). Throws FileError when the file cannot be written.
+void write_stl(const std::string& path, const std::vector<StlFacet>& facets, OutputHold* hold = nullptr);
 
 // Decodes STL data; facets in file order, corners in stored order.
 // Data whose size is exactly 84 + 50 * (the count at byte 80) is binary, even

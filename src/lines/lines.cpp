@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "common/console.h"
 #include "common/paths.h"
 #include "formats/dxf.h"
 
@@ -20,7 +19,7 @@ ObjWireframe read_obj_vertices_and_lines(const std::string& filename) {
 
 std::string line_dxf_path(const std::string& obj_file) { return last_dot_stem(obj_file) + ".dxf"; }
 
-void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop) {
+void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop, OutputHold* hold) {
     const std::string output_path = line_dxf_path(obj_file);
     if (output_path == obj_file) {
         throw ObjError("'" + obj_file + "': izlazni DXF fajl bi zamenio ulazni fajl");
@@ -57,8 +56,8 @@ void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop) {
                                 wire.vertices[static_cast<std::size_t>(ends[k][1])]);
             }
         },
-        stop);
-    console_line("✅ Sačuvan: " + output_path);
+        stop, hold);
+    report_line(hold, "✅ Sačuvan: " + output_path);
 }
 
 }  // namespace sarvel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/obj_reader.h"
+#include "common/output_hold.h"
 #include "common/stop.h"
 
 namespace sarvel {
@@ -24,7 +25,8 @@ std::string line_dxf_path(const std::string& obj_file);
 // "✅ Sačuvan: " and that path. A vertex number out of range (above the
 // vertex count, or 0 and below) fails before anything is written, as does a
 // path whose DXF name would be the OBJ file itself. A set stop flag ends it
-// with RunStopped before the drawing is written.
-void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop = nullptr);
+// with RunStopped before the drawing is written. With a hold, the console line
+// and the finished drawing are kept there instead.
+void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

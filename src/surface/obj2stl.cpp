@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/console.h"
 #include "formats/stl.h"
 
 namespace sarvel {
@@ -52,15 +51,16 @@ std::vector<std::array<Point3f, 3>> surface_float_triangles(const SurfaceResult&
 }
 
 SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
-                                    const StopFlag* stop) {
-    console_line("🔍 Učitavanje OBJ: " + obj_path);
-    SurfaceResult surface = compute_surface(parse_obj_obj2stl(obj_path), obj_path, console_line, stop);
+                                    const StopFlag* stop, OutputHold* hold) {
+    report_line(hold, "🔍 Učitavanje OBJ: " + obj_path);
+    SurfaceResult surface = compute_surface(
+        parse_obj_obj2stl(obj_path), obj_path, [hold](std::string_view line) { report_line(hold, line); }, stop);
 
     std::vector<StlFacet> facets;
     facets.reserve(surface.triangles.size());
     for (const std::array<Point3f, 3>& corners : surface_float_triangles(surface)) facets.push_back({corners, 0});
-    write_stl(stl_path, facets);
-    console_line("✅ Snimljen STL: " + stl_path);
+    write_stl(stl_path, facets, hold);
+    report_line(hold, "✅ Snimljen STL: " + stl_path);
     return surface;
 }
 

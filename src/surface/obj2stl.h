@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output_hold.h"
 #include "common/stop.h"
 #include "surface/cleaning.h"
 #include "surface/triangles.h"
@@ -51,8 +52,9 @@ std::vector<std::array<Point3f, 3>> surface_float_triangles(const SurfaceResult&
 // standard output. Gives what it computed. Throws FileError, ObjError or
 // StlError; the console lines printed before a failure stay, and a failure
 // leaves stl_path untouched. A set stop flag ends it with RunStopped between
-// two steps, before the STL is written.
+// two steps, before the STL is written. With a hold, the console lines and the
+// finished STL are kept there instead.
 SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::string& stl_path,
-                                    const StopFlag* stop = nullptr);
+                                    const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
 
 }  // namespace sarvel

@@ -290,7 +290,7 @@ namespace {
 // The tube PLY of tube_count tubes whose frames frame_of gives, as
 // sacuvaj_cevi_ply documents.
 void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::string& filename, Rgb boja,
-                   double radius, int segments, const StopFlag* stop) {
+                   double radius, int segments, const StopFlag* stop, OutputHold* hold = nullptr) {
     // Without sides a tube has no vertices and no triangles at all.
     const std::size_t s = segments > 0 ? static_cast<std::size_t>(segments) : 0;
     const std::size_t count = s > 0 ? tube_count : 0;
@@ -312,7 +312,7 @@ void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::s
     write_blocks(
         file, count, FACE_BLOCK_TUBES,
         [s](std::string& out, std::size_t first, std::size_t last) { tube_face_rows(out, first, last, s); }, stop);
-    commit_output(file);
+    finish_output(file, hold);
 }
 
 }  // namespace
@@ -325,7 +325,7 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
 
 std::string tube_ply_path(const std::string& obj_path) { return extension_stem(obj_path) + ".ply"; }
 
-void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop) {
+void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop, OutputHold* hold) {
     const Rgb boja = boja_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
     check_stop(stop);
@@ -343,8 +343,8 @@ void obj2ply_main_function(const std::string& filename, int color_index, const S
         const auto& [i1, i2] = wireframe.edges[tube_edges[t]];
         return *tube_frame(wireframe.vertices[i1], wireframe.vertices[i2]);
     };
-    save_tube_ply(tube_edges.size(), frame_of, tube_ply_path(filename), boja, RADIUS, CYLINDER_SEGMENTS,
-                  stop);
+    save_tube_ply(tube_edges.size(), frame_of, tube_ply_path(filename), boja, RADIUS, CYLINDER_SEGMENTS, stop,
+                  hold);
 }
 
 }  // namespace sarvel

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/output_hold.h"
 #include "common/point3.h"
 #include "common/stop.h"
 #include "tubes/boje.h"
@@ -106,6 +107,8 @@ std::string tube_ply_path(const std::string& obj_path);
 // white) to the extension stem of filename followed by ".ply". Nothing is
 // written unless reading and building succeed. Prints nothing. A set stop
 // flag ends it with RunStopped at the next block, leaving the PLY as it was.
-void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop = nullptr);
+// With a hold, the finished PLY is kept there uncommitted.
+void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop = nullptr,
+                           OutputHold* hold = nullptr);
 
 }  // namespace sarvel
