@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "app/form.h"
 #include "app/lattice_limits.h"
 #include "app/processing_run.h"
+#include "common/console.h"
 #include "analysis/labeled_dxf.h"
+#include "analysis/statl.h"
 #include "analysis/type_report.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "formats/dxf.h"
 #include "formats/stl.h"
+#include "lines/lines.h"
+#include "surface/obj2stl.h"
 #include "support/test_support.h"
 #include "tubes/boje.h"
 #include "tubes/tubes.h"
@@ -506,8 +511,10 @@ TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
 namespace sarvel {
 namespace {
 
-// The stage before the line drawing fails on its last file; the line DXF
-// already in the folder keeps its bytes and the log ends in the failure line.
+// The stage before the line drawing fails on its last file, after the line
+// drawing (worked out before the surface) is done: the line DXF already in the
+// folder keeps its bytes, the analysis files written before the failure are in
+// place as when the stages run in turn, and the log ends in the failure line.
 TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
@@ -516,13 +523,84 @@ TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
     FormSnapshot form = default_form();
     form.texts[0] = "dome";
     const auto lines = run(form);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "✅ obj2stl Sačuvan: stl");
     EXPECT_EQ(lines.back().rfind("❌ Greška: ", 0), 0u) << lines.back();
     EXPECT_NE(lines.back().find("dome_labeled.dxf"), std::string::npos) << lines.back();
     EXPECT_EQ(testing::slurp("dome.dxf"), "earlier bytes");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("❌", 0) == 0; }),
-              1);
+    for (const char* written : {"dome.ply", "dome.stl", "dome.csv", "dome_labeled.stl", "dome_romb.ply"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
+    }
+    EXPECT_EQ(files_in(dir.path()), 8u);  // no temporary file is left
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// Every file's bytes, by name, in a folder.
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        files[e.path().filename().string()] = testing::slurp(e.path().string());
+    }
+    return files;
+}
+
+// The run works on the tube model beside the other stages; what it writes and
+// prints must be what the stage drivers give when called one after another:
+// the same files byte for byte, and the same console and log lines (here on
+// one stream, so their interleaving shows) in the same order.
+TEST(ProcessingRun, SideBySideStagesGiveTheFilesAndLinesOfStagesRunInTurn) {
+    const auto log_line = [](const std::string& l) { console_line("LOG " + l); };
+    for (const char* size : {"12", "23"}) {
+        for (const char* z_cut : {"2.0", "0"}) {
+            FormSnapshot form = default_form();
+            form.texts[0] = "k";
+            form.texts[1] = size;
+            form.texts[2] = size;
+            form.texts[9] = z_cut;
+            const RunParameters p = parse_form(form);
+
+            testing::TempDir run_dir;
+            std::string run_lines;
+            {
+                testing::ScopedCwd cwd(run_dir.path());
+                ::testing::internal::CaptureStdout();
+                EXPECT_TRUE(run_processing(form, log_line));
+                run_lines = ::testing::internal::GetCapturedStdout();
+            }
+
+            testing::TempDir turn_dir;
+            std::string turn_lines;
+            {
+                testing::ScopedCwd cwd(turn_dir.path());
+                ::testing::internal::CaptureStdout();
+                log_line("🔄 Generisanje spiralne kupole...");
+                const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+                const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+                generate_wireframe_from_intersections_cut(p.filename, right, left,
+                                                          find_intersections(right, left, p.tol).second, p.z_cut);
+                log_line("✅ Sačuvan: k.obj");
+                obj2ply_main_function(p.filename, p.color_index);
+                log_line("✅ obj2ply Sačuvan: ply");
+                obj2stl_main_function(p.filename, "k.stl");
+                log_line("✅ obj2stl Sačuvan: stl");
+                statL_main_function("k.stl");
+                log_line("✅ statL Sačuvan: _labeled.dxf i csv");
+                obj2dxf_main_function(p.filename);
+                log_line("✅ obj2dxf Sačuvan: dxf");
+                log_line("✅ Gotovo!");
+                turn_lines = ::testing::internal::GetCapturedStdout();
+            }
+            EXPECT_EQ(run_lines, turn_lines) << size << " " << z_cut;
+            const auto run_files = folder_bytes(run_dir.path());
+            EXPECT_EQ(run_files.size(), 8u);
+            EXPECT_TRUE(run_files == folder_bytes(turn_dir.path())) << size << " " << z_cut;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/obj_reader.h"
+#include "support/test_support.h"
 
 namespace sarvel {
 namespace {
@@ -78,6 +79,65 @@ TEST(ObjReader, VertexPositionsAreChecked) {
     EXPECT_EQ(checked_vertex_position(2, 3, 0, "t.obj"), 2u);
     EXPECT_THROW(checked_vertex_position(3, 3, 0, "t.obj"), ObjError);
     EXPECT_THROW(checked_vertex_position(-1, 3, 0, "t.obj"), ObjError);
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// A file is read in pieces of 1 MiB; whatever falls across a piece's end (a
+// record, a CR LF pair, a lone CR) reads as it does in the whole text, and a
+// failure names the same line.
+TEST(ObjReader, FileReadInPiecesReadsAsTheWholeText) {
+    constexpr std::size_t PIECE = std::size_t{1} << 20;
+    // Comment lines up to `before` bytes ahead of a piece end, then tail.
+    const auto around_piece_end = [](std::size_t before, const std::string& tail) {
+        std::string text = "v 0 0 0\n";
+        while (text.size() < PIECE - before) {
+            const std::size_t left = PIECE - before - text.size();
+            if (left >= 100) {
+                text.append("# ").append(97, 'x').push_back('\n');
+            } else {
+                text.append("#").append(left - 1, ' ');
+            }
+        }
+        return text + tail;
+    };
+    const std::pair<std::size_t, std::string> cases[] = {
+        {1, "\r\nv 1 2 3\r\nl 1 2\r\n"},             // CR | LF
+        {1, "\r\nv 1 2 3\r\nl 1 y\r\n"},             // CR | LF, then a failure naming its line
+        {1, "\rv 1 2 3\rl 1 2"},                      // CR | record, no line end at the end
+        {4, "\nv 1.25 2 3\nl 1 2\n"},                 // a record cut in two
+        {0, "\nv 1 2 3\nv 4 5 6\nl 1 2 3\n"},         // a line end just at the piece end
+        {3, "\nv 1 2 3\nl 1 x\n"},                    // a failure after the piece end
+        {2, "\nv 1 2 3\n" + std::string(PIECE + 7, 'x') + "\nl 1 2\n"},  // a line longer than a piece
+    };
+    testing::TempDir dir;
+    for (const auto& [before, tail] : cases) {
+        const std::string text = around_piece_end(before, tail);
+        const std::string path = dir.file("piece.obj");
+        testing::spit(path, text);
+        std::string whole_failure;
+        std::string piece_failure;
+        ObjWireframe whole;
+        ObjWireframe pieces;
+        try {
+            whole = parse_obj_text(text, path, VertexFields::exactly_three, LineRecords::whole_polyline);
+        } catch (const ObjError& e) {
+            whole_failure = e.what();
+        }
+        try {
+            pieces = read_obj_file(path, VertexFields::exactly_three, LineRecords::whole_polyline);
+        } catch (const ObjError& e) {
+            piece_failure = e.what();
+        }
+        EXPECT_EQ(piece_failure, whole_failure) << before;
+        EXPECT_EQ(pieces.vertices, whole.vertices) << before;
+        EXPECT_EQ(pieces.edges, whole.edges) << before;
+        EXPECT_GE(whole.vertices.size() + whole_failure.size(), 2u) << before;
+    }
 }
 
 }  // namespace
