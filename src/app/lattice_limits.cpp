@@ -29,7 +29,10 @@ void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_b
     const std::int64_t per_family = family_point_count(n, segs);
     const std::string lattice = std::to_string(n) + " spirala sa " + std::to_string(segs) + " segmenata";
     std::int64_t needed = 0;
-    if (__builtin_mul_overflow(per_family, 2 * bytes_per_point, &needed)) {
+    // A lattice without points is refused later, by the field at fault.
+    const std::int64_t fixed = per_family > 0 ? RUN_FIXED_BYTES : 0;
+    if (__builtin_mul_overflow(per_family, 2 * bytes_per_point, &needed) ||
+        __builtin_add_overflow(needed, fixed, &needed)) {
         throw std::runtime_error("rešetka je prevelika: " + lattice + " ima previše tačaka");
     }
     if (memory_bytes > 0 && needed > memory_bytes) {

@@ -8,12 +8,16 @@
 
 namespace sarvel {
 
-// Peak memory of a whole run per spiral point (both families). Measured with
-// /usr/bin/time -v at z_cut 0, n = segs = 200, 300 and 400 peak at 58, 87 and
-// 126 MiB: 0.70, 0.49 and 0.40 KiB per point (the process's fixed part weighs
-// most on the smaller sizes). The figure keeps a margin of 1.4x at 200 and
-// 2.5x at 400, where the guard starts to matter.
-inline constexpr std::int64_t RUN_BYTES_PER_POINT = 1024;
+// Peak memory of a whole run: a fixed part and a part per spiral point (both
+// families). Measured with /usr/bin/time -v at z_cut 0 (highest of four runs,
+// as the stages side by side meet differently from run to run), n = segs =
+// 200, 300 and 400 peak at 81, 100 and 141 MiB: some 50 MiB that every run
+// holds (the block buffers of two files written side by side, the program)
+// and 0.3 KiB per point more. The estimate, 64 MiB and 0.5 KiB per point,
+// gives 103, 152 and 221 MiB: a margin of at least 1.25x, growing with the
+// lattice, where the guard starts to matter.
+inline constexpr std::int64_t RUN_FIXED_BYTES = std::int64_t{64} << 20;
+inline constexpr std::int64_t RUN_BYTES_PER_POINT = 512;
 
 // What the extra outputs add per point. The glTF model (its JSON grows with
 // the number of types) measured 2.2 and 1.3 KiB at n = segs = 200 and 300; the
@@ -28,8 +32,9 @@ std::int64_t run_bytes_per_point(bool fabrication, bool gltf);
 std::int64_t physical_memory_bytes();
 
 // Throws std::runtime_error when n spirals of segs segments in each family, at
-// bytes_per_point, would need more than memory_bytes (a count that overflows
-// fails too). memory_bytes of 0 or less skips the memory comparison.
+// RUN_FIXED_BYTES and bytes_per_point, would need more than memory_bytes (a
+// count that overflows fails too). memory_bytes of 0 or less skips the memory
+// comparison.
 void check_lattice_fits(std::int64_t n, std::int64_t segs, std::int64_t memory_bytes,
                         std::int64_t bytes_per_point = RUN_BYTES_PER_POINT);
 

@@ -55,7 +55,10 @@ struct RunControl {
 
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line
 // after each stage and "✅ Gotovo!"; any failure ends the run with one line
-// "❌ Greška: " and its text. A lattice beyond the machine's memory, or whose
+// "❌ Greška: " and its text. The stages after the OBJ file are worked out
+// side by side, but their console lines, log lines and files come out as if
+// they ran one after another: in the same order, and a failing stage leaves
+// every later stage's files as they were. A lattice beyond the machine's memory, or whose
 // estimated files exceed the free space of the target folder, fails before
 // anything is written. A stop ends the run with the single line
 // RUN_STOPPED_LINE: the file being written keeps the bytes it had, files of

@@ -312,7 +312,7 @@ TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
     EXPECT_THROW(check_lattice_fits(std::numeric_limits<std::int64_t>::max(), 2, 0), std::runtime_error);
     EXPECT_THROW(check_lattice_fits(3, std::numeric_limits<std::int64_t>::max(), 0), std::runtime_error);
     EXPECT_NO_THROW(check_lattice_fits(-5, -5, 1));
-    // 80,400 points: about 79 MiB for the run alone, 314 MiB with the glTF model.
+    // 80,400 points: about 103 MiB for the run alone, 339 MiB with the glTF model.
     EXPECT_NO_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(true, false)));
     EXPECT_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(false, true)), std::runtime_error);
 
