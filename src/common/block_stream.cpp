@@ -73,11 +73,12 @@ void write_blocks(OutputFile& file, std::size_t count, std::size_t block_items, 
             } catch (...) {
                 failure = std::current_exception();
             }
-            {
-                const std::lock_guard lock(state.mutex);
-                slot.failure = failure;
-                slot.done = true;
-            }
+            // Notified under the lock: once the writing thread sees the last
+            // block done it may return and destroy state, which must not
+            // happen while this thread is still notifying through it.
+            const std::lock_guard lock(state.mutex);
+            slot.failure = failure;
+            slot.done = true;
             state.changed.notify_all();
         });
     };
