@@ -101,9 +101,10 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 run_held_stage(side, lines, [&](OutputHold& hold, const StopFlag* stop) {
                     obj2dxf_main_function(p.filename, stop, &hold);
                 });
-                const bool surface_done = run_held_stage(side, surface_stl, [&](OutputHold& hold, const StopFlag* stop) {
-                    surface = obj2stl_main_function(p.filename, stl_file, stop, &hold);
-                });
+                const bool surface_done =
+                    run_held_stage(side, surface_stl, [&](OutputHold& hold, const StopFlag* stop) {
+                        surface = obj2stl_main_function(p.filename, stl_file, stop, &hold);
+                    });
                 if (!surface_done) return;
                 // The analysis takes the STL's facets from memory: the file
                 // is not in place until the stages before it are released.
