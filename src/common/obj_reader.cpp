@@ -109,7 +109,8 @@ ObjWireframe parse_obj_text(std::string_view text, const std::string& source, Ve
     return std::move(p.result);
 }
 
-ObjWireframe read_obj_file(const std::string& path, VertexFields vertex_fields, LineRecords line_records) {
+ObjWireframe read_obj_file(const std::string& path, VertexFields vertex_fields, LineRecords line_records,
+                           const StopFlag* stop) {
     // Read in pieces, so that three stages reading the same large file at once
     // hold a piece each rather than the whole text: a line cut by a piece's
     // end waits in pending for the rest of it.
@@ -117,6 +118,7 @@ ObjWireframe read_obj_file(const std::string& path, VertexFields vertex_fields, 
     ObjParse p{path, vertex_fields, line_records, {}, {}, {}, 0};
     std::string pending;
     read_file_pieces(path, PIECE_BYTES, [&](std::string_view piece) {
+        check_stop(stop);
         pending.append(piece);
         pending.erase(0, parse_lines(p, pending, false));
     });

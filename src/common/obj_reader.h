@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/point3.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -45,8 +46,10 @@ struct ObjWireframe {
 ObjWireframe parse_obj_text(std::string_view text, const std::string& source, VertexFields vertex_fields,
                             LineRecords line_records);
 
-// Reads and parses the OBJ file at path; throws FileError or ObjError.
-ObjWireframe read_obj_file(const std::string& path, VertexFields vertex_fields, LineRecords line_records);
+// Reads and parses the OBJ file at path, piece by piece; throws FileError or
+// ObjError, and RunStopped when stop is set before a piece is read.
+ObjWireframe read_obj_file(const std::string& path, VertexFields vertex_fields, LineRecords line_records,
+                           const StopFlag* stop = nullptr);
 
 // Checks a 0-based vertex position taken from edge number edge_number (from 0)
 // against the vertex count and returns it; throws ObjError naming the file, the

@@ -13,8 +13,8 @@ constexpr std::size_t LINES_PER_BLOCK = 16384;
 
 }  // namespace
 
-ObjWireframe read_obj_vertices_and_lines(const std::string& filename) {
-    return read_obj_file(filename, VertexFields::at_least_three, LineRecords::first_segment);
+ObjWireframe read_obj_vertices_and_lines(const std::string& filename, const StopFlag* stop) {
+    return read_obj_file(filename, VertexFields::at_least_three, LineRecords::first_segment, stop);
 }
 
 std::string line_dxf_path(const std::string& obj_file) { return last_dot_stem(obj_file) + ".dxf"; }
@@ -24,7 +24,7 @@ void obj2dxf_main_function(const std::string& obj_file, const StopFlag* stop, Ou
     if (output_path == obj_file) {
         throw ObjError("'" + obj_file + "': izlazni DXF fajl bi zamenio ulazni fajl");
     }
-    ObjWireframe wire = read_obj_vertices_and_lines(obj_file);
+    ObjWireframe wire = read_obj_vertices_and_lines(obj_file, stop);
     check_stop(stop);
 
     // Every line is checked (and the extents found, in line order) before the

@@ -14,8 +14,9 @@ namespace sarvel {
 // checked against the vertex count, so a record may name later vertices).
 // A vertex record needs at least three coordinates (further numbers are
 // ignored); a line record at least two whole numbers (further ones ignored).
-// Throws FileError or ObjError naming the file and line.
-ObjWireframe read_obj_vertices_and_lines(const std::string& filename);
+// Throws FileError or ObjError naming the file and line, and RunStopped when
+// stop is set while the file is read.
+ObjWireframe read_obj_vertices_and_lines(const std::string& filename, const StopFlag* stop = nullptr);
 
 // Takes the OBJ path; gives the line drawing's path: its last-dot stem + ".dxf".
 std::string line_dxf_path(const std::string& obj_file);

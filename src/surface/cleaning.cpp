@@ -10,8 +10,8 @@
 
 namespace sarvel {
 
-ObjWireframe parse_obj_obj2stl(const std::string& filename) {
-    return read_obj_file(filename, VertexFields::exactly_three, LineRecords::whole_polyline);
+ObjWireframe parse_obj_obj2stl(const std::string& filename, const StopFlag* stop) {
+    return read_obj_file(filename, VertexFields::exactly_three, LineRecords::whole_polyline, stop);
 }
 
 namespace {

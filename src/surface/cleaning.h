@@ -12,6 +12,7 @@
 
 #include "common/obj_reader.h"
 #include "common/point3.h"
+#include "common/stop.h"
 
 namespace sarvel {
 
@@ -29,8 +30,9 @@ struct DeduplicatedVertices {
 // and "l i j ..." polyline records, each pair of consecutive indices giving
 // one edge (i - 1, j - 1). Gives the raw vertices and the raw edges in file
 // order; the edges are not checked against the vertex count. Throws FileError
-// or ObjError naming the file (and the line).
-ObjWireframe parse_obj_obj2stl(const std::string& filename);
+// or ObjError naming the file (and the line), and RunStopped when stop is set
+// while the file is read.
+ObjWireframe parse_obj_obj2stl(const std::string& filename, const StopFlag* stop = nullptr);
 
 // Merges vertices closer than tol, first fit in vertex order: each raw vertex
 // joins the earliest merged vertex at a Euclidean distance strictly below tol,

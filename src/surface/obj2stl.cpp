@@ -54,7 +54,7 @@ SurfaceResult obj2stl_main_function(const std::string& obj_path, const std::stri
                                     const StopFlag* stop, OutputHold* hold) {
     report_line(hold, "🔍 Učitavanje OBJ: " + obj_path);
     SurfaceResult surface = compute_surface(
-        parse_obj_obj2stl(obj_path), obj_path, [hold](std::string_view line) { report_line(hold, line); }, stop);
+        parse_obj_obj2stl(obj_path, stop), obj_path, [hold](std::string_view line) { report_line(hold, line); }, stop);
 
     std::vector<StlFacet> facets;
     facets.reserve(surface.triangles.size());

@@ -194,9 +194,9 @@ void tube_face_rows(std::string& out, std::size_t first, std::size_t last, std::
 
 }  // namespace
 
-TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path) {
+TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path, const StopFlag* stop) {
     // Tubes need exactly three coordinates per vertex and take one segment per line record.
-    ObjWireframe obj = read_obj_file(path, VertexFields::exactly_three, LineRecords::first_segment);
+    ObjWireframe obj = read_obj_file(path, VertexFields::exactly_three, LineRecords::first_segment, stop);
     TubeWireframe result;
     result.edges.reserve(obj.edges.size());
     const std::size_t count = obj.vertices.size();
@@ -327,7 +327,7 @@ std::string tube_ply_path(const std::string& obj_path) { return extension_stem(o
 
 void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop, OutputHold* hold) {
     const Rgb boja = boja_for_index(color_index);
-    const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename);
+    const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename, stop);
     check_stop(stop);
     // The edges that make a tube are found before the file is opened; each
     // tube's frame is built again where its rows are formatted, as holding

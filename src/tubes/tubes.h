@@ -51,8 +51,9 @@ struct TubeFrame {
 // (further numbers are ignored). Edges are checked only after the whole file
 // has been read, so a line record may precede the vertices it names. Throws
 // FileError or ObjError (naming the path and the line) for an unreadable file,
-// a malformed record, or a vertex number outside 1..vertex count.
-TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path);
+// a malformed record, or a vertex number outside 1..vertex count; RunStopped
+// when stop is set while the file is read.
+TubeWireframe ucitaj_obj_vertices_i_ivice(const std::string& path, const StopFlag* stop = nullptr);
 
 // The frame of the tube around the segment p1-p2: n1 = axis x ortho and
 // n2 = axis x n1, each normalised, where ortho is the x axis for an almost

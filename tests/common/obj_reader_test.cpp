@@ -138,6 +138,10 @@ TEST(ObjReader, FileReadInPiecesReadsAsTheWholeText) {
         EXPECT_EQ(pieces.edges, whole.edges) << before;
         EXPECT_GE(whole.vertices.size() + whole_failure.size(), 2u) << before;
     }
+    // A stop is seen between pieces.
+    const StopFlag stop{true};
+    EXPECT_THROW(read_obj_file(dir.file("piece.obj"), VertexFields::exactly_three, LineRecords::whole_polyline, &stop),
+                 RunStopped);
 }
 
 }  // namespace
