@@ -90,12 +90,14 @@ void append_real(std::string& out, T value) {
     }
     char sci[SCI_CHARS];
     const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
-    // "d", then ".ddd" when there is more than one digit, then "e", sign, digits.
-    const char* e = sci + 1;
-    while (*e != 'e') ++e;
+    // "d", then ".ddd" when there is more than one digit, then "e", sign and
+    // two or three exponent digits: the "e" is read from the end rather than
+    // searched for, which costs a mispredicted branch per number.
+    const bool three = res.ptr[-5] == 'e';
+    const char* e = three ? res.ptr - 5 : res.ptr - 4;
     const int rest_count = e == sci + 1 ? 0 : static_cast<int>(e - sci - 2);
-    int exp10 = 0;
-    for (const char* q = e + 2; q < res.ptr; ++q) exp10 = exp10 * 10 + (*q - '0');
+    int exp10 = (e[2] - '0') * 10 + (e[3] - '0');
+    if (three) exp10 = exp10 * 10 + (e[4] - '0');
     if (e[1] == '-') exp10 = -exp10;
     const std::size_t old = out.size();
     out.resize(old + MAX_REAL_CHARS);
