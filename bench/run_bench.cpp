@@ -8,7 +8,9 @@
 // cannot go below: a plain writer of byte strings of the same sizes as the
 // run's files, in the same folder, through the same temporary file and rename.
 // The "ratio" counter is run time / plain time (report the median over
-// --benchmark_repetitions).
+// --benchmark_repetitions, and the spread: on a virtual machine the plain
+// writer's time varies tenfold from one repetition to the next, as the page
+// cache gets its memory fast or slowly).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
