@@ -24,11 +24,9 @@ bool run_held_stage(ParallelStages& stages, std::size_t k, const StageWork& work
     } catch (...) {
         failure = std::current_exception();
     }
-    {
-        const std::lock_guard lock(stages.mutex);
-        slot.failure = failure;
-        slot.ended = true;
-    }
+    const std::lock_guard lock(stages.mutex);
+    slot.failure = failure;
+    slot.ended = true;
     stages.changed.notify_all();
     return !failure;
 }
