@@ -12,10 +12,7 @@
 namespace sarvel {
 namespace {
 
-std::size_t entries_in(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
-                                                  std::filesystem::directory_iterator()));
-}
+using testing::entries_in;
 
 // A stage's work: writes name with "new" and a line naming it.
 StageWork writes(const testing::TempDir& dir, const std::string& name) {

@@ -31,11 +31,6 @@ std::vector<std::string> run(const FormSnapshot& form) {
     return lines;
 }
 
-std::size_t files_in(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
-                                                  std::filesystem::directory_iterator()));
-}
-
 TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
@@ -54,7 +49,7 @@ TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
                              "sarvel_dunak_ellipse_labeled.stl"}) {
         EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
     }
-    EXPECT_EQ(files_in(dir.path()), 8u);
+    EXPECT_EQ(testing::entries_in(dir.path()), 8u);
 }
 
 TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
@@ -96,7 +91,7 @@ TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
         expected.push_back((dir.path() / name).string());
     }
     EXPECT_EQ(result.written_files, expected);
-    EXPECT_EQ(files_in(dir.path()), expected.size());
+    EXPECT_EQ(testing::entries_in(dir.path()), expected.size());
 }
 
 TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsTheyAre) {
@@ -127,8 +122,8 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
     EXPECT_EQ(pack.back(), "✅ Gotovo!");
 
-    EXPECT_EQ(files_in(plain_dir.path()), 8u);
-    EXPECT_EQ(files_in(pack_dir.path()), 12u);
+    EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
+    EXPECT_EQ(testing::entries_in(pack_dir.path()), 12u);
     for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
@@ -157,7 +152,7 @@ TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
         ASSERT_EQ(lines.size(), 1u) << "'" << typed << "'";
         EXPECT_EQ(lines[0], std::string("❌ Greška: polje \"Naziv izlaznog fajla [.obj]\": ") + reason);
     }
-    EXPECT_EQ(files_in(dir.path()), 2u);
+    EXPECT_EQ(testing::entries_in(dir.path()), 2u);
     EXPECT_TRUE(std::filesystem::is_empty("kupole"));
     // A name of one character is a file.
     FormSnapshot form = default_form();
@@ -224,7 +219,7 @@ TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
             }
         }
     }
-    EXPECT_EQ(files_in(dir.path()), 0u);
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
 }
 
 TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
@@ -248,7 +243,7 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
         EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.field->label), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(std::string("'") + c.text + "'"), std::string::npos) << lines[0];
-        EXPECT_EQ(files_in(dir.path()), 0u);
+        EXPECT_EQ(testing::entries_in(dir.path()), 0u);
 
         // With the pack off the tolerance fields are not read at all.
         form.extras.fabrication = false;
@@ -297,7 +292,7 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
         EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
     }
-    EXPECT_EQ(files_in(dir.path()), 0u);
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
 }
 
 }  // namespace
@@ -435,7 +430,7 @@ TEST(ProcessingRun, TooLittleFreeSpaceFailsBeforeWriting) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "❌ Greška: nema dovoljno mesta na disku za 'sarvel_dunak_ellipse.obj' i ostale fajlove: "
                         "potrebno je oko 2.2 MB, a slobodno je 1.0 kB");
-    EXPECT_EQ(files_in(dir.path()), 0u);
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
 }
 
 }  // namespace
@@ -531,7 +526,7 @@ TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
     for (const char* written : {"dome.ply", "dome.stl", "dome.csv", "dome_labeled.stl", "dome_romb.ply"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
     }
-    EXPECT_EQ(files_in(dir.path()), 8u);  // no temporary file is left
+    EXPECT_EQ(testing::entries_in(dir.path()), 8u);  // no temporary file is left
 }
 
 }  // namespace

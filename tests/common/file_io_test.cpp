@@ -69,7 +69,7 @@ TEST(FileIo, AFailedOutputLeavesTheOldFileAndNoTemporary) {
         write_output(out, "new, but never committed");
     }
     EXPECT_EQ(testing::slurp(path), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(testing::entries_in(dir.path()), 1u);
 
     OutputFile out = open_output(path);
     write_output(out, "part 1, ");
@@ -95,10 +95,7 @@ TEST(FileIo, AFailedOutputLeavesTheOldFileAndNoTemporary) {
 namespace sarvel {
 namespace {
 
-std::size_t entries_in(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
-}
+using testing::entries_in;
 
 unsigned mode_of(const std::string& path) {
     struct stat st;

@@ -8,10 +8,7 @@
 namespace sarvel {
 namespace {
 
-std::size_t entries_in(const std::filesystem::path& dir) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir),
-                                                  std::filesystem::directory_iterator()));
-}
+using testing::entries_in;
 
 // Two files and their lines, as a stage writes them.
 void write_stage(const testing::TempDir& dir, OutputHold* hold) {

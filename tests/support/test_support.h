@@ -35,6 +35,12 @@ private:
     std::filesystem::path path_;
 };
 
+// Number of entries (files, folders, anything) in a directory.
+inline std::size_t entries_in(const std::filesystem::path& dir) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
 // Changes the working directory for the lifetime of the object.
 class ScopedCwd {
 public:
