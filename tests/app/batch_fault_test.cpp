@@ -58,12 +58,7 @@ long long output_being_written(pid_t pid, const fs::path& dir) {
     return -1;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::names_in;
 
 // A read-only tube file ends the run with one failure line naming it, and
 // keeps its bytes and mode.

@@ -281,13 +281,7 @@ bool wait_for(Pred pred) {
     return pred();
 }
 
-// Names of the files in dir, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using sarvel::testing::names_in;
 
 TEST_F(Gui, RunShowsProgressAndListsEveryFileWritten) {
     sarvel::testing::TempDir dir;

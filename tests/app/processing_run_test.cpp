@@ -399,9 +399,7 @@ TEST(ProcessingRun, StopEndsTheRunAtTheNextSafePointWithOneLine) {
             run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.stage) + 2) << c.stage;
         EXPECT_EQ(lines.back(), RUN_STOPPED_LINE);
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
+        const std::vector<std::string> names = testing::names_in(dir.path());
         std::vector<std::string> expected = earlier;
         for (const auto& w : c.written) {
             if (std::find(expected.begin(), expected.end(), w) == expected.end()) expected.push_back(w);

@@ -94,10 +94,7 @@ TEST(TubeStream, StopDuringTheWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
     EXPECT_THROW(sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop),
                  RunStopped);
     EXPECT_EQ(slurp(path), "stari fajl");
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"cevi.ply", "dome.obj"}));
+    EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{"cevi.ply", "dome.obj"}));
     // An unset flag changes nothing.
     stop = false;
     sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop);
