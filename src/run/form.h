@@ -34,6 +34,20 @@ inline constexpr std::array<FormField, FORM_FIELD_COUNT> FORM_FIELDS = {{
     {"Z ravnina preseka (z_cut)", "2.0", "--zcut", "Visina ravni ispod koje se rešetka odseca, u metrima."},
 }};
 
+// Positions of the fields in FORM_FIELDS and FormSnapshot::texts.
+enum FormFieldPosition : std::size_t {
+    FILE_FIELD = 0,
+    N_FIELD,
+    SEGS_FIELD,
+    H_FIELD,
+    A_FIELD,
+    B_FIELD,
+    CX_FIELD,
+    CY_FIELD,
+    TOL_FIELD,
+    ZCUT_FIELD,
+};
+
 inline constexpr const char* COLOR_LABEL = "Odaberi boju za PLY";
 
 // The controls of the extra outputs, with their batch command options.

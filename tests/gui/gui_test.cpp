@@ -75,7 +75,13 @@ protected:
         QFile::remove(settings.fileName());
     }
 
-    QLineEdit* field(const char* label) { return app_->entries.at(QString::fromUtf8(label)); }
+    // The form's entry whose label is label (the window holds them by position).
+    QLineEdit* field(const char* label) {
+        for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+            if (std::string_view(sarvel::FORM_FIELDS[i].label) == label) return app_->entries[i];
+        }
+        throw std::out_of_range(label);
+    }
 
     // The log's lines; without the window's own lines (the separator that
     // opens each run and the list of written files) unless all is set.
