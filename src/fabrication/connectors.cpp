@@ -19,6 +19,15 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 // The angle between u and v in radians, from 0 to pi.
 double angle_radians(const Point3& u, const Point3& v) { return std::atan2(norm(cross(u, v)), dot(u, v)); }
 
+// The mean of the vertices: their left-to-right sum divided by the count; the
+// origin for no vertices.
+Point3 mean_position(const std::vector<Point3>& vertices) {
+    if (vertices.empty()) return {};
+    Point3 sum;
+    for (const Point3& v : vertices) sum = sum + v;
+    return sum / static_cast<double>(vertices.size());
+}
+
 // ---------------------------------------------------------------------------
 // Cycles.
 
@@ -139,7 +148,7 @@ std::vector<Point3> vertex_axes(const std::vector<Point3>& vertices, const std::
         sums[t[1]] = sums[t[1]] + angle_radians(c - b, a - b) * unit;
         sums[t[2]] = sums[t[2]] + angle_radians(a - c, b - c) * unit;
     }
-    const Point3 centroid = get_centroid_obj2stl(vertices);
+    const Point3 centroid = mean_position(vertices);
     std::vector<Point3> axes(vertices.size());
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         double length = norm(sums[v]);

@@ -4,7 +4,7 @@
 
 #include "common/file_io.h"
 #include "common/paths.h"
-#include "fabrication/pack.h"
+#include "fabrication/pack_tables.h"
 #include "fabrication/panels.h"
 #include "fabrication/summary.h"
 #include "formats/dxf.h"

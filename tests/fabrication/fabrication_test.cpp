@@ -11,6 +11,7 @@
 #include "common/file_io.h"
 #include "fabrication/fabrication.h"
 #include "fabrication/pack.h"
+#include "fabrication/pack_tables.h"
 #include "fabrication/struts.h"
 #include "support/dxf_check.h"
 #include "support/test_support.h"
