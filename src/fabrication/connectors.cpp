@@ -171,6 +171,16 @@ double bend_angle(const Point3& connector, const Point3& other_end, const Point3
     return std::atan2(-along, norm(v - along * axis)) * kDegrees + 0.0;
 }
 
+double strut_roll(const Point3& a, const Point3& b, const Point3& axis_a, const Point3& axis_b) {
+    const Point3 d = b - a;
+    const double length = norm(d);
+    const Point3 na = cross(d, axis_a);
+    const Point3 nb = cross(d, axis_b);
+    const double floor = 1e-12 * length;
+    if (!(length > 0.0) || !(norm(na) > floor) || !(norm(nb) > floor)) return 0.0;
+    return std::atan2(dot(cross(na, nb), d) / length, dot(na, nb)) * kDegrees + 0.0;
+}
+
 AroundAxis order_around_axis(const Point3& axis, const std::vector<Point3>& directions) {
     AroundAxis out;
     const std::size_t k = directions.size();
