@@ -190,6 +190,13 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
     };
     length_tol_entry = add_tolerance(sarvel::LENGTH_TOL_FIELD);
     angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
+    one_sided_check = new QCheckBox(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.label), extras_row);
+    one_sided_check->setToolTip(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.tooltip));
+    one_sided_check->setEnabled(false);
+    QObject::connect(fabrication_check, &QCheckBox::toggled, one_sided_check, &QCheckBox::setEnabled);
+    extras_layout->addWidget(one_sided_check);
+    strut_width_entry = add_tolerance(sarvel::STRUT_WIDTH_FIELD);
+    hub_offset_entry = add_tolerance(sarvel::HUB_OFFSET_FIELD);
     extras_layout->addSpacing(12);
     gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
     gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
@@ -270,6 +277,8 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
     for (const auto& [label, entry] : entries) watch_entry(entry);
     watch_entry(length_tol_entry);
     watch_entry(angle_tol_entry);
+    watch_entry(strut_width_entry);
+    watch_entry(hub_offset_entry);
 
     auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
     QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });
@@ -349,6 +358,9 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     form.extras.fabrication = fabrication_check->isChecked();
     form.extras.length_tol = length_tol_entry->text().toStdString();
     form.extras.angle_tol = angle_tol_entry->text().toStdString();
+    form.extras.one_sided = one_sided_check->isChecked();
+    form.extras.strut_width = strut_width_entry->text().toStdString();
+    form.extras.hub_offset = hub_offset_entry->text().toStdString();
     form.extras.gltf = gltf_check->isChecked();
     return form;
 }
@@ -361,6 +373,9 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     fabrication_check->setChecked(form.extras.fabrication);
     length_tol_entry->setText(QString::fromStdString(form.extras.length_tol));
     angle_tol_entry->setText(QString::fromStdString(form.extras.angle_tol));
+    one_sided_check->setChecked(form.extras.one_sided);
+    strut_width_entry->setText(QString::fromStdString(form.extras.strut_width));
+    hub_offset_entry->setText(QString::fromStdString(form.extras.hub_offset));
     gltf_check->setChecked(form.extras.gltf);
 }
 
@@ -374,6 +389,9 @@ void SarvelDunakApp::save_settings() const {
     settings.setValue(settings_key(sarvel::FABRICATION_CHECK), form.extras.fabrication);
     settings.setValue(settings_key(sarvel::LENGTH_TOL_FIELD), QString::fromStdString(form.extras.length_tol));
     settings.setValue(settings_key(sarvel::ANGLE_TOL_FIELD), QString::fromStdString(form.extras.angle_tol));
+    settings.setValue(settings_key(sarvel::ONE_SIDED_CHECK), form.extras.one_sided);
+    settings.setValue(settings_key(sarvel::STRUT_WIDTH_FIELD), QString::fromStdString(form.extras.strut_width));
+    settings.setValue(settings_key(sarvel::HUB_OFFSET_FIELD), QString::fromStdString(form.extras.hub_offset));
     settings.setValue(settings_key(sarvel::GLTF_CHECK), form.extras.gltf);
 }
 
@@ -391,6 +409,9 @@ void SarvelDunakApp::load_settings() {
     form.extras.fabrication = settings.value(settings_key(sarvel::FABRICATION_CHECK), false).toBool();
     text(sarvel::LENGTH_TOL_FIELD, form.extras.length_tol);
     text(sarvel::ANGLE_TOL_FIELD, form.extras.angle_tol);
+    form.extras.one_sided = settings.value(settings_key(sarvel::ONE_SIDED_CHECK), false).toBool();
+    text(sarvel::STRUT_WIDTH_FIELD, form.extras.strut_width);
+    text(sarvel::HUB_OFFSET_FIELD, form.extras.hub_offset);
     form.extras.gltf = settings.value(settings_key(sarvel::GLTF_CHECK), false).toBool();
     set_form(form);
 }
@@ -400,6 +421,8 @@ void SarvelDunakApp::mark_field(const QString& label) {
     if (auto it = entries.find(label); it != entries.end()) entry = it->second;
     if (label == QString::fromUtf8(sarvel::LENGTH_TOL_FIELD.label)) entry = length_tol_entry;
     if (label == QString::fromUtf8(sarvel::ANGLE_TOL_FIELD.label)) entry = angle_tol_entry;
+    if (label == QString::fromUtf8(sarvel::STRUT_WIDTH_FIELD.label)) entry = strut_width_entry;
+    if (label == QString::fromUtf8(sarvel::HUB_OFFSET_FIELD.label)) entry = hub_offset_entry;
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
@@ -407,6 +430,8 @@ void SarvelDunakApp::clear_marks() {
     for (const auto& [label, entry] : entries) entry->setStyleSheet(QString());
     length_tol_entry->setStyleSheet(QString());
     angle_tol_entry->setStyleSheet(QString());
+    strut_width_entry->setStyleSheet(QString());
+    hub_offset_entry->setStyleSheet(QString());
 }
 
 void SarvelDunakApp::run_program() {

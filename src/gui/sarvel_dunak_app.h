@@ -89,6 +89,9 @@ public:
     QCheckBox* fabrication_check = nullptr;
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* one_sided_check = nullptr;
+    QLineEdit* strut_width_entry = nullptr;
+    QLineEdit* hub_offset_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
