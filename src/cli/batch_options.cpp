@@ -46,6 +46,7 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
 bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == "--help" || arg == "-h") return &options.help;
     if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
+    if (arg == ONE_SIDED_CHECK.option) return &options.form.extras.one_sided;
     if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
     if (arg == "--yes") return &options.yes;
     if (arg == "--sweep") return &options.sweep.sweep;
@@ -57,6 +58,8 @@ std::string* value_option(BatchOptions& options, const std::string& name) {
     if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
     if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
     if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
+    if (name == STRUT_WIDTH_FIELD.option) return &options.form.extras.strut_width;
+    if (name == HUB_OFFSET_FIELD.option) return &options.form.extras.hub_offset;
     for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
         if (name == FORM_FIELDS[f].option) return &options.form.texts[f];
     }
@@ -82,6 +85,11 @@ std::string batch_usage() {
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
     for (const FormField* f : {&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD}) {
+        u += usage_row(std::string("  ") + f->option + " VREDNOST",
+                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
+    u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
+    for (const FormField* f : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
         u += usage_row(std::string("  ") + f->option + " VREDNOST",
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }
