@@ -76,23 +76,44 @@ void deck_line(std::string& out, std::initializer_list<double> values) {
     out.push_back('\n');
 }
 
-void deck_elements(std::string& out, const StructureSettings& s, const FrameModel& f) {
+// Beam elements per strut in the deck: CalculiX expands each beam element
+// into one brick whose field along the beam is quadratic, which a single
+// element per strut would make several times too stiff in bending.
+constexpr int DECK_DIVISIONS = 4;
+
+// The inner nodes of the divided struts, numbered after the connectors, and
+// the elements: B31 (two nodes) for rectangles, B32R (three) for tubes.
+void deck_beams(std::string& out, const StructureSettings& s, const FrameModel& f) {
     const Section& x = s.section;
-    if (s.hubs == HubKind::pinned) {
-        out += "*ELEMENT, TYPE=T3D2, ELSET=STAPOVI\n";
-        for (std::size_t e = 0; e < f.members.size(); ++e) {
-            deck_line(out, {double(e + 1), double(f.members[e].nodes[0] + 1), double(f.members[e].nodes[1] + 1)});
+    const int per = x.tube ? 2 * DECK_DIVISIONS : DECK_DIVISIONS;  // node steps along a strut
+    std::size_t next = f.nodes.size();
+    std::vector<std::vector<double>> chains;  // node numbers along each strut
+    out += "*NODE, NSET=UNUTRASNJI\n";
+    for (const FrameMember& m : f.members) {
+        const Point3 a = f.nodes[m.nodes[0]], b = f.nodes[m.nodes[1]];
+        std::vector<double> chain{double(m.nodes[0] + 1)};
+        for (int k = 1; k < per; ++k) {
+            const Point3 p = a + (double(k) / per) * (b - a);
+            deck_line(out, {double(++next), p.x, p.y, p.z});
+            chain.push_back(double(next));
         }
-        out += "*SOLID SECTION, ELSET=STAPOVI, MATERIAL=MATERIJAL\n";
-        deck_line(out, {x.area});
-        return;
+        chain.push_back(double(m.nodes[1] + 1));
+        chains.push_back(chain);
     }
+    std::size_t element = 0;
     for (std::size_t e = 0; e < f.members.size(); ++e) {
         const FrameMember& m = f.members[e];
         std::string set = "S";
         set += std::to_string(e + 1);
-        out += "*ELEMENT, TYPE=B31, ELSET=" + set + "\n";
-        deck_line(out, {double(e + 1), double(m.nodes[0] + 1), double(m.nodes[1] + 1)});
+        out += std::string("*ELEMENT, TYPE=") + (x.tube ? "B32R" : "B31") + ", ELSET=" + set + "\n";
+        const std::vector<double>& c = chains[e];
+        for (int k = 0; k < DECK_DIVISIONS; ++k) {
+            if (x.tube) {
+                deck_line(out, {double(++element), c[2 * k], c[2 * k + 1], c[2 * k + 2]});
+            } else {
+                deck_line(out, {double(++element), c[k], c[k + 1]});
+            }
+        }
         out += "*BEAM SECTION, ELSET=" + set + ", MATERIAL=MATERIJAL, SECTION=" + (x.tube ? "PIPE" : "RECT") + "\n";
         if (x.tube) {
             deck_line(out, {x.d / 2.0, x.t});
@@ -102,6 +123,19 @@ void deck_elements(std::string& out, const StructureSettings& s, const FrameMode
         const Point3 y = member_axes(f.nodes[m.nodes[0]], f.nodes[m.nodes[1]], m.up)[1];
         deck_line(out, {y.x, y.y, y.z});
     }
+}
+
+void deck_elements(std::string& out, const StructureSettings& s, const FrameModel& f) {
+    if (s.hubs != HubKind::pinned) {
+        deck_beams(out, s, f);
+        return;
+    }
+    out += "*ELEMENT, TYPE=T3D2, ELSET=STAPOVI\n";
+    for (std::size_t e = 0; e < f.members.size(); ++e) {
+        deck_line(out, {double(e + 1), double(f.members[e].nodes[0] + 1), double(f.members[e].nodes[1] + 1)});
+    }
+    out += "*SOLID SECTION, ELSET=STAPOVI, MATERIAL=MATERIJAL\n";
+    deck_line(out, {s.section.area});
 }
 
 void deck_step(std::string& out, const std::vector<Point3>& load, std::size_t set) {
@@ -116,7 +150,7 @@ void deck_step(std::string& out, const std::vector<Point3>& load, std::size_t se
         }
     }
     if (!any) out += "1, 3, 0\n";
-    out += "*NODE PRINT, NSET=NALL\nU\n*END STEP\n";
+    out += "*NODE PRINT, NSET=CVOROVI\nU\n*END STEP\n";
 }
 
 }  // namespace
@@ -188,7 +222,7 @@ std::string structure_inp_text(const StructureSettings& s, const StructureCheck&
         out += std::string("** Sarvel Dunak, staticka provera: ") +
                (s.hubs == HubKind::pinned ? "resetka sa zglobnim cvorovima" : "kruti okvir") + "\n";
     }
-    out += "** Jedinice: kN, m\n*HEADING\nSarvel Dunak, staticka provera\n*NODE, NSET=NALL\n";
+    out += "** Jedinice: kN, m\n*HEADING\nSarvel Dunak, staticka provera\n*NODE, NSET=CVOROVI\n";
     for (std::size_t i = 0; i < f.nodes.size(); ++i) deck_line(out, {double(i + 1), f.nodes[i].x, f.nodes[i].y, f.nodes[i].z});
     deck_elements(out, s, f);
     const double e = s.material.e * 1000.0;

@@ -28,12 +28,13 @@ std::string structure_csv_text(const FabricationPack& pack, const StructureSetti
 std::string structure_json_text(const FabricationPack& pack, const StructureSettings& settings,
                                 const StructureCheck& check);
 
-// Takes the settings and the check; gives the CalculiX input deck: the nodes,
-// T3D2 elements for pinned hubs or B31 beams each with its section
-// orientation (semi-rigid hubs are written as the rigid frame, and its first
-// comment line says so), the material, the supports and one static step per
-// combination K1, K2, K3 with its joint loads, each printing the
-// displacements of every node. Units kN and m; numbers with 14 significant
+// Takes the settings and the check; gives the CalculiX input deck: the
+// connectors as nodes 1, 2, ... (set CVOROVI), T3D2 elements for pinned hubs,
+// or for frames every strut divided into 4 beam elements (B31 for rectangles,
+// B32R for tubes) with the strut's section orientation (semi-rigid hubs are
+// written as the rigid frame, and the first comment line says so), the
+// material, the supports and one static step per combination K1, K2, K3 with
+// its joint loads, each printing the displacements of the connectors. Units kN and m; numbers with 14 significant
 // digits, so that every field fits CalculiX's 20 characters.
 std::string structure_inp_text(const StructureSettings& settings, const StructureCheck& check);
 
