@@ -42,8 +42,8 @@ std::vector<std::string> structure_log_lines(const StructureCheck& c, const Stru
     lines.push_back(c.utilisation.value > 1.0 ? "⚠️ Upozorenje: iskorišćenost " + util + " je veća od 1"
                                               : "🏗️ Najveća iskorišćenost: " + util);
     lines.push_back("📉 Najveći ugib (G + S): " + short_number(c.deflection.value * 1000.0) + " mm (čvor " +
-                    std::to_string(c.deflection.where + 1) + "), raspon/" +
-                    short_number(c.span / c.deflection.value));
+                    std::to_string(c.deflection.where + 1) + "), raspon/ugib " +
+                    (c.deflection.value > 0.0 ? std::to_string(std::llround(c.span / c.deflection.value)) : "∞"));
     const std::string lambda = stability_text(c.stability);
     lines.push_back(c.stability.factor < 1.0 ? "⚠️ Upozorenje: λ = " + lambda + " je manje od 1"
                                              : "🔁 λ = " + lambda);

@@ -19,6 +19,8 @@ struct StructureOptions {
     std::string gp = "0.25";            // cladding, kN/m²
     std::string sk = "1.0";             // ground snow, kN/m²
     std::string qp = "0.5";             // peak wind pressure, kN/m²
+
+    friend bool operator==(const StructureOptions&, const StructureOptions&) = default;
 };
 
 enum class HubKind { pinned, rigid, semi_rigid };

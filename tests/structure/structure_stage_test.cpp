@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/processing_run.h"
+#include "run/processing_run.h"
 #include "common/number_format.h"
 #include "fabrication/pack.h"
 #include "structure/structure.h"
@@ -144,6 +144,7 @@ TEST_F(DefaultDomeStructure, StageWritesItsThreeFilesAndShortLines) {
     EXPECT_EQ(log[1], "✅ Sačuvan: " + out.file("kupola_statika.json"));
     EXPECT_EQ(log[2], "✅ Sačuvan: " + out.file("kupola_statika.inp"));
     EXPECT_EQ(log[3], "🏗️ Najveća iskorišćenost: 0.479 (štap 144, K1)");
+    EXPECT_EQ(log[4], "📉 Najveći ugib (G + S): 5.031 mm (čvor 21), raspon/ugib 1590");
     // The hinged dome snaps through below the design load: said as a warning.
     EXPECT_EQ(log[5].rfind("⚠️ Upozorenje: λ = 0.819 (čvorni oblik, čvorovi ", 0), 0u) << log[5];
     EXPECT_EQ(log[7].rfind("⚖️ Masa štapova: 551.9", 0), 0u) << log[7];
@@ -247,6 +248,40 @@ TEST(StructureMechanism, DomeOnOnePointFailsNamingFreeConnectorsAndWritesNothing
         EXPECT_NE(what.find("slobodni čvorovi: "), std::string::npos) << what;
     }
     EXPECT_EQ(testing::entries_in(out.path()), 0u);
+}
+
+// A run asked for the check writes its three files after the others and ends
+// with its lines; a bad setting or a mechanism ends the run with one line.
+TEST(StructureRun, RunWritesTheCheckOnlyWhenAskedAndFailsCleanly) {
+    struct Case {
+        const char* z_cut;
+        const char* section;
+        bool ok;
+        const char* last_line;  // its start
+        std::size_t files;      // in the folder afterwards
+    };
+    for (const Case& c : {Case{"2.0", "rect:45:95", true, "✅ Gotovo!", 11},
+                          Case{"2.0", "rect:45", false, "❌ Greška: --section: presek mora biti rect:B:H", 0},
+                          Case{"0", "rect:45:95", false, "❌ Greška: oslonci ne drže konstrukciju (mehanizam", 8}}) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        FormSnapshot form = default_form();
+        form.texts[ZCUT_FIELD] = c.z_cut;
+        form.extras.structure = true;
+        form.extras.structure_options.joints = "pinned";
+        form.extras.structure_options.section = c.section;
+        std::vector<std::string> log;
+        RunResult result;
+        EXPECT_EQ(run_processing(form, [&](const std::string& l) { log.push_back(l); }, &result), c.ok);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().rfind(c.last_line, 0), 0u) << log.back();
+        EXPECT_EQ(testing::entries_in(dir.path()), c.files) << c.z_cut << " " << c.section;
+        if (c.ok) {
+            ASSERT_TRUE(result.structure.has_value());
+            EXPECT_NEAR(result.structure->stability.factor, 0.82, 0.005);
+            EXPECT_EQ(result.written_files.back(), (dir.path() / "sarvel_dunak_ellipse_statika.inp").string());
+        }
+    }
 }
 
 }  // namespace
