@@ -125,7 +125,10 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
         EXPECT_NO_THROW(parse_form(form));
     }
     FormSnapshot form = default_form();
-    form.extras = {true, " 0 ", "2.5", true};
+    form.extras.fabrication = true;
+    form.extras.length_tol = " 0 ";
+    form.extras.angle_tol = "2.5";
+    form.extras.gltf = true;
     const RunParameters p = parse_form(form);
     EXPECT_TRUE(p.fabrication);
     EXPECT_EQ(p.length_tol, 0.0);
