@@ -64,10 +64,10 @@ struct ExtraOutputs {
     bool fabrication = false;                              // the fabrication pack
     std::string length_tol = LENGTH_TOL_FIELD.default_text;  // its strut length tolerance, metres
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;    // its connector angle tolerance, degrees
-    bool one_sided = false;                                // its panels have one good face
-    std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // millimetres
-    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // millimetres
     bool gltf = false;                                     // the binary glTF model
+    bool one_sided = false;                                // the pack's panels have one good face
+    std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // the pack's strut width, millimetres
+    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // the pack's hub offset, millimetres
 
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
@@ -104,10 +104,10 @@ struct RunParameters {
     bool fabrication = false;
     double length_tol = 0.001;  // read only when fabrication is on
     double angle_tol = 0.5;     // read only when fabrication is on
-    bool one_sided = false;     // the rest only when fabrication is on
+    bool gltf = false;
+    bool one_sided = false;     // these three read only when fabrication is on
     double strut_width = 0.0;   // millimetres
     double hub_offset = 0.0;    // millimetres
-    bool gltf = false;
 };
 
 // A field that does not parse: the text names the field and the reason, label

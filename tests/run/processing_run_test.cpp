@@ -107,7 +107,7 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
         form.extras.fabrication = true;
         pack = run(form);
     }
-    ASSERT_EQ(pack.size(), plain.size() + 8);
+    ASSERT_EQ(pack.size(), plain.size() + 10);
     // The same lines up to the line drawing, then one line per file written,
     // the summary, and the last line.
     EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 1, pack.begin()));
@@ -120,10 +120,12 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     EXPECT_EQ(pack[first + 5].rfind("🔩 Čvorovi: 85 u ", 0), 0u) << pack[first + 5];
     EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
     EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
+    EXPECT_EQ(pack[first + 8], "✅ Sačuvan: sarvel_dunak_ellipse_delovi.csv");
+    EXPECT_EQ(pack[first + 9], "✅ Sačuvan: sarvel_dunak_ellipse_hubs.scad");
     EXPECT_EQ(pack.back(), "✅ Gotovo!");
 
     EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
-    EXPECT_EQ(testing::entries_in(pack_dir.path()), 12u);
+    EXPECT_EQ(testing::entries_in(pack_dir.path()), 14u);
     for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
@@ -256,6 +258,33 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
     EXPECT_EQ(p.length_tol, 0.0);
     EXPECT_EQ(p.angle_tol, 2.5);
     EXPECT_TRUE(p.gltf);
+}
+
+TEST(ProcessingRun, BadStrutWidthOrHubOffsetFailsNamingTheFieldBeforeWriting) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    for (const std::string text : {"", "-1", "20mm", "inf", "nan", "2,5"}) {
+        for (const FormField* field : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
+            FormSnapshot form = default_form();
+            form.extras.fabrication = true;
+            (field == &STRUT_WIDTH_FIELD ? form.extras.strut_width : form.extras.hub_offset) = text;
+            const auto lines = run(form);
+            ASSERT_EQ(lines.size(), 1u) << field->label << " '" << text << "'";
+            EXPECT_EQ(lines[0].rfind(std::string("❌ Greška: polje \"") + field->label + "\"", 0), 0u) << lines[0];
+            EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+            form.extras.fabrication = false;
+            EXPECT_NO_THROW(parse_form(form));
+        }
+    }
+    FormSnapshot form = default_form();
+    form.extras.fabrication = true;
+    form.extras.one_sided = true;
+    form.extras.strut_width = "25.5";
+    form.extras.hub_offset = " 40 ";
+    const RunParameters p = parse_form(form);
+    EXPECT_TRUE(p.one_sided);
+    EXPECT_EQ(p.strut_width, 25.5);
+    EXPECT_EQ(p.hub_offset, 40.0);
 }
 
 TEST(ProcessingRun, AcceptedNumberForms) {
