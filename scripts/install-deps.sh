@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libtinygltf-dev nlohmann-json3-dev
   python3 python3-ezdxf
+  openscad
   assimp-utils admesh
   clang-14 libclang-rt-14-dev
 )
