@@ -87,6 +87,21 @@ void check_output_name(const std::string& typed, const std::string& obj_path) {
     }
 }
 
+// The structural check's settings; a value that does not parse throws
+// FieldError naming the control its option belongs to.
+StructureSettings structure_field(const StructureOptions& options) {
+    try {
+        return parse_structure_options(options);
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        for (const FormField* f : {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD,
+                                   &SK_FIELD, &QP_FIELD}) {
+            if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
+        }
+        throw FieldError(STRUCTURE_CHECK.label, what);
+    }
+}
+
 }  // namespace
 
 RunParameters parse_form(const FormSnapshot& form) {
@@ -114,6 +129,8 @@ RunParameters parse_form(const FormSnapshot& form) {
         p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
     }
     p.gltf = form.extras.gltf;
+    p.structure = form.extras.structure;
+    if (p.structure) p.structure_settings = structure_field(form.extras.structure_options);
     return p;
 }
 
