@@ -97,6 +97,25 @@ TEST_F(Gui, ExtraOutputsStartOffAndReachTheSnapshot) {
     EXPECT_TRUE(extras.gltf);
 }
 
+TEST_F(Gui, PartControlsFollowTheFabricationBoxAndReachTheSnapshot) {
+    EXPECT_EQ(app_->one_sided_check->text(), QStringLiteral("Jednostrane ploče"));
+    EXPECT_FALSE(app_->one_sided_check->isEnabled());
+    EXPECT_FALSE(app_->strut_width_entry->isEnabled());
+    EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
+    EXPECT_EQ(app_->strut_width_entry->text(), QStringLiteral("0"));
+    app_->fabrication_check->setChecked(true);
+    EXPECT_TRUE(app_->one_sided_check->isEnabled());
+    EXPECT_TRUE(app_->strut_width_entry->isEnabled());
+    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    app_->one_sided_check->setChecked(true);
+    app_->strut_width_entry->setText(QStringLiteral("18"));
+    app_->hub_offset_entry->setText(QStringLiteral("40"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.one_sided);
+    EXPECT_EQ(extras.strut_width, "18");
+    EXPECT_EQ(extras.hub_offset, "40");
+}
+
 TEST_F(Gui, PressWithDefaultsLogsStepsAndWritesObj) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
