@@ -31,6 +31,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QGridLayout;
+class QVBoxLayout;
 class QObject;
 class QLabel;
 class QPlainTextEdit;
@@ -97,6 +98,18 @@ public:
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
+    // The structural check, off at start, with its controls (enabled only
+    // while it is checked): hub kind (zglobni, kruti, polukruti with the
+    // spring K), supports, material, section and the three loads.
+    QCheckBox* structure_check = nullptr;
+    QComboBox* hubs_combo = nullptr;
+    QLineEdit* spring_entry = nullptr;  // enabled only for semi-rigid hubs
+    QComboBox* supports_combo = nullptr;
+    QComboBox* material_combo = nullptr;
+    QLineEdit* section_entry = nullptr;
+    QLineEdit* gp_entry = nullptr;
+    QLineEdit* sk_entry = nullptr;
+    QLineEdit* qp_entry = nullptr;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
@@ -143,6 +156,14 @@ private:
     void add_field_rows(QGridLayout* grid, int& row);
     void add_colour_row(QGridLayout* grid, int& row);
     void add_extras_row(QGridLayout* grid, int& row);
+    void add_structure_controls(QVBoxLayout* column, QWidget* parent);
+    // The structural check's settings to and from its controls.
+    sarvel::StructureOptions structure_controls() const;
+    void set_structure_controls(const sarvel::StructureOptions& options);
+    // The text entries of the structural check.
+    std::array<QLineEdit*, 5> structure_entries() const {
+        return {spring_entry, section_entry, gp_entry, sk_entry, qp_entry};
+    }
     void add_button_row(QGridLayout* grid, int& row);
     void add_log_area(QGridLayout* grid, int& row);
     // Enter in a field runs, an edit clears its mark; Ctrl+R, Esc, Ctrl+Q.
