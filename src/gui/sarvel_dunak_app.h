@@ -146,6 +146,10 @@ public:
     QAction* side_action = nullptr;
     QAction* three_quarter_action = nullptr;
     QAction* wireframe_action = nullptr;  // checkable: the wireframe instead of the surface
+    // Checkable: the struts in utilisation colours (after a run with the
+    // structural check), with the colour scale in place of the type legend.
+    QAction* utilisation_action = nullptr;
+    QLabel* utilisation_scale = nullptr;
     DomeView* view = nullptr;
     QTableWidget* legend = nullptr;
     QLabel* status_label = nullptr;
@@ -181,6 +185,8 @@ private:
     bool close_requested();
     void legend_selection_changed();
     void triangle_picked(std::optional<std::size_t> triangle);
+    void strut_picked(std::optional<std::size_t> strut);
+    void set_utilisation_mode(bool on);
 
     bool run_active_ = false;
     bool close_pending_ = false;
