@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plan/cutting_stock.h"
+#include "plan/plan_check.h"
+
+namespace sarvel {
+using testing::expect_sound_plan;
+
+TEST(CuttingStock, HandMadeCasesReachTheirKnownOptimum) {
+    struct Case {
+        std::vector<CutPiece> pieces;
+        double stock, kerf;
+        std::size_t boards;
+    };
+    const std::vector<Case> cases = {
+        {{{"A1", 1000, 3}}, 3000, 0, 1},  // exactly one board
+        {{{"A1", 1000, 3}}, 3000, 3, 2},  // the kerf pushes the third piece off
+        {{{"A1", 997, 3}}, 3000, 3, 1},   // cut + kerf fills the board exactly
+        // First fit decreasing takes 3 boards (700+700, 600+600+..., ...); two suffice.
+        {{{"A1", 700, 2}, {"B1", 600, 2}, {"C1", 400, 2}, {"D1", 300, 2}}, 2000, 0, 2},
+        {{{"A1", 2500, 1}, {"B1", 400, 5}}, 3000, 3, 2},
+    };
+    for (const Case& c : cases) {
+        const StockPlan plan = plan_stock(c.pieces, c.stock, c.kerf);
+        EXPECT_EQ(plan.boards, c.boards) << c.pieces.front().name << " " << c.stock;
+        expect_sound_plan(c.pieces, c.stock, c.kerf, plan);
+    }
+}
+
+TEST(CuttingStock, ABoardShorterThanAPieceIsUnusableAndBadValuesThrow) {
+    const StockPlan plan = plan_stock({{"A1", 2500, 2}}, 2400, 3);
+    EXPECT_FALSE(plan.usable);
+    EXPECT_EQ(plan.boards, 0u);
+    EXPECT_THROW(plan_stock({{"A1", 100, 1}}, 0, 3), std::invalid_argument);
+    EXPECT_THROW(plan_stock({{"A1", 100, 1}}, 3000, -1), std::invalid_argument);
+    EXPECT_THROW(plan_stock({{"A1", 0, 1}}, 3000, 3), std::invalid_argument);
+    EXPECT_THROW(plan_stock({{"A1", 100, 1}}, NAN, 3), std::invalid_argument);
+}
+
+// Many distinct lengths: too many patterns to enumerate, so the patterns come
+// from column generation, whose bound still proves the count.
+TEST(CuttingStock, ColumnGenerationProvesManyDistinctLengths) {
+    std::vector<CutPiece> pieces;
+    for (int i = 0; i < 60; ++i) pieces.push_back({"P" + std::to_string(i), 300.0 + 7.3 * i, std::size_t(1 + i % 4)});
+    for (double stock : {2400.0, 3000.0, 3600.0}) expect_sound_plan(pieces, stock, 3, plan_stock(pieces, stock, 3));
+}
+
+}  // namespace sarvel
