@@ -46,6 +46,7 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
 bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == "--help" || arg == "-h") return &options.help;
     if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
+    if (arg == ONE_SIDED_CHECK.option) return &options.form.extras.one_sided;
     if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
     if (arg == STRUCTURE_CHECK.option) return &options.form.extras.structure;
     if (arg == "--yes") return &options.yes;
@@ -58,6 +59,8 @@ std::string* value_option(BatchOptions& options, const std::string& name) {
     if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
     if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
     if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
+    if (name == STRUT_WIDTH_FIELD.option) return &options.form.extras.strut_width;
+    if (name == HUB_OFFSET_FIELD.option) return &options.form.extras.hub_offset;
     StructureOptions& s = options.form.extras.structure_options;
     const std::pair<const FormField*, std::string*> structure[] = {
         {&JOINTS_FIELD, &s.joints}, {&SUPPORTS_FIELD, &s.supports}, {&SECTION_FIELD, &s.section},
@@ -90,6 +93,11 @@ std::string batch_usage() {
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
     for (const FormField* f : {&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD}) {
+        u += usage_row(std::string("  ") + f->option + " VREDNOST",
+                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
+    u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
+    for (const FormField* f : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
         u += usage_row(std::string("  ") + f->option + " VREDNOST",
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }

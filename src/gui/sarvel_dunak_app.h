@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "run/form.h"
 #include "run/processing_run.h"
@@ -97,10 +99,28 @@ public:
     QCheckBox* fabrication_check = nullptr;
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* one_sided_check = nullptr;
+    QLineEdit* strut_width_entry = nullptr;
+    QLineEdit* hub_offset_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
-    // The structural check, off at start, with its controls (enabled only
-    // while it is checked): hub kind (zglobni, kruti, polukruti with the
-    // spring K), supports, material, section and the three loads.
+    // Every text field and check box of the extra outputs beside the form,
+    // with the member of ExtraOutputs it holds: the snapshot, the settings,
+    // the marks and the keys go through these lists.
+    struct ExtraEntry {
+        const sarvel::FormField* field;
+        std::string sarvel::ExtraOutputs::*value;
+        QLineEdit* entry;
+    };
+    struct ExtraCheck {
+        const sarvel::FormField* field;
+        bool sarvel::ExtraOutputs::*value;
+        QCheckBox* box;
+    };
+    std::vector<ExtraEntry> extra_entries;
+    std::vector<ExtraCheck> extra_checks;
+    // The structural check, off at start (in extra_checks), with its controls
+    // (enabled only while it is checked): hub kind (zglobni, kruti, polukruti
+    // with the spring K), supports, material, section and the three loads.
     QCheckBox* structure_check = nullptr;
     QComboBox* hubs_combo = nullptr;
     QLineEdit* spring_entry = nullptr;  // enabled only for semi-rigid hubs

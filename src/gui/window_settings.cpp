@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QVariant>
+#include <array>
+#include <utility>
 
 #include "gui/sarvel_dunak_app.h"
 
@@ -22,9 +24,9 @@ QString settings_key(const sarvel::FormField& field) {
 // its option text).
 template <typename Options>
 auto structure_texts(Options& o) {
-    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},     std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
-                      std::pair{&sarvel::SECTION_FIELD, &o.section},   std::pair{&sarvel::MATERIAL_FIELD, &o.material},
-                      std::pair{&sarvel::GP_FIELD, &o.gp},             std::pair{&sarvel::SK_FIELD, &o.sk},
+    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},   std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
+                      std::pair{&sarvel::SECTION_FIELD, &o.section}, std::pair{&sarvel::MATERIAL_FIELD, &o.material},
+                      std::pair{&sarvel::GP_FIELD, &o.gp},           std::pair{&sarvel::SK_FIELD, &o.sk},
                       std::pair{&sarvel::QP_FIELD, &o.qp}};
 }
 
@@ -67,11 +69,8 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
         form.texts[i] = entries[i]->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
-    form.extras.fabrication = fabrication_check->isChecked();
-    form.extras.length_tol = length_tol_entry->text().toStdString();
-    form.extras.angle_tol = angle_tol_entry->text().toStdString();
-    form.extras.gltf = gltf_check->isChecked();
-    form.extras.structure = structure_check->isChecked();
+    for (const ExtraEntry& e : extra_entries) form.extras.*e.value = e.entry->text().toStdString();
+    for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
     form.extras.structure_options = structure_controls();
     return form;
 }
@@ -81,11 +80,8 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
         entries[i]->setText(QString::fromStdString(form.texts[i]));
     }
     color_combo->setCurrentIndex(form.color_position);
-    fabrication_check->setChecked(form.extras.fabrication);
-    length_tol_entry->setText(QString::fromStdString(form.extras.length_tol));
-    angle_tol_entry->setText(QString::fromStdString(form.extras.angle_tol));
-    gltf_check->setChecked(form.extras.gltf);
-    structure_check->setChecked(form.extras.structure);
+    for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(form.extras.*e.value));
+    for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
     set_structure_controls(form.extras.structure_options);
 }
 
@@ -96,12 +92,11 @@ void SarvelDunakApp::save_settings() const {
         settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
     }
     settings.setValue(QStringLiteral("forma/boja"), form.color_position);
-    settings.setValue(settings_key(sarvel::FABRICATION_CHECK), form.extras.fabrication);
-    settings.setValue(settings_key(sarvel::LENGTH_TOL_FIELD), QString::fromStdString(form.extras.length_tol));
-    settings.setValue(settings_key(sarvel::ANGLE_TOL_FIELD), QString::fromStdString(form.extras.angle_tol));
-    settings.setValue(settings_key(sarvel::GLTF_CHECK), form.extras.gltf);
-    settings.setValue(settings_key(sarvel::STRUCTURE_CHECK), form.extras.structure);
-    const sarvel::StructureOptions& o = form.extras.structure_options;
+    for (const ExtraEntry& e : extra_entries) {
+        settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
+    }
+    for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
+    sarvel::StructureOptions o = form.extras.structure_options;
     for (const auto& [field, value] : structure_texts(o)) {
         settings.setValue(settings_key(*field), QString::fromStdString(*value));
     }
@@ -118,11 +113,10 @@ void SarvelDunakApp::load_settings() {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
     const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
     if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
-    form.extras.fabrication = settings.value(settings_key(sarvel::FABRICATION_CHECK), false).toBool();
-    text(sarvel::LENGTH_TOL_FIELD, form.extras.length_tol);
-    text(sarvel::ANGLE_TOL_FIELD, form.extras.angle_tol);
-    form.extras.gltf = settings.value(settings_key(sarvel::GLTF_CHECK), false).toBool();
-    form.extras.structure = settings.value(settings_key(sarvel::STRUCTURE_CHECK), false).toBool();
+    for (const ExtraEntry& e : extra_entries) text(*e.field, form.extras.*e.value);
+    for (const ExtraCheck& c : extra_checks) {
+        form.extras.*c.value = settings.value(settings_key(*c.field), false).toBool();
+    }
     for (const auto& [field, value] : structure_texts(form.extras.structure_options)) text(*field, *value);
     set_form(form);
 }
@@ -132,19 +126,21 @@ void SarvelDunakApp::mark_field(const QString& label) {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
         if (label == QString::fromUtf8(sarvel::FORM_FIELDS[i].label)) entry = entries[i];
     }
-    if (label == QString::fromUtf8(sarvel::LENGTH_TOL_FIELD.label)) entry = length_tol_entry;
-    if (label == QString::fromUtf8(sarvel::ANGLE_TOL_FIELD.label)) entry = angle_tol_entry;
-    if (label == QString::fromUtf8(sarvel::JOINTS_FIELD.label)) entry = spring_entry;
-    if (label == QString::fromUtf8(sarvel::SECTION_FIELD.label)) entry = section_entry;
-    if (label == QString::fromUtf8(sarvel::GP_FIELD.label)) entry = gp_entry;
-    if (label == QString::fromUtf8(sarvel::SK_FIELD.label)) entry = sk_entry;
-    if (label == QString::fromUtf8(sarvel::QP_FIELD.label)) entry = qp_entry;
+    for (const ExtraEntry& e : extra_entries) {
+        if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
+    }
+    const std::pair<const sarvel::FormField*, QLineEdit*> structure[] = {
+        {&sarvel::JOINTS_FIELD, spring_entry}, {&sarvel::SECTION_FIELD, section_entry},
+        {&sarvel::GP_FIELD, gp_entry},         {&sarvel::SK_FIELD, sk_entry},
+        {&sarvel::QP_FIELD, qp_entry}};
+    for (const auto& [field, structure_entry] : structure) {
+        if (label == QString::fromUtf8(field->label)) entry = structure_entry;
+    }
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
 void SarvelDunakApp::clear_marks() {
     for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
-    length_tol_entry->setStyleSheet(QString());
-    angle_tol_entry->setStyleSheet(QString());
+    for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
     for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
 }

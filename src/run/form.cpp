@@ -48,6 +48,20 @@ double tolerance_field(const FormField& field, const std::string& text) {
     return value;
 }
 
+// A width in millimetres: a finite real of 0 or more.
+double millimetre_field(const FormField& field, const std::string& text) {
+    double value = 0.0;
+    try {
+        value = parse_real(text);
+    } catch (const NumberError& e) {
+        throw field_error(field.label, real_failure(text, e));
+    }
+    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
+        throw field_error(field.label, "mora biti konačan broj milimetara veći ili jednak nuli: '" + text + "'");
+    }
+    return value;
+}
+
 std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
     try {
         return parse_int(form.texts[field]);
@@ -110,6 +124,9 @@ RunParameters parse_form(const FormSnapshot& form) {
     if (p.fabrication) {
         p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
+        p.one_sided = form.extras.one_sided;
+        p.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);
+        p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
     }
     p.gltf = form.extras.gltf;
     p.structure = form.extras.structure;

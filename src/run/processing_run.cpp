@@ -134,9 +134,11 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 "izrada",
                 [&] {
                     fabrication_main_function(computed.surface, computed.analysis,
-                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol}, log);
+                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
+                                               p.strut_width, p.hub_offset},
+                                              log);
                 },
-                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json});
+                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
         }
         if (p.gltf) {
             const std::string glb_path = extension_stem(p.filename) + ".glb";
