@@ -118,9 +118,9 @@ public:
     };
     std::vector<ExtraEntry> extra_entries;
     std::vector<ExtraCheck> extra_checks;
-    // The structural check, off at start (in extra_checks), with its controls
-    // (enabled only while it is checked): hub kind (zglobni, kruti, polukruti
-    // with the spring K), supports, material, section and the three loads.
+    // The structural check, off at start, with its controls (enabled only
+    // while it is checked): hub kind (zglobni, kruti, polukruti with the
+    // spring K), supports, material, section and the three loads.
     QCheckBox* structure_check = nullptr;
     QComboBox* hubs_combo = nullptr;
     QLineEdit* spring_entry = nullptr;  // enabled only for semi-rigid hubs

@@ -128,7 +128,7 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
                     {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
     extras_layout->addStretch(1);
     add_structure_controls(extras_column, extras_row);
-    extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &ExtraOutputs::structure, structure_check});
+    extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &sarvel::ExtraOutputs::structure, structure_check});
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
 }

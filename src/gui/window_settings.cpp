@@ -3,8 +3,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QVariant>
-#include <array>
-#include <utility>
 
 #include "gui/sarvel_dunak_app.h"
 
@@ -24,9 +22,9 @@ QString settings_key(const sarvel::FormField& field) {
 // its option text).
 template <typename Options>
 auto structure_texts(Options& o) {
-    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},   std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
-                      std::pair{&sarvel::SECTION_FIELD, &o.section}, std::pair{&sarvel::MATERIAL_FIELD, &o.material},
-                      std::pair{&sarvel::GP_FIELD, &o.gp},           std::pair{&sarvel::SK_FIELD, &o.sk},
+    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},     std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
+                      std::pair{&sarvel::SECTION_FIELD, &o.section},   std::pair{&sarvel::MATERIAL_FIELD, &o.material},
+                      std::pair{&sarvel::GP_FIELD, &o.gp},             std::pair{&sarvel::SK_FIELD, &o.sk},
                       std::pair{&sarvel::QP_FIELD, &o.qp}};
 }
 
@@ -96,8 +94,7 @@ void SarvelDunakApp::save_settings() const {
         settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
     }
     for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
-    sarvel::StructureOptions o = form.extras.structure_options;
-    for (const auto& [field, value] : structure_texts(o)) {
+    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) {
         settings.setValue(settings_key(*field), QString::fromStdString(*value));
     }
 }
@@ -129,13 +126,11 @@ void SarvelDunakApp::mark_field(const QString& label) {
     for (const ExtraEntry& e : extra_entries) {
         if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
     }
-    const std::pair<const sarvel::FormField*, QLineEdit*> structure[] = {
-        {&sarvel::JOINTS_FIELD, spring_entry}, {&sarvel::SECTION_FIELD, section_entry},
-        {&sarvel::GP_FIELD, gp_entry},         {&sarvel::SK_FIELD, sk_entry},
-        {&sarvel::QP_FIELD, qp_entry}};
-    for (const auto& [field, structure_entry] : structure) {
-        if (label == QString::fromUtf8(field->label)) entry = structure_entry;
-    }
+    if (label == QString::fromUtf8(sarvel::JOINTS_FIELD.label)) entry = spring_entry;
+    if (label == QString::fromUtf8(sarvel::SECTION_FIELD.label)) entry = section_entry;
+    if (label == QString::fromUtf8(sarvel::GP_FIELD.label)) entry = gp_entry;
+    if (label == QString::fromUtf8(sarvel::SK_FIELD.label)) entry = sk_entry;
+    if (label == QString::fromUtf8(sarvel::QP_FIELD.label)) entry = qp_entry;
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
