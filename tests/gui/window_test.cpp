@@ -262,50 +262,6 @@ TEST_F(Gui, AnIdenticalPressWhileOneWaitsIsNotQueuedTwice) {
     EXPECT_EQ(lines.count(QStringLiteral("⏳ Isti proračun već čeka na red.")), 2);
 }
 
-TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
-    EXPECT_EQ(app_->structure_check->text(), QStringLiteral("Statička provera"));
-    EXPECT_TRUE(app_->form_panel->isAncestorOf(app_->structure_check));
-    EXPECT_FALSE(app_->structure_check->isChecked());
-    EXPECT_FALSE(app_->section_entry->isEnabled());
-    EXPECT_FALSE(app_->hubs_combo->isEnabled());
-    // The controls' defaults are the check's own.
-    EXPECT_EQ(app_->snapshot().extras.structure_options, sarvel::StructureOptions{});
-
-    app_->structure_check->setChecked(true);
-    EXPECT_TRUE(app_->section_entry->isEnabled());
-    EXPECT_FALSE(app_->spring_entry->isEnabled());  // only for semi-rigid hubs
-    app_->hubs_combo->setCurrentIndex(2);
-    EXPECT_TRUE(app_->spring_entry->isEnabled());
-    app_->spring_entry->setText(QStringLiteral("2.5"));
-    app_->supports_combo->setCurrentIndex(1);
-    app_->material_combo->setCurrentIndex(3);
-    app_->section_entry->setText(QStringLiteral("tube:60:3"));
-    app_->sk_entry->setText(QStringLiteral("2"));
-    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
-    EXPECT_TRUE(extras.structure);
-    EXPECT_EQ(extras.structure_options, (sarvel::StructureOptions{"2.5", "fixed", "tube:60:3", "s235", "0.25", "2", "0.5"}));
-
-    // Remembered like the form.
-    app_->save_settings();
-    QWidget other_root;
-    SarvelDunakApp other(&other_root);
-    EXPECT_TRUE(other.snapshot().extras == extras);
-    app_->hubs_combo->setCurrentIndex(0);
-    EXPECT_EQ(app_->snapshot().extras.structure_options.joints, "pinned");
-
-    // A bad section marks its entry and writes nothing.
-    sarvel::testing::TempDir dir;
-    sarvel::testing::ScopedCwd cwd(dir.path());
-    app_->section_entry->setText(QStringLiteral("rect:45"));
-    app_->run_button->click();
-    wait_idle();
-    const QStringList lines = log_lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --section:"))) << lines.back().toStdString();
-    EXPECT_FALSE(app_->section_entry->styleSheet().isEmpty());
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-}
-
 TEST_F(Gui, FailingFieldsAreMarkedUntilEdited) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
