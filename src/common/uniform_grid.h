@@ -59,6 +59,37 @@ inline bool point_cell(const Point3& p, const Point3& origin, double inverse_siz
            cell_coordinate(p.z, origin.z, inverse_size, c.z);
 }
 
+// The cells a query around v covers: on each axis from the cell of
+// v - slack to the cell of v + slack (slack given per axis by the caller, who
+// knows its rounding bounds). False when one of those cells does not fit; lo
+// and hi are then partly set and must not be used.
+inline bool query_cells(const Point3& v, const Point3& slack, const Point3& origin, double inverse_size, Cell& lo,
+                        Cell& hi) {
+    return cell_coordinate(v.x - slack.x, origin.x, inverse_size, lo.x) &&
+           cell_coordinate(v.x + slack.x, origin.x, inverse_size, hi.x) &&
+           cell_coordinate(v.y - slack.y, origin.y, inverse_size, lo.y) &&
+           cell_coordinate(v.y + slack.y, origin.y, inverse_size, hi.y) &&
+           cell_coordinate(v.z - slack.z, origin.z, inverse_size, lo.z) &&
+           cell_coordinate(v.z + slack.z, origin.z, inverse_size, hi.z);
+}
+
+// True when the cell range from lo to hi is at most span + 1 cells wide on
+// every axis.
+inline bool spans_at_most(const Cell& lo, const Cell& hi, std::int64_t span) {
+    return (hi.x - lo.x) <= span && (hi.y - lo.y) <= span && (hi.z - lo.z) <= span;
+}
+
+// Calls visit(cell) for every cell from lo to hi, inclusive on each axis, x
+// outermost and z innermost; nothing when lo exceeds hi on an axis.
+template <typename Visit>
+void for_each_cell(const Cell& lo, const Cell& hi, Visit&& visit) {
+    for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
+        for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
+            for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) visit(Cell{cx, cy, cz});
+        }
+    }
+}
+
 // The occupied cells of a uniform grid in an open-addressing table (linear
 // probing, at most half full), each slot with two positions whose meaning is
 // the user's.

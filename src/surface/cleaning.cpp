@@ -55,52 +55,45 @@ DeduplicatedVertices deduplicate_vertices_obj2stl_exhaustive(const std::vector<P
     return result;
 }
 
+namespace {
+
+// A merged vertex and its merged index, as a bucket holds them.
+struct Member {
+    Point3 p;
+    std::size_t j;
+};
+
+// The state of the grid search for the first fit.
+//
 // The grid holds the merged vertices in cells a few times tol wide, each
 // cell's in ascending order in a bucket of its own. Raw vertex i walks the
 // buckets of the cells within reach (tol plus rounding slack), its own cell
 // first, as the earliest vertex within reach usually lies there; the first
 // vertex within reach in a bucket is that cell's earliest, and the smallest
 // over all cells is the first fit. A query that follows a close one with the
-// same buckets often settles with a single comparison (see below).
+// same buckets often settles with a single comparison (see
+// previous_answer_holds).
 //
 // Exactness: when the computed distance norm(v - m) is below tol, every
 // computed coordinate difference is below tol * (1 + 1e-15) (the square of tol
 // is a normal number, so nothing underflows on the way), and so the real
 // difference is too. The slack covers that and the rounding of v +- slack,
 // and the monotone cell function then places m inside the queried range.
-DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& vertices, double tol) {
-    if (!grid_tolerance(tol)) return deduplicate_vertices_obj2stl_exhaustive(vertices, tol);
-
+struct MergeGrid {
+    double tol = 0.0;
+    double limit = 0.0;  // squared_limit(tol)
     Point3 origin{0.0, 0.0, 0.0};
-    for (const Point3& p : vertices) {
-        if (is_finite(p)) {
-            origin = p;
-            break;
-        }
-    }
-    // Wide enough that a query usually touches one or two cells per axis,
-    // narrow enough that a bucket holds few vertices.
-    const double inverse_size = 1.0 / (tol * 4.001);
+    double inverse_size = 0.0;
     // A query reaches tol plus slack_base plus 1e-14 of its coordinate's
     // magnitude on each side.
-    const auto base = [tol](double o) { return tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(o) + tol); };
-    const Point3 slack_base{base(origin.x), base(origin.y), base(origin.z)};
-
-    // A merged vertex and its merged index, as a bucket holds them.
-    struct Member {
-        Point3 p;
-        std::size_t j;
-    };
-    DeduplicatedVertices result;
-    result.idx_map.reserve(vertices.size());
-    CellTable grid;  // slot.first: the cell's bucket
+    Point3 slack_base;
+    CellTable table;  // slot.first: the cell's bucket
     std::vector<std::vector<Member>> buckets;
     // The buckets of the cells from near_lo to near_hi, as found when the
     // table held near_cells cells.
     std::vector<std::size_t> near;
     Cell near_lo{0, 0, 0}, near_hi{-1, -1, -1};
     std::size_t near_cells = 0;
-
     // What the previous query proved while the candidate buckets stay the
     // same: every merged vertex before previous_best in them lies at a true
     // distance of at least clearance from previous_v.
@@ -108,113 +101,152 @@ DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& ver
     Point3 previous_v;
     std::size_t previous_best = 0;
     double clearance = 0.0;
+};
 
-    const double limit = squared_limit(tol);
-    for (const Point3& v : vertices) {
-        std::size_t best = NONE;
-        // norm(v - m) < tol, decided without the square root.
-        const auto within = [&](const Point3& m) { return squared_norm(v - m) < limit; };
-        // The smallest squared distance of a vertex found out of reach.
-        double nearest_out = std::numeric_limits<double>::infinity();
-        // The bucket's earliest vertex within reach, if it is earlier than best.
-        const auto walk = [&](std::size_t bucket) {
-            for (const Member& m : buckets[bucket]) {
-                if (m.j >= best) return;
-                const double s = squared_norm(v - m.p);
-                if (s < limit) {
-                    best = m.j;
-                    return;
-                }
-                nearest_out = std::min(nearest_out, s);
-            }
-        };
-        // A non-finite vertex is never within reach of anything (its
-        // differences are infinite or not a number); its range does not fit.
-        Cell lo, hi;
-        const auto range = [&](double w, double o, double base, std::int64_t& a, std::int64_t& b) {
-            const double slack = base + 1e-14 * std::fabs(w);
-            return cell_coordinate(w - slack, o, inverse_size, a) && cell_coordinate(w + slack, o, inverse_size, b);
-        };
-        const bool in_grid = range(v.x, origin.x, slack_base.x, lo.x, hi.x) &&
-                             range(v.y, origin.y, slack_base.y, lo.y, hi.y) &&
-                             range(v.z, origin.z, slack_base.z, lo.z, hi.z);
-        if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
-            // Far from the grid's origin the rounding slack spans many cells
-            // (or v is not finite): compare with the merged vertices one by one.
-            for (std::size_t j = 0; j < result.verts.size(); ++j) {
-                if (within(result.verts[j])) {
-                    best = j;
-                    break;
-                }
-            }
-            have_previous = false;
-        } else {
-            // Consecutive raw vertices mostly lie close together: the buckets
-            // of the previous query serve again while the range and the set of
-            // occupied cells are unchanged.
-            const bool same_buckets = lo == near_lo && hi == near_hi && grid.used == near_cells;
-            if (!same_buckets) {
-                near.clear();
-                // v lies inside the range, so its own cell does too.
-                Cell home;
-                point_cell(v, origin, inverse_size, home);
-                if (const CellTable::Slot* slot = find_cell(grid, home)) near.push_back(slot->first);
-                for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
-                    for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
-                        for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
-                            const Cell c{cx, cy, cz};
-                            if (c == home) continue;
-                            if (const CellTable::Slot* slot = find_cell(grid, c)) near.push_back(slot->first);
-                        }
-                    }
-                }
-                near_lo = lo;
-                near_hi = hi;
-                near_cells = grid.used;
-            }
-            // Copies of one lattice point follow each other. When v moved
-            // less from the previous query than the clearance exceeds tol,
-            // no merged vertex before the previous answer can be within reach
-            // (the triangle inequality, with margins far above the rounding
-            // of the distances), so the previous answer is the first fit if
-            // it is within reach. The only vertex added since is that answer
-            // itself (when the previous query created it).
-            bool reused = false;
-            if (same_buckets && have_previous) {
-                const double moved = std::sqrt(squared_norm(v - previous_v)) * (1.0 + 1e-12) + 1e-150;
-                const double left = clearance - moved;
-                if (left >= tol * (1.0 + 1e-12) && within(result.verts[previous_best])) {
-                    best = previous_best;
-                    clearance = left;
-                    reused = true;
-                }
-            }
-            if (!reused) {
-                for (std::size_t bucket : near) walk(bucket);
-                // Every vertex compared and found out of reach lies at least
-                // this far from v; that covers all before best in the buckets.
-                clearance = std::sqrt(nearest_out) * (1.0 - 1e-12);
-            }
-            have_previous = true;
-            previous_v = v;
+// An empty grid for merging vertices with tol (which passes grid_tolerance),
+// its origin at the first finite vertex.
+MergeGrid make_merge_grid(const std::vector<Point3>& vertices, double tol) {
+    MergeGrid grid;
+    grid.tol = tol;
+    grid.limit = squared_limit(tol);
+    for (const Point3& p : vertices) {
+        if (is_finite(p)) {
+            grid.origin = p;
+            break;
         }
+    }
+    // Wide enough that a query usually touches one or two cells per axis,
+    // narrow enough that a bucket holds few vertices.
+    grid.inverse_size = 1.0 / (tol * 4.001);
+    const auto base = [tol](double o) { return tol * (1.0 + 1e-9) + 1e-14 * (std::fabs(o) + tol); };
+    grid.slack_base = {base(grid.origin.x), base(grid.origin.y), base(grid.origin.z)};
+    return grid;
+}
+
+// The first merged vertex within reach of v (squared distance below limit),
+// found by comparing one by one; NONE when there is none.
+std::size_t first_fit_one_by_one(const std::vector<Point3>& merged, const Point3& v, double limit) {
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+        if (squared_norm(v - merged[j]) < limit) return j;
+    }
+    return NONE;
+}
+
+// Lists the buckets of the occupied cells from lo to hi in grid.near, the
+// cell of v (which lies inside the range) first.
+void find_near_buckets(MergeGrid& grid, const Point3& v, const Cell& lo, const Cell& hi) {
+    grid.near.clear();
+    Cell home;
+    point_cell(v, grid.origin, grid.inverse_size, home);
+    if (const CellTable::Slot* slot = find_cell(grid.table, home)) grid.near.push_back(slot->first);
+    for_each_cell(lo, hi, [&](const Cell& c) {
+        if (c == home) return;
+        if (const CellTable::Slot* slot = find_cell(grid.table, c)) grid.near.push_back(slot->first);
+    });
+    grid.near_lo = lo;
+    grid.near_hi = hi;
+    grid.near_cells = grid.table.used;
+}
+
+// Copies of one lattice point follow each other. When v moved less from the
+// previous query than the clearance exceeds tol, no merged vertex before the
+// previous answer can be within reach (the triangle inequality, with margins
+// far above the rounding of the distances), so the previous answer is the
+// first fit if it is within reach. The only vertex added since is that answer
+// itself (when the previous query created it). True when the previous answer
+// holds for v; the clearance then shrinks by the move.
+bool previous_answer_holds(MergeGrid& grid, const std::vector<Point3>& merged, const Point3& v) {
+    const double moved = std::sqrt(squared_norm(v - grid.previous_v)) * (1.0 + 1e-12) + 1e-150;
+    const double left = grid.clearance - moved;
+    if (left >= grid.tol * (1.0 + 1e-12) && squared_norm(v - merged[grid.previous_best]) < grid.limit) {
+        grid.clearance = left;
+        return true;
+    }
+    return false;
+}
+
+// The earliest merged vertex within reach of v in the near buckets, or NONE.
+// Every vertex compared and found out of reach lies at least the new
+// clearance from v; that covers all before the answer in the buckets.
+std::size_t walk_near_buckets(MergeGrid& grid, const Point3& v) {
+    std::size_t best = NONE;
+    // The smallest squared distance of a vertex found out of reach.
+    double nearest_out = std::numeric_limits<double>::infinity();
+    for (std::size_t bucket : grid.near) {
+        // The bucket's earliest vertex within reach, if it is earlier than best.
+        for (const Member& m : grid.buckets[bucket]) {
+            if (m.j >= best) break;
+            const double s = squared_norm(v - m.p);
+            if (s < grid.limit) {
+                best = m.j;
+                break;
+            }
+            nearest_out = std::min(nearest_out, s);
+        }
+    }
+    grid.clearance = std::sqrt(nearest_out) * (1.0 - 1e-12);
+    return best;
+}
+
+// The first merged vertex within reach of v, or NONE. A non-finite vertex is
+// never within reach of anything (its differences are infinite or not a
+// number); its range does not fit.
+std::size_t first_fit(MergeGrid& grid, const std::vector<Point3>& merged, const Point3& v) {
+    const Point3 slack{grid.slack_base.x + 1e-14 * std::fabs(v.x), grid.slack_base.y + 1e-14 * std::fabs(v.y),
+                       grid.slack_base.z + 1e-14 * std::fabs(v.z)};
+    Cell lo, hi;
+    if (!query_cells(v, slack, grid.origin, grid.inverse_size, lo, hi) || !spans_at_most(lo, hi, 3)) {
+        // Far from the grid's origin the rounding slack spans many cells
+        // (or v is not finite): compare with the merged vertices one by one.
+        grid.have_previous = false;
+        return first_fit_one_by_one(merged, v, grid.limit);
+    }
+    // Consecutive raw vertices mostly lie close together: the buckets of the
+    // previous query serve again while the range and the set of occupied
+    // cells are unchanged.
+    const bool same_buckets = lo == grid.near_lo && hi == grid.near_hi && grid.table.used == grid.near_cells;
+    if (!same_buckets) find_near_buckets(grid, v, lo, hi);
+    std::size_t best = NONE;
+    if (same_buckets && grid.have_previous && previous_answer_holds(grid, merged, v)) {
+        best = grid.previous_best;
+    } else {
+        best = walk_near_buckets(grid, v);
+    }
+    grid.have_previous = true;
+    grid.previous_v = v;
+    return best;
+}
+
+// Puts the new merged vertex j at v into its cell's bucket. A vertex whose
+// cell does not fit stays out of the grid: a vertex within reach of a query
+// lies between the query's two range ends, so by monotonicity its cell would
+// lie between theirs, and a query whose range does not fit compares with
+// every merged vertex anyway.
+void add_merged_vertex(MergeGrid& grid, const Point3& v, std::size_t j) {
+    Cell c;
+    if (point_cell(v, grid.origin, grid.inverse_size, c)) {
+        const CellTable::Slot& slot = add_cell(grid.table, c, grid.buckets.size());
+        if (slot.first == grid.buckets.size()) grid.buckets.emplace_back();
+        grid.buckets[slot.first].push_back({v, j});
+    }
+}
+
+}  // namespace
+
+DeduplicatedVertices deduplicate_vertices_obj2stl(const std::vector<Point3>& vertices, double tol) {
+    if (!grid_tolerance(tol)) return deduplicate_vertices_obj2stl_exhaustive(vertices, tol);
+    MergeGrid grid = make_merge_grid(vertices, tol);
+    DeduplicatedVertices result;
+    result.idx_map.reserve(vertices.size());
+    for (const Point3& v : vertices) {
+        std::size_t best = first_fit(grid, result.verts, v);
         if (best == NONE) {
             best = result.verts.size();
             result.verts.push_back(v);
-            // A vertex whose cell does not fit stays out of the grid: a
-            // vertex within reach of a query lies between the query's two
-            // range ends, so by monotonicity its cell would lie between
-            // theirs, and a query whose range does not fit compares with
-            // every merged vertex anyway.
-            Cell c;
-            if (point_cell(v, origin, inverse_size, c)) {
-                const CellTable::Slot& slot = add_cell(grid, c, buckets.size());
-                if (slot.first == buckets.size()) buckets.emplace_back();
-                buckets[slot.first].push_back({v, best});
-            }
+            add_merged_vertex(grid, v, best);
         }
         result.idx_map.push_back(best);
-        previous_best = best;
+        grid.previous_best = best;
     }
     return result;
 }
@@ -370,6 +402,268 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl_exhaustive
     return kept_edges(edges, keep);
 }
 
+namespace {
+
+// Vertex positions, edge positions and pair numbers fit 32 bits for every
+// lattice that fits in memory; anything larger takes the plain pass.
+constexpr std::uint32_t NO_PAIR = std::numeric_limits<std::uint32_t>::max();
+
+// A group of edges with the same ordered pair of ends (see below).
+struct Pair {
+    Box box;
+    std::uint32_t a = 0, b = 0;   // the ends
+    std::uint32_t first = 0;      // members[first, end) are its edges, ascending
+    std::uint32_t end = 0;
+    std::uint32_t cursor = 0;     // members before it are earlier than i or removed
+    std::uint32_t seen = 0;       // G + 1 once looked at for pair G
+    bool collected = false;       // its candidates are in kept_candidates
+    bool done = false;            // a member found no stop
+};
+
+// The pairs of the compared edges, numbered in the order of their last
+// members, so that the pairs with a member after edge i form the tail of any
+// ascending list.
+struct PairTable {
+    std::vector<Pair> pairs;
+    std::vector<std::uint32_t> members;  // edge positions, pair after pair
+    std::vector<std::uint32_t> pair_of;  // per edge: its pair, or NO_PAIR
+};
+
+// Edges that are never compared: one joining a vertex to itself shares its
+// ends with every edge, and one with a non-finite end never crosses anything
+// (segments_intersect is true only when both closest points, and with them
+// all four ends, are finite). They stay marked, as in the exhaustive pass.
+bool compared_edge(const MergedEdge& e, const std::vector<Point3>& vertices) {
+    return e[0] != e[1] && is_finite(vertices[e[0]]) && is_finite(vertices[e[1]]);
+}
+
+// Groups the compared edges into pairs; no pairs when no edge is compared.
+PairTable group_edge_pairs(const std::vector<MergedEdge>& edges, const std::vector<Point3>& vertices, double tol) {
+    const std::size_t n = edges.size();
+    // The compared edges sorted by ends, then position: runs of one pair.
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (compared_edge(edges[k], vertices)) order.push_back(static_cast<std::uint32_t>(k));
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return edges[x] != edges[y] ? edges[x] < edges[y] : x < y;
+    });
+    PairTable table;
+    if (order.empty()) return table;
+    std::vector<std::uint32_t> run_last;  // the last member of each run, in run order
+    std::vector<std::uint32_t> run_start;
+    for (std::size_t r = 0; r < order.size(); ++r) {
+        if (r == 0 || edges[order[r]] != edges[order[r - 1]]) run_start.push_back(static_cast<std::uint32_t>(r));
+        if (r + 1 == order.size() || edges[order[r]] != edges[order[r + 1]]) run_last.push_back(order[r]);
+    }
+    const std::size_t pair_count = run_start.size();
+    std::vector<std::uint32_t> runs(pair_count);
+    for (std::size_t r = 0; r < pair_count; ++r) runs[r] = static_cast<std::uint32_t>(r);
+    std::sort(runs.begin(), runs.end(), [&](std::uint32_t x, std::uint32_t y) { return run_last[x] < run_last[y]; });
+    table.pair_of.assign(n, NO_PAIR);
+    table.pairs.resize(pair_count);
+    table.members.reserve(order.size());
+    for (std::size_t g = 0; g < pair_count; ++g) {
+        const std::uint32_t r = runs[g];
+        const std::size_t from = run_start[r];
+        const std::size_t to = r + 1 < pair_count ? run_start[r + 1] : order.size();
+        Pair& pair = table.pairs[g];
+        const MergedEdge& e = edges[order[from]];
+        pair.a = static_cast<std::uint32_t>(e[0]);
+        pair.b = static_cast<std::uint32_t>(e[1]);
+        pair.box = widened_box(vertices[e[0]], vertices[e[1]], tol);
+        pair.first = pair.cursor = static_cast<std::uint32_t>(table.members.size());
+        for (std::size_t k = from; k < to; ++k) {
+            table.members.push_back(order[k]);
+            table.pair_of[order[k]] = static_cast<std::uint32_t>(g);
+        }
+        pair.end = static_cast<std::uint32_t>(table.members.size());
+    }
+    return table;
+}
+
+// The median of the pairs' largest box extents: with cells that wide a
+// typical pair touches at most two cells per axis, and a cell holds a handful
+// of pairs.
+double median_box_extent(const std::vector<Pair>& pairs) {
+    std::vector<double> extents(pairs.size());
+    for (std::size_t g = 0; g < pairs.size(); ++g) {
+        const Box& b = pairs[g].box;
+        extents[g] = std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z});
+    }
+    const std::size_t middle = extents.size() / 2;
+    std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(middle), extents.end());
+    return extents[middle];
+}
+
+// The cells a pair's box covers.
+struct CellRange {
+    Cell lo, hi;
+};
+
+// The pairs in a uniform grid. The cell range of a pair whose box is too far
+// out or too large for the grid is marked by lo.x > hi.x, and the pair is
+// listed in large, which every query scans.
+struct PairGrid {
+    std::vector<CellRange> ranges;
+    std::vector<std::uint32_t> large;
+    CellLists cells;
+};
+
+PairGrid build_pair_grid(const std::vector<Pair>& pairs, const Point3& origin, double inverse_size) {
+    PairGrid grid;
+    grid.ranges.resize(pairs.size());
+    std::size_t cell_entries = 0;
+    for (std::size_t g = 0; g < pairs.size(); ++g) {
+        const Box& b = pairs[g].box;
+        CellRange& r = grid.ranges[g];
+        const bool in_grid =
+            point_cell(b.lo, origin, inverse_size, r.lo) && point_cell(b.hi, origin, inverse_size, r.hi);
+        // Each span is at least 1, as hi >= lo and the cell function is monotone.
+        const std::int64_t cells = in_grid ? spanned_cells(r.lo.x, r.hi.x) * spanned_cells(r.lo.y, r.hi.y) *
+                                                 spanned_cells(r.lo.z, r.hi.z)
+                                           : MAX_CELLS_PER_EDGE + 1;
+        if (cells > MAX_CELLS_PER_EDGE) {
+            r.lo.x = 1;
+            r.hi.x = 0;
+            grid.large.push_back(static_cast<std::uint32_t>(g));
+        } else {
+            cell_entries += static_cast<std::size_t>(cells);
+        }
+    }
+    std::vector<std::pair<Cell, std::size_t>> entries;
+    entries.reserve(cell_entries);
+    for (std::size_t g = 0; g < pairs.size(); ++g) {
+        for_each_cell(grid.ranges[g].lo, grid.ranges[g].hi, [&](const Cell& c) { entries.push_back({c, g}); });
+    }
+    grid.cells = build_cell_lists(entries);
+    return grid;
+}
+
+// A candidate pair and what comparing with it gives, found when first needed.
+enum class Outcome : std::uint8_t { unknown, apart, loses, wins };
+struct Candidate {
+    std::uint32_t h;
+    Outcome outcome;
+};
+
+// The state of the greedy pass over the pairs.
+struct CrossingPass {
+    const std::vector<Point3>& vertices;
+    double tol;
+    PairTable& table;
+    const PairGrid& grid;
+    std::vector<char> keep;
+    // The candidates of pairs with several members, kept for their later
+    // members; a pair of one edge uses scratch.
+    std::vector<std::vector<Candidate>> kept_candidates;
+    std::vector<Candidate> scratch;
+};
+
+// The first kept member of pair h after edge i, or NO_PAIR.
+std::uint32_t next_kept(CrossingPass& pass, Pair& h, std::size_t i) {
+    const std::vector<std::uint32_t>& members = pass.table.members;
+    while (h.cursor < h.end && (members[h.cursor] <= i || !pass.keep[members[h.cursor]])) ++h.cursor;
+    return h.cursor < h.end ? members[h.cursor] : NO_PAIR;
+}
+
+// First use of pair g at edge i: collects the pairs with a member after edge
+// i whose boxes overlap and that share no end with pair g.
+void collect_candidates(CrossingPass& pass, std::uint32_t g, std::size_t i, std::vector<Candidate>& candidates) {
+    std::vector<Pair>& pairs = pass.table.pairs;
+    const std::vector<std::uint32_t>& members = pass.table.members;
+    const Pair& pair = pairs[g];
+    candidates.clear();
+    const auto stamp = g + 1;
+    const auto consider = [&](std::size_t h) {
+        Pair& other = pairs[h];
+        if (h == g || other.seen == stamp || members[other.end - 1] <= i) return;
+        other.seen = stamp;
+        if (!shares_end({pair.a, pair.b}, {other.a, other.b}) && boxes_overlap(pair.box, other.box)) {
+            candidates.push_back({static_cast<std::uint32_t>(h), Outcome::unknown});
+        }
+    };
+    const CellRange& r = pass.grid.ranges[g];
+    if (r.lo.x > r.hi.x) {
+        // A box outside the grid: every pair is a candidate.
+        for (std::size_t h = 0; h < pairs.size(); ++h) consider(h);
+        return;
+    }
+    // Pairs numbered before the first pair with a member after i end before
+    // i: the tail of any ascending list holds the rest.
+    const auto ends_by_i = [&](std::size_t h) { return members[pairs[h].end - 1] <= i; };
+    const CellLists& cells = pass.grid.cells;
+    for_each_cell(r.lo, r.hi, [&](const Cell& c) {
+        // Pair g lies in this cell itself, so the cell is there.
+        const CellTable::Slot& slot = *find_cell(cells.table, c);
+        const auto first = cells.members.begin() + static_cast<std::ptrdiff_t>(slot.first);
+        const auto last = cells.members.begin() + static_cast<std::ptrdiff_t>(slot.last);
+        for (auto it = std::partition_point(first, last, ends_by_i); it != last; ++it) consider(*it);
+    });
+    for (std::uint32_t h : pass.grid.large) consider(h);
+}
+
+// The earliest kept later member of a winning pair, or NO_PAIR. Candidates
+// with no kept member after i never get one again and are dropped; each
+// candidate's outcome is found on its first comparison.
+std::uint32_t earliest_winner(CrossingPass& pass, const Pair& pair, std::size_t i,
+                              std::vector<Candidate>& candidates) {
+    std::uint32_t stop = NO_PAIR;
+    for (std::size_t c = 0; c < candidates.size();) {
+        Candidate& candidate = candidates[c];
+        Pair& other = pass.table.pairs[candidate.h];
+        const std::uint32_t j = next_kept(pass, other, i);
+        if (j == NO_PAIR || candidate.outcome == Outcome::apart) {
+            candidate = candidates.back();
+            candidates.pop_back();
+            continue;
+        }
+        if (candidate.outcome == Outcome::unknown) {
+            const Point3& p1 = pass.vertices[pair.a];
+            const Point3& p2 = pass.vertices[pair.b];
+            const Point3& q1 = pass.vertices[other.a];
+            const Point3& q2 = pass.vertices[other.b];
+            if (!segments_intersect(p1, p2, q1, q2, pass.tol)) {
+                candidate.outcome = Outcome::apart;
+                continue;
+            }
+            candidate.outcome = vertical_angle(p1, p2) <= vertical_angle(q1, q2) ? Outcome::loses : Outcome::wins;
+        }
+        if (candidate.outcome == Outcome::wins) stop = std::min(stop, j);
+        ++c;
+    }
+    return stop;
+}
+
+// Edge i of its pair against the candidates: the kept members of losing
+// pairs between i and stop go, and edge i goes when a winner stops it.
+void process_edge(CrossingPass& pass, std::size_t i) {
+    const std::uint32_t g = pass.table.pair_of[i];
+    if (!pass.keep[i] || g == NO_PAIR || pass.table.pairs[g].done) return;
+    Pair& pair = pass.table.pairs[g];
+    const bool several = pair.end - pair.first > 1;
+    std::vector<Candidate>& candidates = several ? pass.kept_candidates[g] : pass.scratch;
+    if (!pair.collected) {
+        pair.collected = several;
+        collect_candidates(pass, g, i, candidates);
+    }
+    const std::uint32_t stop = earliest_winner(pass, pair, i, candidates);
+    for (const Candidate& candidate : candidates) {
+        if (candidate.outcome != Outcome::loses) continue;
+        Pair& other = pass.table.pairs[candidate.h];
+        for (std::uint32_t j = next_kept(pass, other, i); j < stop; j = next_kept(pass, other, i)) pass.keep[j] = false;
+    }
+    if (stop != NO_PAIR) {
+        pass.keep[i] = false;
+    } else {
+        pair.done = true;
+        if (several) candidates = {};
+    }
+}
+
+}  // namespace
+
 // Edges with the same ordered pair of ends are one segment, computed from the
 // same two points: every comparison of such a duplicate with another edge
 // gives the same crossing and the same angles. The pass therefore works on
@@ -395,241 +689,20 @@ std::vector<MergedEdge> remove_crossing_edges_keep_horizontal_obj2stl(const std:
                                                                       double tol) {
     check_edge_ends(edges, vertices);
     const std::size_t n = edges.size();
-    if (!grid_tolerance(tol) || n < 2) {
+    if (!grid_tolerance(tol) || n < 2 || n >= NO_PAIR || vertices.size() > NO_PAIR) {
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
-
-    // Vertex positions, edge positions and pair numbers fit 32 bits for every
-    // lattice that fits in memory; anything larger takes the plain pass.
-    constexpr std::uint32_t NO_PAIR = std::numeric_limits<std::uint32_t>::max();
-    if (n >= NO_PAIR || vertices.size() > NO_PAIR) {
-        return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
-    }
-
-    // Edges that are never compared: one joining a vertex to itself shares
-    // its ends with every edge, and one with a non-finite end never crosses
-    // anything (segments_intersect is true only when both closest points, and
-    // with them all four ends, are finite). They stay marked, as in the
-    // exhaustive pass.
-    const auto compared = [&](const MergedEdge& e) {
-        return e[0] != e[1] && is_finite(vertices[e[0]]) && is_finite(vertices[e[1]]);
-    };
-    // The compared edges sorted by ends, then position: runs of one pair.
-    std::vector<std::uint32_t> order;
-    order.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (compared(edges[k])) order.push_back(static_cast<std::uint32_t>(k));
-    }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return edges[x] != edges[y] ? edges[x] < edges[y] : x < y;
-    });
-    if (order.empty()) return edges;
-
-    // Pairs are numbered in the order of their last members, so that the
-    // pairs with a member after edge i form the tail of any ascending list.
-    struct Pair {
-        Box box;
-        std::uint32_t a = 0, b = 0;   // the ends
-        std::uint32_t first = 0;      // members[first, end) are its edges, ascending
-        std::uint32_t end = 0;
-        std::uint32_t cursor = 0;     // members before it are earlier than i or removed
-        std::uint32_t seen = 0;       // G + 1 once looked at for pair G
-        bool collected = false;       // its candidates are in kept_candidates
-        bool done = false;            // a member found no stop
-    };
-    std::vector<std::uint32_t> pair_of(n, NO_PAIR);
-    std::vector<std::uint32_t> run_last;  // the last member of each run, in run order
-    std::vector<std::uint32_t> run_start;
-    for (std::size_t r = 0; r < order.size(); ++r) {
-        if (r == 0 || edges[order[r]] != edges[order[r - 1]]) run_start.push_back(static_cast<std::uint32_t>(r));
-        if (r + 1 == order.size() || edges[order[r]] != edges[order[r + 1]]) run_last.push_back(order[r]);
-    }
-    const std::size_t pair_count = run_start.size();
-    std::vector<std::uint32_t> runs(pair_count);
-    for (std::size_t r = 0; r < pair_count; ++r) runs[r] = static_cast<std::uint32_t>(r);
-    std::sort(runs.begin(), runs.end(), [&](std::uint32_t x, std::uint32_t y) { return run_last[x] < run_last[y]; });
-    std::vector<Pair> pairs(pair_count);
-    std::vector<std::uint32_t> members;
-    members.reserve(order.size());
-    for (std::size_t g = 0; g < pair_count; ++g) {
-        const std::uint32_t r = runs[g];
-        const std::size_t from = run_start[r];
-        const std::size_t to = r + 1 < pair_count ? run_start[r + 1] : order.size();
-        Pair& pair = pairs[g];
-        const MergedEdge& e = edges[order[from]];
-        pair.a = static_cast<std::uint32_t>(e[0]);
-        pair.b = static_cast<std::uint32_t>(e[1]);
-        pair.box = widened_box(vertices[e[0]], vertices[e[1]], tol);
-        pair.first = pair.cursor = static_cast<std::uint32_t>(members.size());
-        for (std::size_t k = from; k < to; ++k) {
-            members.push_back(order[k]);
-            pair_of[order[k]] = static_cast<std::uint32_t>(g);
-        }
-        pair.end = static_cast<std::uint32_t>(members.size());
-    }
-    order = {};
-    run_last = {};
-    run_start = {};
-    runs = {};
-
-    // Cells as wide as the median box: a typical pair touches at most two
-    // cells per axis, and a cell holds a handful of pairs.
-    std::vector<double> extents(pair_count);
-    for (std::size_t g = 0; g < pair_count; ++g) {
-        const Box& b = pairs[g].box;
-        extents[g] = std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z});
-    }
-    const std::size_t middle = extents.size() / 2;
-    std::nth_element(extents.begin(), extents.begin() + static_cast<std::ptrdiff_t>(middle), extents.end());
-    const double size = extents[middle];
-    extents = {};
+    PairTable table = group_edge_pairs(edges, vertices, tol);
+    if (table.pairs.empty()) return edges;
+    const double size = median_box_extent(table.pairs);
     if (!(size > 0.0) || !std::isfinite(size)) {
         return remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
     }
-    const double inverse_size = 1.0 / size;
-    const Point3 origin = vertices[pairs[0].a];
-
-    // The cell range of a pair whose box is too far out or too large for the
-    // grid is marked by lo.x > hi.x, and the pair is listed in large, which
-    // every query scans.
-    struct Range {
-        Cell lo, hi;
-    };
-    std::vector<Range> ranges(pair_count);
-    std::vector<std::uint32_t> large;
-    std::size_t cell_entries = 0;
-    for (std::size_t g = 0; g < pair_count; ++g) {
-        const Box& b = pairs[g].box;
-        Range& r = ranges[g];
-        const bool in_grid =
-            point_cell(b.lo, origin, inverse_size, r.lo) && point_cell(b.hi, origin, inverse_size, r.hi);
-        // Each span is at least 1, as hi >= lo and the cell function is monotone.
-        const std::int64_t cells = in_grid ? spanned_cells(r.lo.x, r.hi.x) * spanned_cells(r.lo.y, r.hi.y) *
-                                                 spanned_cells(r.lo.z, r.hi.z)
-                                           : MAX_CELLS_PER_EDGE + 1;
-        if (cells > MAX_CELLS_PER_EDGE) {
-            r.lo.x = 1;
-            r.hi.x = 0;
-            large.push_back(static_cast<std::uint32_t>(g));
-        } else {
-            cell_entries += static_cast<std::size_t>(cells);
-        }
-    }
-    std::vector<std::pair<Cell, std::size_t>> entries;
-    entries.reserve(cell_entries);
-    for (std::size_t g = 0; g < pair_count; ++g) {
-        const Range& r = ranges[g];
-        for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
-            for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
-                for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) entries.push_back({{cx, cy, cz}, g});
-            }
-        }
-    }
-    const CellLists grid = build_cell_lists(entries);
-    entries = {};
-
-    std::vector<char> keep(n, 1);
-    // The first kept member of pair h after edge i, or NO_PAIR.
-    const auto next_kept = [&](Pair& h, std::size_t i) {
-        while (h.cursor < h.end && (members[h.cursor] <= i || !keep[members[h.cursor]])) ++h.cursor;
-        return h.cursor < h.end ? members[h.cursor] : NO_PAIR;
-    };
-    // A candidate pair and what comparing with it gives, found when first needed.
-    enum class Outcome : std::uint8_t { unknown, apart, loses, wins };
-    struct Candidate {
-        std::uint32_t h;
-        Outcome outcome;
-    };
-    // The candidates of pairs with several members, kept for their later
-    // members; a pair of one edge uses scratch.
-    std::vector<std::vector<Candidate>> kept_candidates(pair_count);
-    std::vector<Candidate> scratch;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t g = pair_of[i];
-        if (!keep[i] || g == NO_PAIR || pairs[g].done) continue;
-        Pair& pair = pairs[g];
-        const bool several = pair.end - pair.first > 1;
-        std::vector<Candidate>& candidates = several ? kept_candidates[g] : scratch;
-        if (!pair.collected) {
-            // First use: collect the pairs with a member after edge i whose
-            // boxes overlap and that share no end with pair g.
-            pair.collected = several;
-            candidates.clear();
-            const auto stamp = g + 1;
-            const auto consider = [&](std::size_t h) {
-                Pair& other = pairs[h];
-                if (h == g || other.seen == stamp || members[other.end - 1] <= i) return;
-                other.seen = stamp;
-                if (!shares_end({pair.a, pair.b}, {other.a, other.b}) && boxes_overlap(pair.box, other.box)) {
-                    candidates.push_back({static_cast<std::uint32_t>(h), Outcome::unknown});
-                }
-            };
-            const Range& r = ranges[g];
-            // Pairs numbered before the first pair with a member after i end
-            // before i: the tail of any ascending list holds the rest.
-            const auto ends_by_i = [&](std::size_t h) { return members[pairs[h].end - 1] <= i; };
-            if (r.lo.x > r.hi.x) {
-                // A box outside the grid: every pair is a candidate.
-                for (std::size_t h = 0; h < pair_count; ++h) consider(h);
-            } else {
-                for (std::int64_t cx = r.lo.x; cx <= r.hi.x; ++cx) {
-                    for (std::int64_t cy = r.lo.y; cy <= r.hi.y; ++cy) {
-                        for (std::int64_t cz = r.lo.z; cz <= r.hi.z; ++cz) {
-                            // Pair g lies in this cell itself, so the cell is there.
-                            const CellTable::Slot& slot = *find_cell(grid.table, {cx, cy, cz});
-                            const auto first = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.first);
-                            const auto last = grid.members.begin() + static_cast<std::ptrdiff_t>(slot.last);
-                            for (auto it = std::partition_point(first, last, ends_by_i); it != last; ++it) {
-                                consider(*it);
-                            }
-                        }
-                    }
-                }
-                for (std::uint32_t h : large) consider(h);
-            }
-        }
-
-        // The earliest kept later member of a winning pair. Candidates with
-        // no kept member after i never get one again and are dropped.
-        std::uint32_t stop = NO_PAIR;
-        for (std::size_t c = 0; c < candidates.size();) {
-            Candidate& candidate = candidates[c];
-            Pair& other = pairs[candidate.h];
-            const std::uint32_t j = next_kept(other, i);
-            if (j == NO_PAIR || candidate.outcome == Outcome::apart) {
-                candidate = candidates.back();
-                candidates.pop_back();
-                continue;
-            }
-            if (candidate.outcome == Outcome::unknown) {
-                const Point3& p1 = vertices[pair.a];
-                const Point3& p2 = vertices[pair.b];
-                const Point3& q1 = vertices[other.a];
-                const Point3& q2 = vertices[other.b];
-                if (!segments_intersect(p1, p2, q1, q2, tol)) {
-                    candidate.outcome = Outcome::apart;
-                    continue;
-                }
-                candidate.outcome =
-                    vertical_angle(p1, p2) <= vertical_angle(q1, q2) ? Outcome::loses : Outcome::wins;
-            }
-            if (candidate.outcome == Outcome::wins) stop = std::min(stop, j);
-            ++c;
-        }
-        // The kept members of losing pairs between i and stop go.
-        for (const Candidate& candidate : candidates) {
-            if (candidate.outcome != Outcome::loses) continue;
-            Pair& other = pairs[candidate.h];
-            for (std::uint32_t j = next_kept(other, i); j < stop; j = next_kept(other, i)) keep[j] = false;
-        }
-        if (stop != NO_PAIR) {
-            keep[i] = false;
-        } else {
-            pair.done = true;
-            if (several) candidates = {};
-        }
-    }
-    return kept_edges(edges, keep);
+    const PairGrid grid = build_pair_grid(table.pairs, vertices[table.pairs[0].a], 1.0 / size);
+    CrossingPass pass{vertices, tol, table, grid, std::vector<char>(n, 1),
+                      std::vector<std::vector<Candidate>>(table.pairs.size()), {}};
+    for (std::size_t i = 0; i < n; ++i) process_edge(pass, i);
+    return kept_edges(edges, pass.keep);
 }
 
 }  // namespace sarvel
