@@ -21,6 +21,15 @@ namespace sarvel {
 // True when all three coordinates are finite.
 inline bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// True when the rounding bounds of the grid searches hold for tol: tol is
+// positive and finite and its square is a finite normal number. Below that
+// (zero, negative, not a number, subnormal squares) or above it the searches
+// fall back to the exhaustive passes.
+inline bool grid_tolerance(double tol) {
+    const double tol2 = tol * tol;
+    return tol > 0.0 && std::isfinite(tol2) && tol2 >= std::numeric_limits<double>::min();
+}
+
 // Integer cell coordinates of a uniform grid.
 struct Cell {
     std::int64_t x = 0, y = 0, z = 0;
