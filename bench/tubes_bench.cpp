@@ -10,7 +10,7 @@
 #include "common/file_io.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 namespace {
 

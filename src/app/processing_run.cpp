@@ -14,7 +14,7 @@
 #include "dome/wireframe.h"
 #include "fabrication/fabrication.h"
 #include "lines/lines.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
