@@ -126,11 +126,11 @@ std::string wireframe_obj_text(const ObjWireframe& wireframe) {
 
 void save_wireframe_obj(const std::string& filename, const ObjWireframe& wireframe, const StopFlag* stop) {
     OutputFile file = open_output(filename);
-    write_blocks(
+    format_and_write_blocks(
         file, wireframe.vertices.size(), ROWS_PER_BLOCK,
         [&](std::string& out, std::size_t first, std::size_t last) { append_vertex_rows(out, wireframe, first, last); },
         stop);
-    write_blocks(
+    format_and_write_blocks(
         file, wireframe.edges.size(), ROWS_PER_BLOCK,
         [&](std::string& out, std::size_t first, std::size_t last) { append_line_rows(out, wireframe, first, last); },
         stop);

@@ -143,13 +143,13 @@ void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::s
     write_output(file, header);
     // Formatting dominates: blocks of rows are formatted on the worker pool
     // while this thread writes the finished ones in order.
-    write_blocks(
+    format_and_write_blocks(
         file, count, VERTEX_BLOCK_TUBES,
         [&](std::string& out, std::size_t first, std::size_t last) {
             tube_vertex_rows(out, frame_of, first, last, radius, angles, row_end);
         },
         stop);
-    write_blocks(
+    format_and_write_blocks(
         file, count, FACE_BLOCK_TUBES,
         [s](std::string& out, std::size_t first, std::size_t last) { tube_face_rows(out, first, last, s); }, stop);
     finish_output(file, hold);
