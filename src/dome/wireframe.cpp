@@ -94,11 +94,7 @@ void append_vertex_rows(std::string& out, const ObjWireframe& wireframe, std::si
     for (std::size_t k = first; k < last; ++k) {
         const Point3& v = wireframe.vertices[k];
         out.append("v ");
-        append_double(out, v.x);
-        out.push_back(' ');
-        append_double(out, v.y);
-        out.push_back(' ');
-        append_double(out, v.z);
+        append_xyz(out, v);
         out.push_back('\n');
     }
 }

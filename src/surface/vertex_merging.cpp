@@ -8,6 +8,15 @@
 
 namespace sarvel {
 
+std::vector<MergedEdge> distinct_edges(const std::vector<MergedEdge>& edges) {
+    std::vector<MergedEdge> distinct;
+    distinct.reserve(edges.size());
+    for (const MergedEdge& e : edges) distinct.push_back({std::min(e[0], e[1]), std::max(e[0], e[1])});
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    return distinct;
+}
+
 ObjWireframe parse_obj_obj2stl(const std::string& filename, const StopFlag* stop) {
     return read_obj_file(filename, VertexFields::exactly_three, LineRecords::whole_polyline, stop);
 }

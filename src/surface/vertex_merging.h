@@ -18,6 +18,12 @@ namespace sarvel {
 // An edge between two merged vertices (positions in the merged vertex list).
 using MergedEdge = std::array<std::size_t, 2>;
 
+// Takes edges between merged vertices; gives every distinct unordered pair of
+// ends once, as (smaller end, larger end), the pairs in ascending order: a
+// repeated or reversed edge counts once. An edge from a vertex to itself stays
+// (as (a, a)).
+std::vector<MergedEdge> distinct_edges(const std::vector<MergedEdge>& edges);
+
 // Merged vertices and the merge map: idx_map[k] is the merged index of raw
 // vertex k, for every raw vertex.
 struct DeduplicatedVertices {

@@ -42,11 +42,7 @@ std::string colour_row_end(Rgb boja) {
 }
 
 void append_vertex_row(std::string& out, const Point3& p, std::string_view row_end) {
-    append_double(out, p.x);
-    out.push_back(' ');
-    append_double(out, p.y);
-    out.push_back(' ');
-    append_double(out, p.z);
+    append_xyz(out, p);
     out.append(row_end);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/type_colors.h"
+#include "common/triangle_geometry.h"
 
 namespace sarvel::view {
 
@@ -43,7 +44,7 @@ std::vector<DrawTriangle> depth_sorted_triangles(const Camera& camera, const Vie
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const TriangleIndices& t = triangles[i];
         if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size()) continue;
-        const Point3 normal = compute_normal_obj2stl(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        const Point3 normal = triangle_normal(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
         const bool facing = dot(normal, basis.toward) > 0.0;
         DrawTriangle d;
         d.index = i;
@@ -129,7 +130,8 @@ std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x
 std::vector<Rgb> type_palette(const std::vector<int>& labels) {
     int top = 0;
     for (int t : labels) top = std::max(top, t);
-    return generate_colors(static_cast<std::size_t>(top));
+    // Types are numbered 1 to top: type t sits at position t - 1.
+    return colors_by_position(static_cast<std::size_t>(top) + 1);
 }
 
 Rgb type_color(const std::vector<Rgb>& palette, int type) {

@@ -73,6 +73,12 @@ TEST(Deduplicate, FirstFitInVertexOrder) {
     EXPECT_EQ(deduplicate_vertices_obj2stl({{0, 0, 0}, {0.5, 0, 0}}, 1.0).verts.size(), 1u);
 }
 
+TEST(DistinctEdges, EachUnorderedPairOnceInAscendingOrder) {
+    EXPECT_EQ(distinct_edges({{3, 1}, {1, 3}, {0, 2}, {1, 3}, {2, 2}, {2, 0}, {0, 1}}),
+              (Edges{{0, 1}, {0, 2}, {1, 3}, {2, 2}}));
+    EXPECT_TRUE(distinct_edges({}).empty());
+}
+
 TEST(Remap, DropsCollapsedEdgesAndKeepsRepeats) {
     const std::vector<std::size_t> idx_map = {0, 0, 1, 2};
     const std::vector<RawEdge> raw = {{0, 1}, {1, 2}, {2, 3}, {3, 2}, {0, 2}, {2, 2}};
