@@ -28,7 +28,7 @@ inline constexpr std::array<NamedColor, 10> BOJE = {{
 }};
 
 // The colour of index 1 to 10; any other index gives "bela" (white).
-inline Rgb boja_for_index(int color_index) {
+inline Rgb color_for_index(int color_index) {
     for (const auto& c : BOJE) {
         if (c.index == color_index) return c.rgb;
     }

@@ -124,7 +124,7 @@ std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<Tu
 namespace {
 
 // The tube PLY of tube_count tubes whose frames frame_of gives, as
-// sacuvaj_cevi_ply documents.
+// save_tube_frames_ply documents.
 void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::string& filename, Rgb boja,
                    double radius, int segments, const StopFlag* stop, OutputHold* hold = nullptr) {
     // Without sides a tube has no vertices and no triangles at all.
@@ -153,8 +153,8 @@ void save_tube_ply(std::size_t tube_count, const FrameOf& frame_of, const std::s
 
 }  // namespace
 
-void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja, double radius,
-                      int segments, const StopFlag* stop) {
+void save_tube_frames_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
+                          double radius, int segments, const StopFlag* stop) {
     save_tube_ply(
         tubes.size(), [&tubes](std::size_t t) { return tubes[t]; }, filename, boja, radius, segments, stop);
 }
@@ -162,7 +162,7 @@ void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& fi
 std::string tube_ply_path(const std::string& obj_path) { return extension_stem(obj_path) + ".ply"; }
 
 void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop, OutputHold* hold) {
-    const Rgb boja = boja_for_index(color_index);
+    const Rgb boja = color_for_index(color_index);
     const TubeWireframe wireframe = ucitaj_obj_vertices_i_ivice(filename, stop);
     check_stop(stop);
     // The edges that make a tube are found before the file is opened; each

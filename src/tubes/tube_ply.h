@@ -19,14 +19,14 @@ namespace sarvel {
 std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja);
 
 // Writes the PLY of the tubes with the given frames, radius and number of
-// sides to filename: byte for byte tube_ply_text of the mesh napravi_cevi
+// sides to filename: byte for byte tube_ply_text of the mesh build_tube_mesh
 // builds from the same edges, without holding that mesh.
 // The rows are generated, formatted and written in large pieces; the file
 // takes its place only once complete. Throws FileError when the file cannot
 // be written, and RunStopped when stop is set before a block is written (the
 // file at filename then stays as it was).
-void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
-                      double radius = RADIUS, int segments = CYLINDER_SEGMENTS, const StopFlag* stop = nullptr);
+void save_tube_frames_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
+                          double radius = RADIUS, int segments = CYLINDER_SEGMENTS, const StopFlag* stop = nullptr);
 
 // Takes the OBJ path; gives the tube PLY's path: its extension stem + ".ply".
 std::string tube_ply_path(const std::string& obj_path);

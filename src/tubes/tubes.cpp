@@ -68,7 +68,7 @@ TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int
     return tube;
 }
 
-TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius, int segments) {
+TubeMesh build_tube_mesh(const TubeWireframe& wireframe, double radius, int segments) {
     const std::size_t per_tube = segments > 0 ? 2 * static_cast<std::size_t>(segments) : 0;
     std::vector<Point3> sve_verteksi;
     std::vector<TubeTriangle> sve_face;
@@ -86,7 +86,7 @@ TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius, int segment
     return {std::move(sve_verteksi), std::move(sve_face)};
 }
 
-std::vector<TubeFrame> napravi_okvire_cevi(const TubeWireframe& wireframe) {
+std::vector<TubeFrame> tube_frames(const TubeWireframe& wireframe) {
     std::vector<TubeFrame> tubes;
     tubes.reserve(wireframe.edges.size());
     for (const auto& [i1, i2] : wireframe.edges) {

@@ -90,12 +90,12 @@ TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int
 // Builds the tubes of all edges in edge order into one mesh; each tube's
 // triangles are shifted by the number of vertices before it. Edges without a
 // tube add nothing.
-TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
+TubeMesh build_tube_mesh(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
 
 // The frames of all edges that get a tube, in edge order: the whole tube
 // model in a compact form (four points per tube instead of 32 vertices and 32
-// triangles), from which sacuvaj_cevi_ply writes exactly the mesh that
-// napravi_cevi builds.
-std::vector<TubeFrame> napravi_okvire_cevi(const TubeWireframe& wireframe);
+// triangles), from which save_tube_frames_ply writes exactly the mesh that
+// build_tube_mesh builds.
+std::vector<TubeFrame> tube_frames(const TubeWireframe& wireframe);
 
 }  // namespace sarvel

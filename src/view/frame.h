@@ -71,9 +71,9 @@ bool outlined(const DrawTriangle& triangle);
 std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x, double y);
 
 // The view's colours.
-inline constexpr Rgb background_color{236, 238, 242};
-inline constexpr Rgb edge_color{45, 45, 50};
-inline constexpr Rgb dimmed_edge_color{190, 192, 198};
+inline constexpr Rgb BACKGROUND_COLOR{236, 238, 242};
+inline constexpr Rgb EDGE_COLOR{45, 45, 50};
+inline constexpr Rgb DIMMED_EDGE_COLOR{190, 192, 198};
 
 // Takes the type number of every triangle; gives the type colour list by
 // position (colors_by_position) for positions 0 to the largest type number (at

@@ -284,9 +284,9 @@ TEST(TubeStream, SameBytesAsTheWholeMesh) {
         {"no edges", TubeWireframe{{{1, 1, 1}}, {}}, RADIUS, 16, {255, 255, 255}},
     };
     for (const auto& c : cases) {
-        const TubeMesh mesh = napravi_cevi(c.wire, c.radius, c.segments);
+        const TubeMesh mesh = build_tube_mesh(c.wire, c.radius, c.segments);
         const std::string path = dir.file("cevi.ply");
-        sacuvaj_cevi_ply(napravi_okvire_cevi(c.wire), path, c.colour, c.radius, c.segments);
+        save_tube_frames_ply(tube_frames(c.wire), path, c.colour, c.radius, c.segments);
         EXPECT_EQ(slurp(path), tube_ply_text(mesh.vertices, mesh.triangles, c.colour)) << c.name;
     }
 }
@@ -295,14 +295,14 @@ TEST(TubeStream, SameBytesAsTheWholeMesh) {
 TEST(TubeStream, LargeDomeIsTheSameAcrossBlocks) {
     TempDir dir;
     const TubeWireframe wire = dome(dir, 40, 40, 0.0);
-    const std::vector<TubeFrame> frames = napravi_okvire_cevi(wire);
+    const std::vector<TubeFrame> frames = tube_frames(wire);
     ASSERT_GT(frames.size(), 6000u);
-    const TubeMesh mesh = napravi_cevi(wire);
+    const TubeMesh mesh = build_tube_mesh(wire);
     ASSERT_EQ(mesh.vertices.size(), 32 * frames.size());
     const std::string expected = tube_ply_text(mesh.vertices, mesh.triangles, {255, 255, 255});
     ASSERT_GT(expected.size(), std::size_t{16} << 20);
 
-    sacuvaj_cevi_ply(frames, dir.file("streamed.ply"), {255, 255, 255});
+    save_tube_frames_ply(frames, dir.file("streamed.ply"), {255, 255, 255});
     EXPECT_TRUE(slurp(dir.file("streamed.ply")) == expected);
     // The stage itself writes the same file.
     std::filesystem::copy_file(dir.file("dome.obj"), dir.file("stage.obj"));
@@ -318,20 +318,20 @@ TEST(TubeStream, StopDuringTheWriteKeepsTheEarlierFileAndLeavesNoTemporary) {
     const std::string path = dir.file("cevi.ply");
     spit(path, "stari fajl");
     StopFlag stop{true};
-    EXPECT_THROW(sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop),
+    EXPECT_THROW(save_tube_frames_ply(tube_frames(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop),
                  RunStopped);
     EXPECT_EQ(slurp(path), "stari fajl");
     EXPECT_EQ(testing::names_in(dir.path()), (std::vector<std::string>{"cevi.ply", "dome.obj"}));
     // An unset flag changes nothing.
     stop = false;
-    sacuvaj_cevi_ply(napravi_okvire_cevi(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop);
-    const TubeMesh mesh = napravi_cevi(wire);
+    save_tube_frames_ply(tube_frames(wire), path, {255, 255, 255}, RADIUS, CYLINDER_SEGMENTS, &stop);
+    const TubeMesh mesh = build_tube_mesh(wire);
     EXPECT_TRUE(slurp(path) == tube_ply_text(mesh.vertices, mesh.triangles, {255, 255, 255}));
 }
 
 TEST(TubeStream, UnwritableTargetFailsAndLeavesNoFile) {
     TempDir dir;
-    const std::vector<TubeFrame> frames = napravi_okvire_cevi({{{0, 0, 0}, {1, 0, 0}}, {{0, 1}}});
+    const std::vector<TubeFrame> frames = tube_frames({{{0, 0, 0}, {1, 0, 0}}, {{0, 1}}});
     const struct {
         const char* name;
         std::string path;
@@ -341,7 +341,7 @@ TEST(TubeStream, UnwritableTargetFailsAndLeavesNoFile) {
     };
     for (const auto& c : cases) {
         try {
-            sacuvaj_cevi_ply(frames, c.path, {255, 255, 255});
+            save_tube_frames_ply(frames, c.path, {255, 255, 255});
             ADD_FAILURE() << c.name << ": no failure";
         } catch (const FileError& e) {
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
