@@ -70,10 +70,8 @@ int main(int argc, char** argv) {
         // A run that would write more than a gigabyte needs --yes; a form that
         // does not parse is left to the run, which names the field.
         try {
-            const sarvel::RunParameters p = sarvel::parse_form(options.form);
-            const std::int64_t bytes = sarvel::estimate_output_bytes(p.n, p.segs);
-            if (bytes > sarvel::LARGE_RUN_BYTES) {
-                sarvel::write_line(stderr, "❌ Greška: " + sarvel::large_run_text(bytes) + "; potvrdi opcijom --yes");
+            if (const auto bytes = sarvel::large_run_estimate(sarvel::parse_form(options.form))) {
+                sarvel::write_line(stderr, "❌ Greška: " + sarvel::large_run_text(*bytes) + "; potvrdi opcijom --yes");
                 return 1;
             }
         } catch (const std::exception&) {

@@ -194,7 +194,8 @@ std::string encode_drawing(const DxfDrawing& drawing) {
     const Handles h = plan_handles(layers.size(), drawing.modelspace.entities.size());
     const Extents ext = drawing_extents(drawing);
 
-    std::string out = drawing_opening(h, ext, layers, drawing.declare_metres);
+    std::string out = drawing_opening(h, ext, layers,
+                                      drawing.declare_metres ? 6 : (drawing.declare_millimetres ? 4 : 0));
     // About 20 lines of some 10 bytes for each entity.
     out.reserve(out.size() + 16384 + 200 * drawing.modelspace.entities.size());
     write_entities(out, h, drawing);
@@ -266,7 +267,7 @@ void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, s
                            OutputHold* hold) {
     const Handles h = plan_handles(plan.layers.size(), plan.entity_count);
     OutputFile file = open_output(path);
-    write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres));
+    write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres ? 6 : 0));
     format_and_write_blocks(file, items, block_items, format, stop);
     check_stop(stop);
     write_output(file, drawing_closing(h, plan.extents));

@@ -17,7 +17,8 @@ void begin_section(std::string& out, std::string_view name) {
 
 void end_section(std::string& out) { tag(out, 0, "ENDSEC"); }
 
-void write_header(std::string& out, const Handles& h, const Extents& ext, bool declare_metres) {
+// insunits: the $INSUNITS code to declare (4 millimetres, 6 metres), or 0 for none.
+void write_header(std::string& out, const Handles& h, const Extents& ext, int insunits) {
     begin_section(out, "HEADER");
     tag(out, 9, "$ACADVER");
     tag(out, 1, "AC1024");
@@ -43,9 +44,9 @@ void write_header(std::string& out, const Handles& h, const Extents& ext, bool d
     tag(out, 2, "Standard");
     tag(out, 9, "$MEASUREMENT");
     tag_int(out, 70, 1);
-    if (declare_metres) {
+    if (insunits != 0) {
         tag(out, 9, "$INSUNITS");
-        tag_int(out, 70, 6);
+        tag_int(out, 70, insunits);
     }
     tag(out, 9, "$HANDSEED");
     tag_handle(out, 5, h.seed);
@@ -382,10 +383,10 @@ Handles plan_handles(std::size_t extra_layers, std::size_t entities) {
 
 // Everything before the entities, up to the opening of their section.
 std::string drawing_opening(const Handles& h, const Extents& ext, const std::vector<std::string>& layers,
-                            bool declare_metres) {
+                            int insunits) {
     std::string out;
     out.reserve(16384);
-    write_header(out, h, ext, declare_metres);
+    write_header(out, h, ext, insunits);
     write_classes(out);
     write_tables(out, h, ext, layers);
     write_blocks_section(out, h);

@@ -38,9 +38,10 @@ Handles plan_handles(std::size_t extra_layers, std::size_t entities);
 
 // Everything before the entities, up to the opening of their section: the
 // layer table holds "0" and then layers (names already checked); ext gives the
-// header's, the view's and the model layout's extents.
+// header's, the view's and the model layout's extents; insunits is the
+// $INSUNITS code the header declares (4 millimetres, 6 metres), or 0 for none.
 std::string drawing_opening(const Handles& h, const Extents& ext, const std::vector<std::string>& layers,
-                            bool declare_metres);
+                            int insunits);
 
 // Everything after the entities, from the end of their section.
 std::string drawing_closing(const Handles& h, const Extents& ext);

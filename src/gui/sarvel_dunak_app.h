@@ -15,11 +15,13 @@
 // between starts (QSettings).
 
 #include <QString>
+#include <array>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "run/form.h"
 #include "run/processing_run.h"
@@ -30,6 +32,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QGridLayout;
 class QObject;
 class QLabel;
 class QPlainTextEdit;
@@ -40,6 +43,11 @@ class QSplitter;
 class QTableWidget;
 class QToolBar;
 class QWidget;
+
+// The status line's hint while nothing is picked or highlighted.
+inline constexpr const char* VIEW_HINT =
+    "Prevucite mišem za okretanje, točkićem uvećajte; klik na trougao pokazuje njegov tip, "
+    "izbor reda u legendi ističe trouglove tog tipa.";
 
 class SarvelDunakApp {
 public:
@@ -81,7 +89,8 @@ public:
     bool busy() const { return run_active_ || !pending_runs_.empty(); }
 
     QWidget* root = nullptr;
-    std::map<QString, QLineEdit*> entries;
+    // The ten fields in form order (FORM_FIELDS).
+    std::array<QLineEdit*, sarvel::FORM_FIELD_COUNT> entries{};
     QString color_var;
     QComboBox* color_combo = nullptr;
     // Extra outputs, off at start: the fabrication pack with its two
@@ -89,7 +98,25 @@ public:
     QCheckBox* fabrication_check = nullptr;
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* one_sided_check = nullptr;
+    QLineEdit* strut_width_entry = nullptr;
+    QLineEdit* hub_offset_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
+    // Every text field and check box of the extra outputs beside the form,
+    // with the member of ExtraOutputs it holds: the snapshot, the settings,
+    // the marks and the keys go through these lists.
+    struct ExtraEntry {
+        const sarvel::FormField* field;
+        std::string sarvel::ExtraOutputs::*value;
+        QLineEdit* entry;
+    };
+    struct ExtraCheck {
+        const sarvel::FormField* field;
+        bool sarvel::ExtraOutputs::*value;
+        QCheckBox* box;
+    };
+    std::vector<ExtraEntry> extra_entries;
+    std::vector<ExtraCheck> extra_checks;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
@@ -132,6 +159,14 @@ public:
 
 private:
     QWidget* create_form(QWidget* parent);
+    // The form's rows, each from grid row `row` on, leaving row after them.
+    void add_field_rows(QGridLayout* grid, int& row);
+    void add_colour_row(QGridLayout* grid, int& row);
+    void add_extras_row(QGridLayout* grid, int& row);
+    void add_button_row(QGridLayout* grid, int& row);
+    void add_log_area(QGridLayout* grid, int& row);
+    // Enter in a field runs, an edit clears its mark; Ctrl+R, Esc, Ctrl+Q.
+    void connect_form_keys();
     QWidget* create_view_side(QWidget* parent);
     void start_worker(sarvel::FormSnapshot form);
     // Takes what the run computed, or null after a failure or a stop.

@@ -86,6 +86,12 @@ void check_output_fits(std::int64_t needed, std::int64_t free_bytes, const std::
                              human_bytes(needed) + ", a slobodno je " + human_bytes(free_bytes));
 }
 
+std::optional<std::int64_t> large_run_estimate(const RunParameters& params) {
+    const std::int64_t bytes = estimate_output_bytes(params.n, params.segs);
+    if (bytes > LARGE_RUN_BYTES) return bytes;
+    return std::nullopt;
+}
+
 std::string large_run_text(std::int64_t bytes) {
     return "ovaj proračun bi napisao oko " + human_bytes(bytes) + " fajlova";
 }

@@ -4,7 +4,10 @@
 // space of the target folder.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "run/form.h"
 
 namespace sarvel {
 
@@ -62,6 +65,10 @@ std::string human_bytes(std::int64_t bytes);
 // Throws std::runtime_error saying how much is needed and how much is free
 // when needed exceeds free_bytes; a free_bytes below 0 (unknown) passes.
 void check_output_fits(std::int64_t needed, std::int64_t free_bytes, const std::string& path);
+
+// Takes a parsed form; gives its estimated bytes when they exceed
+// LARGE_RUN_BYTES (a run the user confirms first), otherwise nothing.
+std::optional<std::int64_t> large_run_estimate(const RunParameters& params);
 
 // The question or refusal for a run that would write more than
 // LARGE_RUN_BYTES: names the estimated size.
