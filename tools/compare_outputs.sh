@@ -52,15 +52,15 @@ for n in 12 50 200; do
             cases=$((cases + 1))
             old_list=$(cd "$work/old/$name" && ls -A | sort)
             new_list=$(cd "$work/new/$name" && ls -A | sort)
-            if [ "$old_list" != "$new_list" ]; then
-                echo "DIFFER $name: file lists differ"
-                diff <(echo "$old_list") <(echo "$new_list")
-                failures=$((failures + 1))
-                continue
-            fi
             case_ok=1
+            if [ "$old_list" != "$new_list" ]; then
+                echo "DIFFER $name: file lists differ (< only old, > only new); the common files follow"
+                diff <(echo "$old_list") <(echo "$new_list")
+                case_ok=0
+            fi
             count=0
             for f in $old_list; do
+                [ -e "$work/new/$name/$f" ] || continue
                 count=$((count + 1))
                 if ! cmp -s "$work/old/$name/$f" "$work/new/$name/$f"; then
                     echo "DIFFER $name: $f"
