@@ -15,7 +15,7 @@
 #include "fabrication/fabrication.h"
 #include "structure/structure.h"
 #include "lines/lines.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
