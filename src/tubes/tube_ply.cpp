@@ -14,6 +14,10 @@ namespace sarvel {
 
 namespace {
 
+// Formatted text is written out whenever the buffer grows past this size, so
+// a file of hundreds of megabytes never sits in memory whole.
+constexpr std::size_t CHUNK_BYTES = std::size_t{8} << 20;
+
 void append_tube_ply_header(std::string& out, std::size_t vertices, std::size_t faces) {
     append_ply_header(out, {
                                {"vertex",
@@ -54,6 +58,48 @@ void append_face_row(std::string& out, const TubeTriangle& t) {
     out.push_back(' ');
     append_int(out, static_cast<std::int64_t>(t[2]));
     out.push_back('\n');
+}
+
+// Appends the header and all rows of an explicit mesh to out, calling
+// flush() after every row so that a writer can hand full chunks on.
+template <typename Flush>
+void append_mesh_ply(std::string& out, const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
+                     Rgb boja, Flush flush) {
+    append_tube_ply_header(out, verts.size(), faces.size());
+    const std::string row_end = colour_row_end(boja);
+    for (const Point3& p : verts) {
+        append_vertex_row(out, p, row_end);
+        flush();
+    }
+    for (const TubeTriangle& t : faces) {
+        append_face_row(out, t);
+        flush();
+    }
+}
+
+// A file written through a reused buffer of about CHUNK_BYTES.
+struct ChunkedFile {
+    OutputFile file;
+    std::string buffer;
+};
+
+ChunkedFile open_chunked(const std::string& path) {
+    ChunkedFile out{open_output(path), {}};
+    out.buffer.reserve(CHUNK_BYTES + 4096);
+    return out;
+}
+
+void flush_if_full(ChunkedFile& out) {
+    if (out.buffer.size() >= CHUNK_BYTES) {
+        write_output(out.file, out.buffer);
+        out.buffer.clear();
+    }
+}
+
+void commit_chunked(ChunkedFile& out) {
+    write_output(out.file, out.buffer);
+    out.buffer.clear();
+    commit_output(out.file);
 }
 
 // Tubes per block of vertex rows (about 4 MiB of text) and of face rows.
@@ -114,11 +160,15 @@ std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<Tu
     std::string out;
     // A vertex row is at most about 3 * 25 + 13 characters, a face row 3 + 3 * 21.
     out.reserve(256 + verts.size() * 96 + faces.size() * 40);
-    append_tube_ply_header(out, verts.size(), faces.size());
-    const std::string row_end = colour_row_end(boja);
-    for (const Point3& p : verts) append_vertex_row(out, p, row_end);
-    for (const TubeTriangle& t : faces) append_face_row(out, t);
+    append_mesh_ply(out, verts, faces, boja, [] {});
     return out;
+}
+
+void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
+                 const std::string& filename, Rgb boja) {
+    ChunkedFile out = open_chunked(filename);
+    append_mesh_ply(out.buffer, verts, faces, boja, [&out] { flush_if_full(out); });
+    commit_chunked(out);
 }
 
 namespace {

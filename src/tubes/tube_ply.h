@@ -18,9 +18,15 @@ namespace sarvel {
 // then one row "3 a b c" per triangle.
 std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja);
 
+// Writes tube_ply_text to filename, creating or replacing it; the text is
+// formatted and written in large pieces, and the file takes its place only
+// once complete. Throws FileError when the file cannot be written.
+void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
+                 const std::string& filename, Rgb boja);
+
 // Writes the PLY of the tubes with the given frames, radius and number of
-// sides to filename: byte for byte tube_ply_text of the mesh build_tube_mesh
-// builds from the same edges, without holding that mesh.
+// sides to filename: byte for byte the file that sacuvaj_ply writes for the
+// mesh build_tube_mesh builds from the same edges, without holding that mesh.
 // The rows are generated, formatted and written in large pieces; the file
 // takes its place only once complete. Throws FileError when the file cannot
 // be written, and RunStopped when stop is set before a block is written (the

@@ -291,7 +291,8 @@ TEST(TubeStream, SameBytesAsTheWholeMesh) {
     }
 }
 
-// A dome large enough that the streamed rows span many blocks.
+// A dome large enough that both the streamed rows and sacuvaj_ply's output
+// span many blocks and chunks.
 TEST(TubeStream, LargeDomeIsTheSameAcrossBlocks) {
     TempDir dir;
     const TubeWireframe wire = dome(dir, 40, 40, 0.0);
@@ -304,6 +305,8 @@ TEST(TubeStream, LargeDomeIsTheSameAcrossBlocks) {
 
     save_tube_frames_ply(frames, dir.file("streamed.ply"), {255, 255, 255});
     EXPECT_TRUE(slurp(dir.file("streamed.ply")) == expected);
+    sacuvaj_ply(mesh.vertices, mesh.triangles, dir.file("mesh.ply"), {255, 255, 255});
+    EXPECT_TRUE(slurp(dir.file("mesh.ply")) == expected);
     // The stage itself writes the same file.
     std::filesystem::copy_file(dir.file("dome.obj"), dir.file("stage.obj"));
     obj2ply_main_function(dir.file("stage.obj"), 1);
