@@ -25,7 +25,7 @@ std::optional<double> limit(const char* option, const std::string& text) {
 void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const LogSink& log) {
     const RankedTable table =
         rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
-    write_file(options.sweep.out, sweep_table_csv(table));
+    write_file(options.sweep.out, sweep_table_csv(table), SpecialTarget::write_through);
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
         std::to_string(table.failed.size()) + ")");

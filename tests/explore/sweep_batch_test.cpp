@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,20 @@ TEST(SweepCommand, InterruptWritesTheFinishedDesigns) {
     const std::vector<DesignRow> rows = parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv");
     EXPECT_FALSE(rows.empty());
     EXPECT_LT(rows.size(), 69u * 69u);
+}
+
+// The table may go to a device or to standard output through a link: written
+// into, never replaced by a file.
+TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
+    testing::TempDir dir;
+    Status s = run_in(dir, "ln -s /proc/self/fd/1 my_stdout && $B --sweep --n 8:9 --out my_stdout > t.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("my_stdout")));
+    EXPECT_EQ(parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv").size(), 2u);
+    if (::geteuid() != 0) GTEST_SKIP() << "a device node needs root";
+    s = run_in(dir, "mknod null_device c 1 3 && $B --sweep --n 8:9 --out null_device");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null_device")));
 }
 
 }  // namespace
