@@ -1,5 +1,6 @@
 #include "explore/sweep_command.h"
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -12,20 +13,45 @@
 namespace sarvel {
 namespace {
 
+// A limit's value: a finite real, or none when the option is not given.
 std::optional<double> limit(const char* option, const std::string& text) {
     if (text.empty()) return std::nullopt;
+    double value = 0.0;
     try {
-        return parse_real(text);
+        value = parse_real(text);
     } catch (const NumberError& e) {
         throw SweepError(std::string("opcija ") + option + ": " + e.what());
     }
+    if (!std::isfinite(value)) throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
+    return value;
 }
 
-// Ranks the designs, writes the table and logs it.
-void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const LogSink& log) {
+// The worker threads asked for; 0 for one per hardware thread.
+unsigned thread_count(const SweepOptions& options) {
+    if (options.threads.empty()) return 0;
+    const std::optional<double> threads = limit("--threads", options.threads);
+    if (!(*threads >= 1 && *threads <= 1024 && *threads == static_cast<int>(*threads))) {
+        throw SweepError("opcija --threads: ceo broj niti od 1 do 1024, a ne '" + options.threads + "'");
+    }
+    return static_cast<unsigned>(*threads);
+}
+
+// The values every design shares (fixed fields, the tolerances) read as a
+// design's run reads them, so one that does not read fails the sweep once
+// rather than every design.
+void check_fixed_values(const SweepPlan& plan) {
+    FormSnapshot form = design_form(plan, 0);
+    form.extras.fabrication = true;
+    parse_form(form);
+}
+
+// Ranks the designs, writes the table to out (opened before any work, so a
+// table that cannot be written fails first) and logs it.
+void write_table(const BatchOptions& options, std::vector<DesignRow> rows, OutputFile& out, const LogSink& log) {
     const RankedTable table =
         rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
-    write_file(options.sweep.out, sweep_table_csv(table), SpecialTarget::write_through);
+    write_output(out, sweep_table_csv(table));
+    commit_output(out);
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
         std::to_string(table.failed.size()) + ")");
@@ -49,35 +75,34 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         rank_order(options.sweep);
         sweep_constraints(options.sweep);
         if (!options.sweep.merge.empty()) {
+            OutputFile out = open_output(options.sweep.out, TempFile::unnamed_where_possible, SpecialTarget::write_through);
             std::vector<std::vector<DesignRow>> tables;
             for (const std::string& path : options.sweep.merge) {
                 tables.push_back(parse_sweep_table(read_file(path), path));
             }
-            write_table(options, merge_design_rows(tables), log);
+            write_table(options, merge_design_rows(tables), out, log);
             return 0;
         }
         const SweepPlan plan = sweep_plan(options.form);
+        const std::uint64_t count = design_count(plan);
         SweepControl control;
         if (!options.sweep.shard.empty()) control.shard = parse_shard(options.sweep.shard);
-        if (!options.sweep.threads.empty()) {
-            const std::optional<double> threads = limit("--threads", options.sweep.threads);
-            if (!(*threads >= 1 && *threads <= 1024 && *threads == static_cast<int>(*threads))) {
-                throw SweepError("opcija --threads: ceo broj niti od 1 do 1024, a ne '" + options.sweep.threads + "'");
-            }
-            control.threads = static_cast<unsigned>(*threads);
-        }
+        check_shard_size(shard_designs(count, control.shard));
+        control.threads = thread_count(options.sweep);
+        check_fixed_values(plan);
+        OutputFile out = open_output(options.sweep.out, TempFile::unnamed_where_possible, SpecialTarget::write_through);
         control.stop = stop;
         control.progress = [&](std::uint64_t done, std::uint64_t total) {
             progress_line("🔎 Istraživanje: " + std::to_string(done) + "/" + std::to_string(total) + " dizajna");
         };
-        log("🔎 Istraživanje: " + std::to_string(design_count(plan)) + " dizajna" +
+        log("🔎 Istraživanje: " + std::to_string(count) + " dizajna" +
             (options.sweep.shard.empty() ? std::string() : ", deo " + options.sweep.shard));
         SweepResult result = run_sweep(plan, control);
         if (result.stopped) {
             log("⛔ Istraživanje je prekinuto: urađeno " + std::to_string(result.rows.size()) + " od " +
                 std::to_string(result.total) + " dizajna.");
         }
-        write_table(options, std::move(result.rows), log);
+        write_table(options, std::move(result.rows), out, log);
         return result.stopped ? 1 : 0;
     } catch (const std::exception& e) {
         log(std::string("❌ Greška: ") + e.what());

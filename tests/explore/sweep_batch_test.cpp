@@ -72,6 +72,25 @@ TEST(SweepCommand, InterruptWritesTheFinishedDesigns) {
     EXPECT_LT(rows.size(), 69u * 69u);
 }
 
+// Every fixed value, tolerance, limit, range and the table's folder are
+// checked before the first design: one line, status 1, nothing else said and
+// no table written.
+TEST(SweepCommand, BadSweepsFailBeforeTheFirstDesign) {
+    testing::TempDir dir;
+    for (const char* args :
+         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol -1", "--segs 8:9 --n abc",
+          "--n 8:9 --angle-tol inf", "--n 8:9 --min-angle nan", "--n 8:9 --max-strut inf",
+          "--n 8:9 --out nofolder/x.csv", "--n 1:1000 --segs 1:1000 --zcut 0:1000",
+          "--n 1:1000000 --segs 1:1000000 --h 1:1000000 --a 1:1000000",
+          "--n 1:1001 --segs 1:1000 --shard 1/1"}) {
+        const Status s = run_in(dir, std::string("$B --sweep ") + args);
+        EXPECT_EQ(s.code, 1) << args << ": " << s.err;
+        EXPECT_TRUE(s.err.starts_with("❌ Greška: ")) << args << ": " << s.err;
+        EXPECT_EQ(s.err.find('\n'), s.err.size() - 1) << args << ": " << s.err;
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"stderr.txt"}) << args;
+    }
+}
+
 // The table may go to a device or to standard output through a link: written
 // into, never replaced by a file.
 TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
