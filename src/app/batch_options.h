@@ -16,6 +16,7 @@ namespace sarvel {
 struct SweepOptions {
     bool sweep = false;               // --sweep
     std::vector<std::string> merge;   // --merge A.csv B.csv ...: tables to join
+    bool allow_partial = false;       // --allow-partial: a merge may miss designs
     std::string out = "sarvel_istrazivanje.csv";  // --out
     std::string rank;                 // --rank, empty for the default order
     std::string shard;                // --shard K/N, empty for the whole sweep

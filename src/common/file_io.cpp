@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,39 @@ int open_through(const std::string& path, bool descriptor) {
 std::string read_file(const std::string& path) {
     std::string data;
     read_file_pieces(path, std::size_t{1} << 16, [&data](std::string_view piece) { data.append(piece); });
+    return data;
+}
+
+std::string read_regular_file(const std::string& path, std::size_t max_bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fail("ne mogu da otvorim fajl", path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) fail("ne mogu da pročitam fajl", path, errno);
+    if (S_ISDIR(st.st_mode)) fail("ne mogu da pročitam fajl", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        throw FileError("ne mogu da pročitam fajl '" + path + "': nije običan fajl (uređaj, FIFO ili soket)");
+    }
+    const auto too_large = [&] {
+        throw FileError("ne mogu da pročitam fajl '" + path + "': veći je od " + std::to_string(max_bytes) + " bajtova");
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) too_large();
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
+    for (;;) {
+        if (have == data.size()) data.resize(std::min(max_bytes + 1, std::max<std::size_t>(data.size() * 2, 4096)));
+        if (have == data.size()) too_large();
+        const ssize_t got = ::read(fd, data.data() + have, data.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) fail("ne mogu da pročitam fajl", path, errno);
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+        if (have > max_bytes) too_large();
+    }
+    data.resize(have);
     return data;
 }
 

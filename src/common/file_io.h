@@ -27,6 +27,12 @@ struct FileError : std::runtime_error {
 // reason when it cannot be opened or read.
 std::string read_file(const std::string& path);
 
+// Reads a regular file of at most max_bytes as bytes. Throws FileError naming
+// the path for anything else: a device, a FIFO (without waiting for a writer),
+// a socket, a folder, or a file larger than max_bytes (also one that grows
+// past it while read), as well as when it cannot be opened or read.
+std::string read_regular_file(const std::string& path, std::size_t max_bytes);
+
 // Reads the file piece by piece, handing each piece (at most piece_bytes, the
 // last one possibly shorter) to take in file order, so a large file need not
 // be held whole. Throws FileError as read_file does; an exception from take

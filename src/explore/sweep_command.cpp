@@ -45,12 +45,31 @@ void check_fixed_values(const SweepPlan& plan) {
     parse_form(form);
 }
 
+// The largest table a merge reads: a shard of a million designs at about
+// half a kilobyte each, twice over.
+constexpr std::size_t kMaxTableBytes = std::size_t{1} << 30;
+
+// The identity of the sweep the options describe: its fields, tolerances and
+// limits as given, its designs, its shard, complete unless stopped.
+SweepIdentity sweep_identity(const BatchOptions& options, std::uint64_t designs, bool complete) {
+    SweepIdentity id;
+    for (std::size_t f = 0; f < id.fields.size(); ++f) id.fields[f] = options.form.texts[f + SWEEP_FIRST_FIELD];
+    id.length_tol = options.form.extras.length_tol;
+    id.angle_tol = options.form.extras.angle_tol;
+    id.limits = {options.sweep.min_angle, options.sweep.max_strut, options.sweep.min_height, options.sweep.max_height};
+    id.designs = designs;
+    id.shard = options.sweep.shard;
+    id.complete = complete;
+    return id;
+}
+
 // Ranks the designs, writes the table to out (opened before any work, so a
 // table that cannot be written fails first) and logs it.
-void write_table(const BatchOptions& options, std::vector<DesignRow> rows, OutputFile& out, const LogSink& log) {
+void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const SweepIdentity& identity,
+                 OutputFile& out, const LogSink& log) {
     const RankedTable table =
         rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
-    write_output(out, sweep_table_csv(table));
+    write_output(out, sweep_table_csv(table, identity));
     commit_output(out);
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
@@ -76,11 +95,14 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         sweep_constraints(options.sweep);
         if (!options.sweep.merge.empty()) {
             OutputFile out = open_output(options.sweep.out, TempFile::unnamed_where_possible, SpecialTarget::write_through);
-            std::vector<std::vector<DesignRow>> tables;
+            std::vector<SweepTable> tables;
             for (const std::string& path : options.sweep.merge) {
-                tables.push_back(parse_sweep_table(read_file(path), path));
+                tables.push_back(read_sweep_table(read_regular_file(path, kMaxTableBytes), path));
             }
-            write_table(options, merge_design_rows(tables), out, log);
+            MergedTables merged = merge_sweep_tables(tables, options.sweep.merge, options.sweep.allow_partial);
+            merged.identity.limits = sweep_identity(options, 0, true).limits;
+            if (!merged.missing.empty()) log("⚠ Spajanje: " + merged.missing + ".");
+            write_table(options, std::move(merged.rows), merged.identity, out, log);
             return 0;
         }
         const SweepPlan plan = sweep_plan(options.form);
@@ -102,7 +124,7 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
             log("⛔ Istraživanje je prekinuto: urađeno " + std::to_string(result.rows.size()) + " od " +
                 std::to_string(result.total) + " dizajna.");
         }
-        write_table(options, std::move(result.rows), out, log);
+        write_table(options, std::move(result.rows), sweep_identity(options, count, !result.stopped), out, log);
         return result.stopped ? 1 : 0;
     } catch (const std::exception& e) {
         log(std::string("❌ Greška: ") + e.what());

@@ -145,6 +145,29 @@ TEST(FileTargets, LinkToAFileIsReplacedWithTheDefaultMode) {
     }
 }
 
+// Reading a table takes only a regular file up to its size limit: a FIFO
+// without a writer, a device without end and a folder fail at once.
+TEST(FileTargets, ReadingTakesOnlyARegularFileWithinItsLimit) {
+    testing::TempDir dir;
+    const std::string file = dir.file("t.csv");
+    testing::spit(file, std::string(1000, 'x'));
+    EXPECT_EQ(read_regular_file(file, 1000), std::string(1000, 'x'));
+    EXPECT_THROW(read_regular_file(file, 999), FileError);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);
+    EXPECT_THROW(read_regular_file(dir.file("fifo"), 1000), FileError);
+    EXPECT_THROW(read_regular_file(dir.path().string(), 1000), FileError);
+    EXPECT_THROW(read_regular_file(dir.file("none"), 1000), FileError);
+    if (::geteuid() != 0) return;
+    const std::string zero = dir.file("zero_device");
+    ASSERT_EQ(::mknod(zero.c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
+    try {
+        read_regular_file(zero, 1000);
+        ADD_FAILURE();
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("nije običan fajl"), std::string::npos) << e.what();
+    }
+}
+
 // A link to a process's descriptor (as /dev/stdout is) is never replaced:
 // refused, or written into what the descriptor refers to, after what is
 // already there.

@@ -91,6 +91,44 @@ TEST(SweepCommand, BadSweepsFailBeforeTheFirstDesign) {
     }
 }
 
+// A merge reads only complete tables of one sweep: it names the designs
+// missing, refuses tables of another sweep or other tolerances, an interrupted
+// table, one cut short, one that is not a regular file, and names the column
+// at fault.
+TEST(SweepCommand, MergesRefuseWhatIsNotOneWholeSweep) {
+    testing::TempDir dir;
+    const std::string sweep = "$B --sweep --n 8:10 --zcut 0:1 --threads 1";
+    Status s = run_in(dir, sweep + " --shard 1/3 --out a.csv && " + sweep + " --shard 2/3 --out b.csv && " + sweep +
+                               " --shard 3/3 --out c.csv && " + sweep + " --length-tol 0.002 --shard 3/3 --out t.csv && " +
+                               "$B --sweep --n 8:10 --zcut 0:2 --shard 3/3 --out o.csv && mkfifo fifo");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string c = testing::slurp(dir.file("c.csv"));
+    testing::spit(dir.file("cut.csv"), c.substr(0, c.size() - 1));
+    std::string bad = c;
+    ASSERT_NE(bad.find(",3,9,12,"), std::string::npos) << bad;
+    bad.replace(bad.find(",3,9,12,"), 3, ",x3,");
+    testing::spit(dir.file("bad_design.csv"), bad);
+    struct Case {
+        const char* inputs;
+        const char* says;
+    };
+    for (const Case& k : {Case{"a.csv b.csv", "nedostaju dizajni 3, 6 (2 od 6)"},
+                          {"a.csv b.csv t.csv", "drugog istraživanja"},
+                          {"a.csv b.csv o.csv", "drugog istraživanja"},
+                          {"a.csv b.csv cut.csv", "se ne završava krajem reda"},
+                          {"a.csv b.csv bad_design.csv", "kolona dizajn"},
+                          {"a.csv b.csv fifo", "nije običan fajl"},
+                          {"a.csv b.csv nema.csv", "nema takvog fajla"}}) {
+        s = run_in(dir, std::string("timeout 10 $B --merge ") + k.inputs + " --out m.csv");
+        EXPECT_EQ(s.code, 1) << k.inputs << ": " << s.err;
+        EXPECT_TRUE(s.err.starts_with("❌ Greška: ")) << k.inputs << ": " << s.err;
+        EXPECT_NE(s.err.find(k.says), std::string::npos) << k.inputs << ": " << s.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("m.csv"))) << k.inputs;
+    }
+    s = run_in(dir, "$B --merge a.csv b.csv c.csv --out m.csv");
+    EXPECT_EQ(s.code, 0) << s.err;
+}
+
 // The table may go to a device or to standard output through a link: written
 // into, never replaced by a file.
 TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
