@@ -11,8 +11,8 @@
 #include <string>
 
 #include "analysis/gltf_model.h"
-#include "app/form.h"
-#include "app/processing_run.h"
+#include "run/form.h"
+#include "run/processing_run.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "common/file_io.h"
 
-#include "app/form.h"
-#include "app/processing_run.h"
+#include "run/form.h"
+#include "run/processing_run.h"
 #include "quiet_stdout.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/dome_view.h"
-#include "app/form.h"
-#include "app/processing_run.h"
+#include "gui/dome_view.h"
+#include "run/form.h"
+#include "run/processing_run.h"
 #include "quiet_stdout.h"
 #include "view/frame.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/type_grouping.h"
-#include "app/lattice_limits.h"
+#include "run/lattice_limits.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "fabrication/pack.h"

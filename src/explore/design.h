@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/form.h"
+#include "run/form.h"
 #include "common/stop.h"
 
 namespace sarvel {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/form.h"
+#include "run/form.h"
 #include "common/stop.h"
 #include "explore/design.h"
 

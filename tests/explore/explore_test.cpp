@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "app/processing_run.h"
+#include "run/processing_run.h"
 #include "explore/design.h"
 #include "explore/ranking.h"
 #include "explore/sweep.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/processing_run.h"
+#include "run/processing_run.h"
 #include "common/file_io.h"
 #include "fabrication/fabrication.h"
 #include "fabrication/pack.h"

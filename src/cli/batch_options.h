@@ -1,0 +1,34 @@
+#pragma once
+// Command-line options of sarvel_batch: one option per form field with the
+// form's defaults, and --color taking a colour name or its number 1 to 10.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "explore/sweep_options.h"
+#include "run/form.h"
+
+namespace sarvel {
+
+struct BatchOptions {
+    FormSnapshot form = default_form();
+    SweepOptions sweep;
+    bool yes = false;  // run even when the files would exceed LARGE_RUN_BYTES
+    bool help = false;
+};
+
+// Thrown for an unknown option, a missing value or a colour not in the list;
+// the batch command prints the text and the usage and exits with status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Accepts "--opt value" and
+// "--opt=value"; option values are kept as text for the processing run.
+BatchOptions parse_batch_options(const std::vector<std::string>& args);
+
+// The usage text, ending with a line end.
+std::string batch_usage();
+
+}  // namespace sarvel

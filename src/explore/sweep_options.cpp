@@ -1,0 +1,36 @@
+#include "explore/sweep_options.h"
+
+#include <cmath>
+#include <optional>
+
+#include "common/number_parse.h"
+#include "explore/sweep.h"
+
+namespace sarvel {
+namespace {
+
+// A limit's value: a finite real, or none when the option is not given.
+std::optional<double> limit(const char* option, const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    try {
+        value = parse_real(text);
+    } catch (const NumberError& e) {
+        throw SweepError(std::string("opcija ") + option + ": " + e.what());
+    }
+    if (!std::isfinite(value)) throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+RankOrder rank_order(const SweepOptions& options) {
+    return parse_rank(options.rank.empty() ? DEFAULT_RANK : options.rank);
+}
+
+Constraints sweep_constraints(const SweepOptions& options) {
+    return {limit("--min-angle", options.min_angle), limit("--max-strut", options.max_strut),
+            limit("--min-height", options.min_height), limit("--max-height", options.max_height)};
+}
+
+}  // namespace sarvel

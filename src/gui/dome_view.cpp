@@ -1,0 +1,261 @@
+#include "gui/dome_view.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+using sarvel::Rgb;
+namespace view = sarvel::view;
+
+namespace {
+
+constexpr double fit_margin = 12.0;                        // pixels left free around a fitted dome
+constexpr double drag_radians_per_pixel = 0.01;            // turn per pixel dragged
+constexpr double key_step = 5.0 * std::numbers::pi / 180;  // turn per arrow key press
+constexpr double key_zoom = 1.25;                          // zoom per + or - press
+constexpr double click_slop = 3.0;                         // pixels a click may move and stay a click
+
+QColor to_qcolor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
+
+const QString no_dome_yet = QStringLiteral("Kupola još nije napravljena: popunite formu i pritisnite Pokreni.");
+const QString no_dome_failed =
+    QStringLiteral("Pokretanje nije završeno (greška ili prekid), pa nema kupole za prikaz (razlog je u dnevniku).");
+const QString previous_dome = QStringLiteral("Prikaz je iz prethodnog pokretanja: poslednje pokretanje nije završeno.");
+
+}  // namespace
+
+void paint_triangles(QPainter& painter, const std::vector<view::DrawTriangle>& frame, const std::vector<int>& labels,
+                     const std::vector<Rgb>& palette, const std::vector<bool>& highlighted) {
+    const bool dimming = !highlighted.empty();
+    // Width 0: one device pixel, whatever the scaling.
+    const QPen pens[3] = {QPen(Qt::NoPen), QPen(to_qcolor(view::edge_color), 0),
+                          QPen(to_qcolor(view::dimmed_edge_color), 0)};
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    int pen_set = 0;
+    painter.setPen(pens[pen_set]);
+    for (const view::DrawTriangle& t : frame) {
+        const int type = t.index < labels.size() ? labels[t.index] : 0;
+        const bool dimmed = dimming && !(type >= 0 && static_cast<std::size_t>(type) < highlighted.size() &&
+                                         highlighted[static_cast<std::size_t>(type)]);
+        const int pen = !view::outlined(t) ? 0 : dimmed ? 2 : 1;
+        if (pen != pen_set) {
+            painter.setPen(pens[pen]);
+            pen_set = pen;
+        }
+        painter.setBrush(to_qcolor(view::face_color(view::type_color(palette, type), t.shade, dimmed)));
+        const QPointF corners[3] = {
+            {t.corners[0].x, t.corners[0].y}, {t.corners[1].x, t.corners[1].y}, {t.corners[2].x, t.corners[2].y}};
+        painter.drawConvexPolygon(corners, 3);
+    }
+}
+
+void paint_edges(QPainter& painter, const std::vector<view::DrawEdge>& edges) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const view::DrawEdge& e : edges) {
+        // Far edges fade toward the background so the near side reads first.
+        const double far = 1.0 - e.nearness;
+        const auto mix = [far](int near_c, int back) {
+            return static_cast<int>(std::lround(near_c + far * 0.7 * (back - near_c)));
+        };
+        const QColor c(mix(view::edge_color.red, view::background_color.red),
+                       mix(view::edge_color.green, view::background_color.green),
+                       mix(view::edge_color.blue, view::background_color.blue));
+        painter.setPen(QPen(c, 1.0));
+        painter.drawLine(QPointF(e.from.x, e.from.y), QPointF(e.to.x, e.to.y));
+    }
+}
+
+DomeView::DomeView(QWidget* parent) : QWidget(parent), notice_(no_dome_yet) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::OpenHandCursor);
+}
+
+void DomeView::show_result(std::shared_ptr<const sarvel::RunResult> result) {
+    result_ = std::move(result);
+    palette_ = result_ ? view::type_palette(result_->analysis.grouping.labels) : std::vector<Rgb>{};
+    highlighted_.clear();
+    notice_ = result_ ? QString() : no_dome_yet;
+    fit_view();
+}
+
+void DomeView::show_failed_run() {
+    notice_ = result_ ? previous_dome : no_dome_failed;
+    update();
+}
+
+void DomeView::set_wireframe(bool on) {
+    wireframe_ = on;
+    update();
+}
+
+void DomeView::set_highlighted_types(const std::vector<int>& types) {
+    highlighted_.clear();
+    for (int t : types) {
+        if (t < 0) continue;
+        if (static_cast<std::size_t>(t) >= highlighted_.size())
+            highlighted_.resize(static_cast<std::size_t>(t) + 1, false);
+        highlighted_[static_cast<std::size_t>(t)] = true;
+    }
+    update();
+}
+
+view::Viewport DomeView::viewport() const { return {static_cast<double>(width()), static_cast<double>(height())}; }
+
+void DomeView::set_camera(const view::Camera& camera) {
+    camera_ = camera;
+    frame_dirty_ = true;
+    update();
+}
+
+void DomeView::fit_view() {
+    static const std::vector<sarvel::Point3> nothing;
+    set_camera(view::fit(camera_, viewport(), result_ ? result_->surface.merged.verts : nothing, fit_margin));
+    fitted_ = true;
+}
+
+void DomeView::show_preset(view::Preset preset) {
+    camera_ = view::preset_camera(preset);
+    fit_view();
+}
+
+void DomeView::turn(double d_azimuth, double d_elevation) {
+    set_camera(view::orbit(camera_, d_azimuth, d_elevation));
+    fitted_ = false;
+}
+
+const std::vector<view::DrawTriangle>& DomeView::frame() {
+    if (frame_dirty_) {
+        if (result_) {
+            frame_ = view::depth_sorted_triangles(camera_, viewport(), result_->surface.merged.verts,
+                                                  result_->surface.triangles);
+        } else {
+            frame_.clear();
+        }
+        frame_dirty_ = false;
+    }
+    return frame_;
+}
+
+std::optional<std::size_t> DomeView::triangle_at(QPointF point) {
+    if (!result_ || wireframe_) return std::nullopt;
+    return view::pick(frame(), point.x(), point.y());
+}
+
+void DomeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), to_qcolor(view::background_color));
+    if (result_) {
+        if (wireframe_) {
+            const auto& wire = result_->surface.wireframe;
+            paint_edges(painter, view::depth_sorted_edges(camera_, viewport(), wire.vertices, wire.edges));
+        } else {
+            paint_triangles(painter, frame(), result_->analysis.grouping.labels, palette_, highlighted_);
+        }
+    }
+    if (!notice_.isEmpty()) {
+        painter.setPen(QColor(60, 60, 60));
+        const QRect box = rect().adjusted(10, 8, -10, -8);
+        // Without a dome the words stand in the middle; over a dome, at the top.
+        painter.drawText(box, (result_ ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignCenter) | Qt::TextWordWrap,
+                         notice_);
+    }
+}
+
+void DomeView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    frame_dirty_ = true;
+    if (fitted_) fit_view();
+}
+
+void DomeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    press_pos_ = last_pos_ = event->position();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void DomeView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return QWidget::mouseMoveEvent(event);
+    const QPointF pos = event->position();
+    if (!dragging_ && (pos - press_pos_).manhattanLength() > click_slop) {
+        dragging_ = true;
+        setCursor(Qt::ClosedHandCursor);
+    }
+    if (!dragging_) return;
+    const QPointF step = pos - last_pos_;
+    last_pos_ = pos;
+    // Dragging right turns the near side to the right; dragging down shows more of the top.
+    turn(-step.x() * drag_radians_per_pixel, step.y() * drag_radians_per_pixel);
+}
+
+void DomeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    setCursor(Qt::OpenHandCursor);
+    if (dragging_) {
+        dragging_ = false;
+        return;
+    }
+    if (result_ && !wireframe_ && on_pick) on_pick(triangle_at(event->position()));
+}
+
+void DomeView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0.0) return event->ignore();
+    set_camera(
+        view::zoom_about(camera_, viewport(), std::pow(1.2, steps), event->position().x(), event->position().y()));
+    fitted_ = false;
+    event->accept();
+}
+
+void DomeView::keyPressEvent(QKeyEvent* event) {
+    const view::Viewport vp = viewport();
+    switch (event->key()) {
+        case Qt::Key_Left:
+            turn(key_step, 0.0);
+            break;
+        case Qt::Key_Right:
+            turn(-key_step, 0.0);
+            break;
+        case Qt::Key_Up:
+            turn(0.0, key_step);
+            break;
+        case Qt::Key_Down:
+            turn(0.0, -key_step);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            set_camera(view::zoom_about(camera_, vp, key_zoom, vp.width / 2, vp.height / 2));
+            fitted_ = false;
+            break;
+        case Qt::Key_Minus:
+            set_camera(view::zoom_about(camera_, vp, 1.0 / key_zoom, vp.width / 2, vp.height / 2));
+            fitted_ = false;
+            break;
+        case Qt::Key_F:
+        case Qt::Key_Home:
+            fit_view();
+            break;
+        case Qt::Key_1:
+            show_preset(view::Preset::top);
+            break;
+        case Qt::Key_2:
+            show_preset(view::Preset::side);
+            break;
+        case Qt::Key_3:
+            show_preset(view::Preset::three_quarter);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}

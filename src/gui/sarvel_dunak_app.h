@@ -1,0 +1,169 @@
+#pragma once
+// The main window: on the left the form, the colour list, the extra outputs,
+// the run and stop buttons with a progress bar, and the log area; on the right
+// the summary line, the view's buttons, the 3D view of the last good run, the
+// type legend and the status line, the two sides in a splitter.
+//
+// Each press of "Pokreni" snapshots the form on the main thread and runs the
+// processing run on a background thread; a press during a run is queued and
+// starts when the run before it ends, so two runs never write the same files
+// at once (a press whose form equals one already waiting adds nothing). Log
+// lines, stage progress and, when the run ends, what it computed (for the view
+// and the legend) come back to the main thread through queued calls.
+// "Prekini" (or Esc) stops the run at its next safe point; closing the window
+// stops it the same way and closes once it ended. The form is remembered
+// between starts (QSettings).
+
+#include <QString>
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "run/form.h"
+#include "run/processing_run.h"
+
+class DomeView;
+class ExploreDialog;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QGridLayout;
+class QObject;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QUrl;
+class QSplitter;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+
+// The status line's hint while nothing is picked or highlighted.
+inline constexpr const char* VIEW_HINT =
+    "Prevucite mišem za okretanje, točkićem uvećajte; klik na trougao pokazuje njegov tip, "
+    "izbor reda u legendi ističe trouglove tog tipa.";
+
+class SarvelDunakApp {
+public:
+    // Stores root, sets the window title, builds the form on it and restores
+    // the form of the last start.
+    explicit SarvelDunakApp(QWidget* root);
+    ~SarvelDunakApp();
+    SarvelDunakApp(const SarvelDunakApp&) = delete;
+    SarvelDunakApp& operator=(const SarvelDunakApp&) = delete;
+
+    // Builds the form from top to bottom and sets its stretch weights, then
+    // the view's side, then the splitter holding the two.
+    void create_widgets();
+
+    // Appends msg and a line end to the log area and scrolls to its end.
+    void log(const QString& msg);
+
+    // The button's handler: snapshots the form and starts (or queues) a run.
+    void run_program();
+
+    // Opens the explorer; a double-click on one of its designs loads the
+    // design into the form and runs it.
+    void open_explorer();
+
+    // Asks the running run to stop and drops the runs waiting after it.
+    void stop_program();
+
+    // The form as it stands now (main thread only).
+    sarvel::FormSnapshot snapshot() const;
+
+    // Puts a snapshot into the form (main thread only).
+    void set_form(const sarvel::FormSnapshot& form);
+
+    // The form to and from QSettings.
+    void save_settings() const;
+    void load_settings();
+
+    // True while a run is going on or waiting.
+    bool busy() const { return run_active_ || !pending_runs_.empty(); }
+
+    QWidget* root = nullptr;
+    // The ten fields in form order (FORM_FIELDS).
+    std::array<QLineEdit*, sarvel::FORM_FIELD_COUNT> entries{};
+    QString color_var;
+    QComboBox* color_combo = nullptr;
+    // Extra outputs, off at start: the fabrication pack with its two
+    // tolerances (enabled only while the pack is checked) and the glTF model.
+    QCheckBox* fabrication_check = nullptr;
+    QLineEdit* length_tol_entry = nullptr;
+    QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* gltf_check = nullptr;
+    QPushButton* browse_button = nullptr;    // "…": choose the output file
+    QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
+    QPushButton* run_button = nullptr;
+    QPushButton* stop_button = nullptr;         // "Prekini", enabled only during a run
+    QPushButton* explore_button = nullptr;      // "Istraži": the design explorer
+    // The explorer, made at the first press of "Istraži" from the form as it
+    // stood then, and kept (with its table) until the window goes.
+    std::unique_ptr<ExploreDialog> explorer;
+    QPushButton* open_folder_button = nullptr;  // "Otvori folder"
+    QProgressBar* progress_bar = nullptr;
+    QPlainTextEdit* log_output = nullptr;
+    QPushButton* clear_log_button = nullptr;  // "Očisti"
+
+    // What the window asks of the desktop; tests put their own answers here.
+    // Asked before a run whose files would exceed a gigabyte; true runs it.
+    std::function<bool(const QString& question)> confirm_large_run;
+    // Asked by "…" with the current file name; an empty answer keeps it.
+    std::function<QString(const QString& current)> choose_output_file;
+    // Opens a folder in the desktop's file manager.
+    std::function<bool(const QUrl& folder)> open_url;
+    // Free bytes for an output path (-1 unknown); empty asks the file system.
+    std::function<std::int64_t(const std::string& path)> free_space;
+
+    // The two sides: the form (with the log) in a scroll area on the left, the
+    // view's side on the right.
+    QSplitter* splitter = nullptr;
+    QWidget* form_panel = nullptr;
+    QWidget* view_panel = nullptr;
+    QLabel* summary_label = nullptr;
+    // The view's tool bar (its actions fold into a menu when the side is narrow).
+    QToolBar* view_tools = nullptr;
+    QAction* fit_action = nullptr;
+    QAction* top_action = nullptr;
+    QAction* side_action = nullptr;
+    QAction* three_quarter_action = nullptr;
+    QAction* wireframe_action = nullptr;  // checkable: the wireframe instead of the surface
+    DomeView* view = nullptr;
+    QTableWidget* legend = nullptr;
+    QLabel* status_label = nullptr;
+
+private:
+    QWidget* create_form(QWidget* parent);
+    // The form's rows, each from grid row `row` on, leaving row after them.
+    void add_field_rows(QGridLayout* grid, int& row);
+    void add_colour_row(QGridLayout* grid, int& row);
+    void add_extras_row(QGridLayout* grid, int& row);
+    void add_button_row(QGridLayout* grid, int& row);
+    void add_log_area(QGridLayout* grid, int& row);
+    // Enter in a field runs, an edit clears its mark; Ctrl+R, Esc, Ctrl+Q.
+    void connect_form_keys();
+    QWidget* create_view_side(QWidget* parent);
+    void start_worker(sarvel::FormSnapshot form);
+    // Takes what the run computed, or null after a failure or a stop.
+    void run_finished(std::shared_ptr<const sarvel::RunResult> result);
+    void show_progress(const sarvel::StageProgress& progress);
+    void set_running(bool running);
+    void mark_field(const QString& label);
+    void clear_marks();
+    void open_output_folder();
+    void browse_output_file();
+    bool close_requested();
+    void legend_selection_changed();
+    void triangle_picked(std::optional<std::size_t> triangle);
+
+    bool run_active_ = false;
+    bool close_pending_ = false;
+    std::deque<sarvel::FormSnapshot> pending_runs_;
+    std::shared_ptr<sarvel::StopFlag> stop_flag_;
+    std::unique_ptr<QObject> close_guard_;
+};

@@ -1,0 +1,37 @@
+// sarvel_gui: opens the window and runs the event loop until it is closed.
+
+#include <QApplication>
+#include <QIcon>
+#include <QTranslator>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/qt_texts.h"
+#include "gui/sarvel_dunak_app.h"
+
+int main(int, char** argv) {
+    // The program reads no command-line argument: Qt sees only the program name.
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication application(qt_argc, qt_argv);
+    // Where QSettings keeps the form between starts.
+    QCoreApplication::setOrganizationName(QStringLiteral("SarvelDunak"));
+    QCoreApplication::setApplicationName(QStringLiteral("sarvel_gui"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sarvel-dunak.svg")));
+    QTranslator qt_texts;
+    install_qt_texts(qt_texts);
+    QWidget root;
+    SarvelDunakApp app(&root);
+    root.show();
+    const int status = QApplication::exec();
+    if (app.busy()) {
+        // The window closes only once its run has stopped. Should the event
+        // loop end some other way during a run, the program ends at once,
+        // without tearing down objects the run may still be using.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
+}

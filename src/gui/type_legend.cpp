@@ -1,0 +1,100 @@
+#include "gui/type_legend.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <algorithm>
+
+#include "common/number_format.h"
+#include "view/frame.h"
+
+namespace {
+
+// The role holding the number a cell sorts by.
+constexpr int sort_role = Qt::UserRole;
+
+// A cell that sorts by its number rather than its text.
+class NumberItem : public QTableWidgetItem {
+public:
+    NumberItem(const QString& text, double number) : QTableWidgetItem(text) {
+        setData(sort_role, number);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(sort_role).toDouble() < other.data(sort_role).toDouble();
+    }
+};
+
+}  // namespace
+
+QTableWidget* make_type_legend(QWidget* parent) {
+    auto* table = new QTableWidget(0, legend_columns, parent);
+    table->setHorizontalHeaderLabels({QStringLiteral("Boja"), QStringLiteral("Tip"), QStringLiteral("l1"),
+                                      QStringLiteral("l2"), QStringLiteral("l3"), QStringLiteral("Broj")});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setSortingEnabled(true);
+    table->sortByColumn(legend_type, Qt::AscendingOrder);
+    table->setMinimumHeight(4 * (table->fontMetrics().height() + 6));
+    return table;
+}
+
+void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& grouping,
+                      const std::vector<sarvel::Rgb>& palette) {
+    // Rows move while sorting is on; fill with it off, then sort as before.
+    const int sort_column = table->horizontalHeader()->sortIndicatorSection();
+    const Qt::SortOrder sort_order = table->horizontalHeader()->sortIndicatorOrder();
+    table->setSortingEnabled(false);
+    table->clearSelection();
+    table->setRowCount(0);
+    table->setRowCount(static_cast<int>(grouping.groups.size()));
+    std::vector<const sarvel::TypeGroup*> rows;
+    for (const sarvel::TypeGroup& g : grouping.groups) rows.push_back(&g);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto* a, const auto* b) { return a->type_number < b->type_number; });
+    int row = 0;
+    for (const sarvel::TypeGroup* g : rows) {
+        const sarvel::Rgb c = sarvel::view::type_color(palette, g->type_number);
+        auto* swatch = new NumberItem(QString(), g->type_number);
+        swatch->setData(Qt::DecorationRole, QColor(c.red, c.green, c.blue));
+        table->setItem(row, legend_swatch, swatch);
+        table->setItem(row, legend_type, new NumberItem(QString::number(g->type_number), g->type_number));
+        for (int k = 0; k < 3; ++k) {
+            const float length = g->key.lengths[static_cast<std::size_t>(k)];
+            table->setItem(row, legend_l1 + k,
+                           new NumberItem(QString::fromStdString(sarvel::format_float(length)), length));
+        }
+        const auto stats = grouping.group_stats.find(g->type_number);
+        const auto count = stats == grouping.group_stats.end() ? 0 : stats->second.count;
+        table->setItem(row, legend_count, new NumberItem(QString::number(count), static_cast<double>(count)));
+        ++row;
+    }
+    table->setSortingEnabled(true);
+    table->sortByColumn(sort_column, sort_order);
+}
+
+std::vector<int> selected_types(const QTableWidget* table) {
+    std::vector<int> types;
+    const QModelIndexList rows = table->selectionModel()->selectedRows(legend_type);
+    for (const QModelIndex& index : rows) types.push_back(index.data(sort_role).toInt());
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+void select_type_row(QTableWidget* table, int type) {
+    table->clearSelection();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* item = table->item(row, legend_type);
+        if (item && item->data(sort_role).toInt() == type) {
+            table->selectRow(row);
+            table->scrollToItem(item);
+            return;
+        }
+    }
+}

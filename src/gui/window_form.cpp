@@ -1,0 +1,194 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "gui/sarvel_dunak_app.h"
+#include "tubes/boje.h"
+
+// The form's side of the window, laid out top to bottom in one grid: the ten
+// fields, the colour, the extra outputs, the buttons with the progress bar,
+// the log area and its button.
+
+QWidget* SarvelDunakApp::create_form(QWidget* parent) {
+    form_panel = new QWidget(parent);
+    auto* grid = new QGridLayout(form_panel);
+    int row = 0;
+    add_field_rows(grid, row);
+    add_colour_row(grid, row);
+    add_extras_row(grid, row);
+    add_button_row(grid, row);
+    const int log_row = row;
+    add_log_area(grid, row);
+
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
+    for (int r = 0; r <= row; ++r) grid->setRowStretch(r, 0);
+    grid->setRowStretch(log_row, 1);
+    connect_form_keys();
+    return form_panel;
+}
+
+void SarvelDunakApp::add_field_rows(QGridLayout* grid, int& row) {
+    for (const auto& field : sarvel::FORM_FIELDS) {
+        const QString label = QString::fromUtf8(field.label);
+        auto* label_widget = new QLabel(label, form_panel);
+        label_widget->setToolTip(QString::fromUtf8(field.tooltip));
+        grid->addWidget(label_widget, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), form_panel);
+        entry->setToolTip(QString::fromUtf8(field.tooltip));
+        // Wide enough to show the default file name whole.
+        entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
+        if (row == 0) {
+            // The file name with its "…" button for a save dialog.
+            auto* file_row = new QWidget(form_panel);
+            auto* file_layout = new QHBoxLayout(file_row);
+            file_layout->setContentsMargins(0, 0, 0, 0);
+            entry->setParent(file_row);
+            file_layout->addWidget(entry, 1);
+            browse_button = new QPushButton(QStringLiteral("…"), file_row);
+            browse_button->setToolTip(QStringLiteral("Izaberi fajl i folder za izlaz"));
+            browse_button->setFixedWidth(browse_button->fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4);
+            QObject::connect(browse_button, &QPushButton::clicked, root, [this] { browse_output_file(); });
+            file_layout->addWidget(browse_button);
+            grid->addWidget(file_row, row, 1);
+        } else {
+            grid->addWidget(entry, row, 1);
+        }
+        entries[static_cast<std::size_t>(row)] = entry;
+        ++row;
+    }
+}
+
+void SarvelDunakApp::add_colour_row(QGridLayout* grid, int& row) {
+    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), form_panel), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    color_combo = new QComboBox(form_panel);
+    color_combo->setEditable(false);
+    for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
+    color_combo->setCurrentIndex(0);
+    color_combo->setToolTip(QStringLiteral("Boja cevi u PLY modelu cevi"));
+    color_var = color_combo->currentText();
+    QObject::connect(color_combo, &QComboBox::currentTextChanged, root, [this](const QString& t) { color_var = t; });
+    grid->addWidget(color_combo, row, 1);
+    ++row;
+}
+
+void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
+    // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
+    auto* extras_row = new QWidget(form_panel);
+    auto* extras_layout = new QHBoxLayout(extras_row);
+    extras_layout->setContentsMargins(0, 0, 0, 0);
+    fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
+    fabrication_check->setToolTip(QString::fromUtf8(sarvel::FABRICATION_CHECK.tooltip));
+    extras_layout->addWidget(fabrication_check);
+    const auto add_tolerance = [&](const sarvel::FormField& f) {
+        extras_layout->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
+        auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), extras_row);
+        entry->setToolTip(QString::fromUtf8(f.tooltip));
+        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 10);
+        entry->setEnabled(false);
+        QObject::connect(fabrication_check, &QCheckBox::toggled, entry, &QLineEdit::setEnabled);
+        extras_layout->addWidget(entry);
+        return entry;
+    };
+    length_tol_entry = add_tolerance(sarvel::LENGTH_TOL_FIELD);
+    angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
+    extras_layout->addSpacing(12);
+    gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
+    gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
+    extras_layout->addWidget(gltf_check);
+    extras_layout->addStretch(1);
+    grid->addWidget(extras_row, row, 0, 1, 2);
+    ++row;
+}
+
+void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {
+    // The button sits centred across both columns with 10 pixels above and
+    // below, "Prekini" beside it and the progress bar under them.
+    auto* button_row = new QWidget(form_panel);
+    auto* button_column = new QVBoxLayout(button_row);
+    button_column->setContentsMargins(0, 10, 0, 10);
+    auto* button_layout = new QHBoxLayout();
+    button_column->addLayout(button_layout);
+    defaults_button = new QPushButton(QStringLiteral("Podrazumevane vrednosti"), button_row);
+    defaults_button->setToolTip(QStringLiteral("Vraća sva polja na početne vrednosti"));
+    QObject::connect(defaults_button, &QPushButton::clicked, root, [this] {
+        set_form(sarvel::default_form());
+        clear_marks();
+    });
+    button_layout->addWidget(defaults_button);
+    button_layout->addStretch(1);
+    run_button = new QPushButton(QStringLiteral("Pokreni"), button_row);
+    run_button->setToolTip(QStringLiteral("Pokreće proračun (Enter, Ctrl+R)"));
+    QObject::connect(run_button, &QPushButton::clicked, root, [this] { run_program(); });
+    button_layout->addWidget(run_button);
+    stop_button = new QPushButton(QStringLiteral("Prekini"), button_row);
+    stop_button->setToolTip(QStringLiteral("Zaustavlja proračun (Esc); fajl koji se upravo piše ostaje kakav je bio"));
+    stop_button->setEnabled(false);
+    QObject::connect(stop_button, &QPushButton::clicked, root, [this] { stop_program(); });
+    button_layout->addWidget(stop_button);
+    explore_button = new QPushButton(QStringLiteral("Istraži"), button_row);
+    explore_button->setToolTip(
+        QStringLiteral("Istražuje opsege polja i traži kupolu sa najmanje vrsta delova"));
+    QObject::connect(explore_button, &QPushButton::clicked, root, [this] { open_explorer(); });
+    button_layout->addWidget(explore_button);
+    button_layout->addStretch(1);
+    open_folder_button = new QPushButton(QStringLiteral("Otvori folder"), button_row);
+    open_folder_button->setToolTip(QStringLiteral("Otvara folder izlaznih fajlova"));
+    QObject::connect(open_folder_button, &QPushButton::clicked, root, [this] { open_output_folder(); });
+    button_layout->addWidget(open_folder_button);
+    progress_bar = new QProgressBar(button_row);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(true);
+    progress_bar->setFormat(QString());
+    button_column->addWidget(progress_bar);
+    grid->addWidget(button_row, row, 0, 1, 2);
+    ++row;
+}
+
+void SarvelDunakApp::add_log_area(QGridLayout* grid, int& row) {
+    log_output = new QPlainTextEdit(form_panel);
+    log_output->setReadOnly(true);
+    log_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    log_output->setWordWrapMode(QTextOption::WordWrap);
+    log_output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int frame = 2 * log_output->frameWidth() + 2 * static_cast<int>(log_output->document()->documentMargin());
+    log_output->setMinimumHeight(20 * log_output->fontMetrics().lineSpacing() + frame);
+    grid->addWidget(log_output, row, 0, 1, 2);
+    ++row;
+
+    clear_log_button = new QPushButton(QStringLiteral("Očisti"), form_panel);
+    clear_log_button->setToolTip(QStringLiteral("Briše sadržaj dnevnika"));
+    QObject::connect(clear_log_button, &QPushButton::clicked, log_output, &QPlainTextEdit::clear);
+    grid->addWidget(clear_log_button, row, 1, Qt::AlignRight);
+}
+
+void SarvelDunakApp::connect_form_keys() {
+    // Enter in any field runs; a field marked as wrong is unmarked once edited.
+    const auto watch_entry = [this](QLineEdit* entry) {
+        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { run_program(); });
+        QObject::connect(entry, &QLineEdit::textEdited, entry, [entry] { entry->setStyleSheet(QString()); });
+    };
+    for (QLineEdit* entry : entries) watch_entry(entry);
+    watch_entry(length_tol_entry);
+    watch_entry(angle_tol_entry);
+
+    auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
+    QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });
+    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+    QObject::connect(stop_key, &QShortcut::activated, root, [this] { stop_program(); });
+    auto* quit_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), root);
+    QObject::connect(quit_key, &QShortcut::activated, root, [this] { root->close(); });
+}

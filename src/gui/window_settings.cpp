@@ -1,0 +1,92 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QVariant>
+
+#include "gui/sarvel_dunak_app.h"
+
+// The form's values: read from and put into the widgets, remembered between
+// starts, and the red frame of a field at fault.
+
+namespace {
+
+const QString MARKED_STYLE = QStringLiteral("QLineEdit { border: 2px solid #d32f2f; }");
+
+// The settings key of a form field: its batch option without the dashes.
+QString settings_key(const sarvel::FormField& field) {
+    return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
+}
+
+}  // namespace
+
+sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
+    sarvel::FormSnapshot form;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        form.texts[i] = entries[i]->text().toStdString();
+    }
+    form.color_position = color_combo->currentIndex();
+    form.extras.fabrication = fabrication_check->isChecked();
+    form.extras.length_tol = length_tol_entry->text().toStdString();
+    form.extras.angle_tol = angle_tol_entry->text().toStdString();
+    form.extras.gltf = gltf_check->isChecked();
+    return form;
+}
+
+void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        entries[i]->setText(QString::fromStdString(form.texts[i]));
+    }
+    color_combo->setCurrentIndex(form.color_position);
+    fabrication_check->setChecked(form.extras.fabrication);
+    length_tol_entry->setText(QString::fromStdString(form.extras.length_tol));
+    angle_tol_entry->setText(QString::fromStdString(form.extras.angle_tol));
+    gltf_check->setChecked(form.extras.gltf);
+}
+
+void SarvelDunakApp::save_settings() const {
+    const sarvel::FormSnapshot form = snapshot();
+    QSettings settings;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
+    }
+    settings.setValue(QStringLiteral("forma/boja"), form.color_position);
+    settings.setValue(settings_key(sarvel::FABRICATION_CHECK), form.extras.fabrication);
+    settings.setValue(settings_key(sarvel::LENGTH_TOL_FIELD), QString::fromStdString(form.extras.length_tol));
+    settings.setValue(settings_key(sarvel::ANGLE_TOL_FIELD), QString::fromStdString(form.extras.angle_tol));
+    settings.setValue(settings_key(sarvel::GLTF_CHECK), form.extras.gltf);
+}
+
+void SarvelDunakApp::load_settings() {
+    // Values missing from the settings keep what the form shows.
+    sarvel::FormSnapshot form = snapshot();
+    const QSettings settings;
+    const auto text = [&settings](const sarvel::FormField& f, std::string& value) {
+        const QVariant v = settings.value(settings_key(f));
+        if (v.isValid()) value = v.toString().toStdString();
+    };
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
+    const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
+    if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
+    form.extras.fabrication = settings.value(settings_key(sarvel::FABRICATION_CHECK), false).toBool();
+    text(sarvel::LENGTH_TOL_FIELD, form.extras.length_tol);
+    text(sarvel::ANGLE_TOL_FIELD, form.extras.angle_tol);
+    form.extras.gltf = settings.value(settings_key(sarvel::GLTF_CHECK), false).toBool();
+    set_form(form);
+}
+
+void SarvelDunakApp::mark_field(const QString& label) {
+    QLineEdit* entry = nullptr;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        if (label == QString::fromUtf8(sarvel::FORM_FIELDS[i].label)) entry = entries[i];
+    }
+    if (label == QString::fromUtf8(sarvel::LENGTH_TOL_FIELD.label)) entry = length_tol_entry;
+    if (label == QString::fromUtf8(sarvel::ANGLE_TOL_FIELD.label)) entry = angle_tol_entry;
+    if (entry) entry->setStyleSheet(MARKED_STYLE);
+}
+
+void SarvelDunakApp::clear_marks() {
+    for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
+    length_tol_entry->setStyleSheet(QString());
+    angle_tol_entry->setStyleSheet(QString());
+}

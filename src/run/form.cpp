@@ -1,0 +1,103 @@
+#include "run/form.h"
+
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "common/number_parse.h"
+
+namespace sarvel {
+namespace {
+
+FieldError field_error(const char* label, const std::string& what) {
+    return FieldError(label, std::string("polje \"") + label + "\": " + what);
+}
+
+FieldError field_error(std::size_t field, const std::exception& e) {
+    return field_error(FORM_FIELDS[field].label, e.what());
+}
+
+// The failure text of a real that does not read, with a hint when the user
+// typed a decimal comma.
+std::string real_failure(const std::string& text, const NumberError& e) {
+    std::string what = e.what();
+    if (text.find(',') != std::string::npos) what += " (koristi decimalnu tačku, na primer 1.5, a ne zarez)";
+    return what;
+}
+
+double real_field(const FormSnapshot& form, std::size_t field) {
+    try {
+        return parse_real(form.texts[field]);
+    } catch (const NumberError& e) {
+        throw field_error(FORM_FIELDS[field].label, real_failure(form.texts[field], e));
+    }
+}
+
+// A tolerance: a finite real of 0 or more.
+double tolerance_field(const FormField& field, const std::string& text) {
+    double value = 0.0;
+    try {
+        value = parse_real(text);
+    } catch (const NumberError& e) {
+        throw field_error(field.label, real_failure(text, e));
+    }
+    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
+        throw field_error(field.label, "tolerancija mora biti konačan broj veći ili jednak nuli: '" + text + "'");
+    }
+    return value;
+}
+
+std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
+    try {
+        return parse_int(form.texts[field]);
+    } catch (const NumberError& e) {
+        throw field_error(field, e);
+    }
+}
+
+// A file name must name a file: with nothing before ".obj" in its last
+// component every output would be a hidden file (".obj", ".obj.stl", ...), and
+// a folder cannot be replaced by a file.
+void check_output_name(const std::string& typed, const std::string& obj_path) {
+    const char* label = FORM_FIELDS[0].label;
+    const std::size_t slash = obj_path.find_last_of('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (obj_path.size() - start <= 4) {
+        throw field_error(label, typed.empty() ? std::string("naziv fajla je prazan")
+                                               : "naziv ne imenuje fajl (pre \".obj\" nema imena): '" + typed + "'");
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(obj_path, ec)) {
+        throw field_error(label, "na mestu izlaznog fajla je folder: '" + obj_path + "'");
+    }
+}
+
+}  // namespace
+
+RunParameters parse_form(const FormSnapshot& form) {
+    RunParameters p;
+    p.filename = form.texts[0];
+    if (p.filename.size() < 4 || p.filename.compare(p.filename.size() - 4, 4, ".obj") != 0) p.filename += ".obj";
+    check_output_name(form.texts[0], p.filename);
+    p.n = int_field(form, 1);
+    p.segs = int_field(form, 2);
+    p.h = real_field(form, 3);
+    p.a = real_field(form, 4);
+    p.b = real_field(form, 5);
+    const double cx = real_field(form, 6);
+    const double cy = real_field(form, 7);
+    p.center_offset = {cx, cy};
+    p.tol = real_field(form, 8);
+    p.z_cut = real_field(form, 9);
+    p.color_index = form.color_position + 1;
+    p.fabrication = form.extras.fabrication;
+    if (p.fabrication) {
+        p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
+        p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
+    }
+    p.gltf = form.extras.gltf;
+    return p;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,128 @@
+#pragma once
+// The form shared by the window and the batch command: the ten fields with
+// their labels and default texts, and a snapshot of what the user entered.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace sarvel {
+
+struct FormField {
+    const char* label;         // label text in the window (UTF-8)
+    const char* default_text;  // initial text of the field
+    const char* option;        // batch command option
+    const char* tooltip;       // what the field is and its unit
+};
+
+inline constexpr std::size_t FORM_FIELD_COUNT = 10;
+
+inline constexpr std::array<FormField, FORM_FIELD_COUNT> FORM_FIELDS = {{
+    {"Naziv izlaznog fajla [.obj]", "sarvel_dunak_ellipse.obj", "--file",
+     "Putanja OBJ fajla; ostali fajlovi dobijaju isto ime pored njega. \".obj\" se dodaje ako nedostaje."},
+    {"Broj spirala (n)", "12", "--n", "Broj spirala u svakoj od dve familije (ceo broj)."},
+    {"Broj segmenata po spirali (segs)", "12", "--segs", "Broj segmenata svake spirale od osnove do vrha (ceo broj)."},
+    {"Visina kupole (h)", "5.0", "--h", "Visina vrha kupole iznad osnove, u metrima."},
+    {"Poluosa a (horizontalna)", "4.0", "--a", "Poluosa elipse osnove u pravcu X, u metrima."},
+    {"Poluosa b (vertikalna)", "4.0", "--b", "Poluosa elipse osnove u pravcu Y, u metrima."},
+    {"Pomak centra u X pravcu", "3.0", "--cx", "Pomak vrha kupole u pravcu X u odnosu na centar osnove, u metrima."},
+    {"Pomak centra u Y pravcu", "0.0", "--cy", "Pomak vrha kupole u pravcu Y u odnosu na centar osnove, u metrima."},
+    {"Tolerancija preseka", "0.02", "--tol",
+     "Najveće rastojanje dve tačke spirala koje se smatraju presekom, u metrima."},
+    {"Z ravnina preseka (z_cut)", "2.0", "--zcut", "Visina ravni ispod koje se rešetka odseca, u metrima."},
+}};
+
+// Positions of the fields in FORM_FIELDS and FormSnapshot::texts.
+enum FormFieldPosition : std::size_t {
+    FILE_FIELD = 0,
+    N_FIELD,
+    SEGS_FIELD,
+    H_FIELD,
+    A_FIELD,
+    B_FIELD,
+    CX_FIELD,
+    CY_FIELD,
+    TOL_FIELD,
+    ZCUT_FIELD,
+};
+
+inline constexpr const char* COLOR_LABEL = "Odaberi boju za PLY";
+
+// The controls of the extra outputs, with their batch command options.
+inline constexpr FormField FABRICATION_CHECK = {
+    "Izvoz za izradu", "", "--fabrication",
+    "Piše i spisak štapova, čvorove, ravne šablone panela i sažetak za izradu."};
+inline constexpr FormField LENGTH_TOL_FIELD = {
+    "Tolerancija dužine (m)", "0.001", "--length-tol",
+    "Štapovi čije se dužine razlikuju najviše ovoliko su iste vrste, u metrima."};
+inline constexpr FormField ANGLE_TOL_FIELD = {
+    "Tolerancija ugla (°)", "0.5", "--angle-tol",
+    "Čvorovi čiji se uglovi razlikuju najviše ovoliko su iste vrste, u stepenima."};
+inline constexpr FormField GLTF_CHECK = {"glTF model (.glb)", "", "--gltf",
+                                         "Piše i model u bojama tipova trouglova za preglednike (glTF 2.0)."};
+
+// Outputs beyond the eight files of every run, each off unless asked for. With
+// all of them off a run writes exactly the eight files.
+struct ExtraOutputs {
+    bool fabrication = false;                              // the fabrication pack
+    std::string length_tol = LENGTH_TOL_FIELD.default_text;  // its strut length tolerance, metres
+    std::string angle_tol = ANGLE_TOL_FIELD.default_text;    // its connector angle tolerance, degrees
+    bool gltf = false;                                     // the binary glTF model
+
+    friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
+};
+
+// What the user entered: the ten field texts in form order, the position
+// (0 to 9) of the colour selection and the extra outputs.
+struct FormSnapshot {
+    std::array<std::string, FORM_FIELD_COUNT> texts;
+    int color_position = 0;
+    ExtraOutputs extras;
+
+    friend bool operator==(const FormSnapshot&, const FormSnapshot&) = default;
+};
+
+// The form as it opens: default texts, first colour.
+inline FormSnapshot default_form() {
+    FormSnapshot form;
+    for (std::size_t i = 0; i < FORM_FIELD_COUNT; ++i) form.texts[i] = FORM_FIELDS[i].default_text;
+    return form;
+}
+
+// The form's values after parsing.
+struct RunParameters {
+    std::string filename;  // the OBJ path, always ending in ".obj"
+    std::int64_t n = 0;
+    std::int64_t segs = 0;
+    double h = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+    std::pair<double, double> center_offset{0.0, 0.0};
+    double tol = 0.0;
+    double z_cut = 0.0;
+    int color_index = 1;
+    bool fabrication = false;
+    double length_tol = 0.001;  // read only when fabrication is on
+    double angle_tol = 0.5;     // read only when fabrication is on
+    bool gltf = false;
+};
+
+// A field that does not parse: the text names the field and the reason, label
+// is the field's label (the file name field for a name that names no file).
+struct FieldError : std::runtime_error {
+    FieldError(const std::string& field_label, const std::string& what)
+        : std::runtime_error(what), label(field_label) {}
+    std::string label;
+};
+
+// Parses the snapshot: ".obj" appended to the file name when it does not end
+// in it (a name with nothing before ".obj" in its last component, or one that
+// names an existing folder, fails), n and segs as whole numbers, the rest as reals, in form order, then,
+// when the fabrication pack is asked for, its two tolerances as finite reals of
+// 0 or more. The first field that does not parse throws FieldError naming its
+// label; a real typed with a decimal comma says to use a point.
+RunParameters parse_form(const FormSnapshot& form);
+
+}  // namespace sarvel

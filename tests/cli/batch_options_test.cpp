@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/batch_options.h"
+#include "run/processing_run.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+struct BatchResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs sarvel_batch with args in dir, capturing both output streams.
+BatchResult run_batch(const testing::TempDir& dir, const std::string& args) {
+    const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" SARVEL_BATCH_PATH "' " + args + " >'" + out +
+                            "' 2>'" + err + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    BatchResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::slurp(out), testing::slurp(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return r;
+}
+
+TEST(BatchCommand, DefaultsWriteTheSameFilesAsTheSharedRun) {
+    testing::TempDir batch_dir, run_dir;
+    const BatchResult r = run_batch(batch_dir, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("🔄 Generisanje spiralne kupole...\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("✅ Gotovo!\n"), std::string::npos);
+    {
+        testing::ScopedCwd cwd(run_dir.path());
+        run_processing(default_form(), [](const std::string&) {});
+    }
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_romb.ply",
+                             "sarvel_dunak_ellipse_labeled.dxf", "sarvel_dunak_ellipse.dxf"}) {
+        const std::string a = testing::slurp(batch_dir.file(name));
+        EXPECT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == testing::slurp(run_dir.file(name))) << name;
+    }
+    // The stages' console lines go to standard output, the log to standard error.
+    EXPECT_NE(r.out.find("✅ Snimljen STL: sarvel_dunak_ellipse.stl\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Gotovo"), std::string::npos);
+}
+
+TEST(BatchCommand, OptionsReachTheRunAsText) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--file dome --n 2 --segs=2 --a 1 --b 1.0 --h 1 --cx 0 --cy 0 --zcut 0 --color crna");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("✅ Sačuvan: dome.obj"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("dome.obj")));
+}
+
+TEST(BatchCommand, FabricationFlagsWriteThePackOrFailBeforeWritingAnything) {
+    testing::TempDir dir;
+    const BatchResult bad = run_batch(dir, "--file d --fabrication --angle-tol -1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("❌ Greška: ", 0), 0u) << bad.err;
+    EXPECT_NE(bad.err.find("Tolerancija ugla"), std::string::npos) << bad.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    const BatchResult r = run_batch(dir, "--file d --fabrication --length-tol 0.01 --angle-tol 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"d_struts.csv", "d_nodes.csv", "d_panels.dxf", "d_fabrication.json"}) {
+        EXPECT_NE(r.err.find(std::string("✅ Sačuvan: ") + name + "\n"), std::string::npos) << name;
+        EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+    }
+    EXPECT_NE(testing::slurp(dir.file("d_fabrication.json")).find("\"tolerancija_duzine\": 0.01,"), std::string::npos);
+}
+
+TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
+    testing::TempDir dir;
+    const BatchResult bad_field = run_batch(dir, "--n 12.0");
+    EXPECT_EQ(bad_field.status, 1);
+    EXPECT_EQ(bad_field.err.rfind("❌ Greška: ", 0), 0u) << bad_field.err;
+    EXPECT_EQ(std::count(bad_field.err.begin(), bad_field.err.end(), '\n'), 1);
+
+    for (const char* args : {"--bogus 1", "--n", "--color purple", "--color 11", "extra"}) {
+        const BatchResult r = run_batch(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("Upotreba: sarvel_batch"), std::string::npos) << args;
+    }
+    const BatchResult help = run_batch(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--zcut"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
+}
+
+TEST(BatchCommand, RunOverAGigabyteNeedsYes) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--n 2000 --segs 2000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: ovaj proračun bi napisao oko 56 GB fajlova; potvrdi opcijom --yes\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(parse_batch_options({"--yes"}).yes);
+    EXPECT_FALSE(parse_batch_options({}).yes);
+}
+
+TEST(BatchOptions, ColourByNameOrNumber) {
+    EXPECT_EQ(parse_batch_options({"--color", "žuta"}).form.color_position, 4);
+    EXPECT_EQ(parse_batch_options({"--color=10"}).form.color_position, 9);
+    EXPECT_EQ(parse_batch_options({}).form.color_position, 0);
+    EXPECT_THROW(parse_batch_options({"--color", "0"}), UsageError);
+    EXPECT_EQ(parse_batch_options({"--tol", "-0.02"}).form.texts[8], "-0.02");
+}
+
+TEST(BatchOptions, ExtraOutputsAreOffUnlessAskedFor) {
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.fabrication);
+    EXPECT_FALSE(none.gltf);
+    EXPECT_EQ(none.length_tol, "0.001");
+    EXPECT_EQ(none.angle_tol, "0.5");
+    const ExtraOutputs all =
+        parse_batch_options({"--fabrication", "--length-tol", "0.01", "--angle-tol=1", "--gltf"}).form.extras;
+    EXPECT_TRUE(all.fabrication);
+    EXPECT_TRUE(all.gltf);
+    EXPECT_EQ(all.length_tol, "0.01");
+    EXPECT_EQ(all.angle_tol, "1");
+    EXPECT_THROW(parse_batch_options({"--length-tol"}), UsageError);
+    EXPECT_THROW(parse_batch_options({"--fabrication=yes"}), UsageError);
+}
+
+}  // namespace
+}  // namespace sarvel

@@ -1,0 +1,600 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "run/form.h"
+#include "run/lattice_limits.h"
+#include "run/processing_run.h"
+#include "common/console.h"
+#include "analysis/labeled_dxf.h"
+#include "analysis/statl.h"
+#include "analysis/type_report.h"
+#include "dome/spirals.h"
+#include "dome/wireframe.h"
+#include "formats/dxf.h"
+#include "formats/stl.h"
+#include "lines/lines.h"
+#include "surface/obj2stl.h"
+#include "support/test_support.h"
+#include "tubes/boje.h"
+#include "tubes/tubes.h"
+
+namespace sarvel {
+namespace {
+
+std::vector<std::string> run(const FormSnapshot& form) {
+    std::vector<std::string> lines;
+    run_processing(form, [&](const std::string& l) { lines.push_back(l); });
+    return lines;
+}
+
+TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    EXPECT_EQ(run(default_form()), (std::vector<std::string>{
+                                       "🔄 Generisanje spiralne kupole...",
+                                       "✅ Sačuvan: sarvel_dunak_ellipse.obj",
+                                       "✅ obj2ply Sačuvan: ply",
+                                       "✅ obj2stl Sačuvan: stl",
+                                       "✅ statL Sačuvan: _labeled.dxf i csv",
+                                       "✅ obj2dxf Sačuvan: dxf",
+                                       "✅ Gotovo!",
+                                   }));
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_romb.ply",
+                             "sarvel_dunak_ellipse_labeled.dxf", "sarvel_dunak_ellipse.dxf",
+                             "sarvel_dunak_ellipse_labeled.stl"}) {
+        EXPECT_GT(std::filesystem::file_size(name), 0u) << name;
+    }
+    EXPECT_EQ(testing::entries_in(dir.path()), 8u);
+}
+
+TEST(ProcessingRun, HandsBackWhatItComputedAndItMatchesTheFiles) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    RunResult result;
+    ASSERT_TRUE(run_processing(default_form(), [](const std::string&) {}, &result));
+    EXPECT_EQ(result.params.filename, "sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(result.stl_file, "sarvel_dunak_ellipse.stl");
+    const SurfaceResult& s = result.surface;
+    EXPECT_EQ(s.wireframe.vertices.size(), 192u);
+    EXPECT_EQ(s.wireframe.edges.size(), 360u);
+    EXPECT_EQ(s.merged.verts.size(), 85u);
+    EXPECT_EQ(s.merged.idx_map.size(), 192u);
+    EXPECT_EQ(s.edges.size(), 336u);
+    ASSERT_EQ(s.triangles.size(), 156u);
+    // The in-memory triangles are the STL's facets, corner for corner.
+    const std::vector<StlFacet> facets = read_stl("sarvel_dunak_ellipse.stl");
+    ASSERT_EQ(facets.size(), 156u);
+    ASSERT_EQ(result.analysis.triangles.size(), 156u);
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        EXPECT_EQ(result.analysis.triangles[i], facets[i].corners) << i;
+        for (int k = 0; k < 3; ++k) {
+            const Point3& v = s.merged.verts[s.triangles[i][k]];
+            EXPECT_EQ(facets[i].corners[k], (Point3f{static_cast<float>(v.x), static_cast<float>(v.y),
+                                                     static_cast<float>(v.z)}))
+                << i << " " << k;
+        }
+    }
+    EXPECT_EQ(result.analysis.grouping.labels.size(), 156u);
+    EXPECT_EQ(result.analysis.grouping.groups.size(), 40u);
+
+    // Every file in the folder is listed once, by its absolute path, in the order written.
+    std::vector<std::string> expected;
+    for (const char* name : {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                             "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse_labeled.stl",
+                             "sarvel_dunak_ellipse_romb.ply", "sarvel_dunak_ellipse_labeled.dxf",
+                             "sarvel_dunak_ellipse.dxf"}) {
+        expected.push_back((dir.path() / name).string());
+    }
+    EXPECT_EQ(result.written_files, expected);
+    EXPECT_EQ(testing::entries_in(dir.path()), expected.size());
+}
+
+TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsTheyAre) {
+    testing::TempDir plain_dir, pack_dir;
+    std::vector<std::string> plain, pack;
+    {
+        testing::ScopedCwd cwd(plain_dir.path());
+        plain = run(default_form());
+    }
+    {
+        testing::ScopedCwd cwd(pack_dir.path());
+        FormSnapshot form = default_form();
+        form.extras.fabrication = true;
+        pack = run(form);
+    }
+    ASSERT_EQ(pack.size(), plain.size() + 8);
+    // The same lines up to the line drawing, then one line per file written,
+    // the summary, and the last line.
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 1, pack.begin()));
+    const std::size_t first = plain.size() - 1;
+    EXPECT_EQ(pack[first], "✅ Sačuvan: sarvel_dunak_ellipse_struts.csv");
+    EXPECT_EQ(pack[first + 1], "✅ Sačuvan: sarvel_dunak_ellipse_nodes.csv");
+    EXPECT_EQ(pack[first + 2], "✅ Sačuvan: sarvel_dunak_ellipse_panels.dxf");
+    EXPECT_EQ(pack[first + 3], "✅ Sačuvan: sarvel_dunak_ellipse_fabrication.json");
+    EXPECT_EQ(pack[first + 4], "📏 Štapovi: 240 u 12 vrsta, ukupno 307.38 m, od 0.536 do 2.071 m");
+    EXPECT_EQ(pack[first + 5].rfind("🔩 Čvorovi: 85 u ", 0), 0u) << pack[first + 5];
+    EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
+    EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
+    EXPECT_EQ(pack.back(), "✅ Gotovo!");
+
+    EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
+    EXPECT_EQ(testing::entries_in(pack_dir.path()), 12u);
+    for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
+    }
+}
+
+TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
+    // An empty name would write hidden files (".obj", ".obj.stl", ...); a
+    // trailing slash or an existing folder names no file either.
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directory("kupole");
+    std::filesystem::create_directory("stara.obj");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "naziv fajla je prazan"},
+        {".obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): '.obj'"},
+        {"kupole/", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/'"},
+        {"kupole/.obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/.obj'"},
+        {"stara", "na mestu izlaznog fajla je folder: 'stara.obj'"},
+        {"stara.obj", "na mestu izlaznog fajla je folder: 'stara.obj'"},
+    };
+    for (const auto& [typed, reason] : cases) {
+        FormSnapshot form = default_form();
+        form.texts[0] = typed;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u) << "'" << typed << "'";
+        EXPECT_EQ(lines[0], std::string("❌ Greška: polje \"Naziv izlaznog fajla [.obj]\": ") + reason);
+    }
+    EXPECT_EQ(testing::entries_in(dir.path()), 2u);
+    EXPECT_TRUE(std::filesystem::is_empty("kupole"));
+    // A name of one character is a file.
+    FormSnapshot form = default_form();
+    form.texts[0] = "k";
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+    EXPECT_TRUE(std::filesystem::exists("k.stl"));
+}
+
+TEST(ProcessingRun, DecimalCommaFailureSaysToUseAPoint) {
+    FormSnapshot form = default_form();
+    form.texts[3] = "1,5";
+    std::vector<std::string> lines = run(form);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "❌ Greška: polje \"Visina kupole (h)\": nije realan broj: '1,5' "
+                        "(koristi decimalnu tačku, na primer 1.5, a ne zarez)");
+    form = default_form();
+    form.extras.fabrication = true;
+    form.extras.angle_tol = "0,5";
+    lines = run(form);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("koristi decimalnu tačku"), std::string::npos) << lines[0];
+    form.extras.angle_tol = "pola";
+    EXPECT_EQ(run(form)[0].find("koristi decimalnu tačku"), std::string::npos);
+}
+
+TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const std::pair<const char*, const char*> cases[] = {
+        {"dome", "dome.obj"}, {"dome.OBJ", "dome.OBJ.obj"}, {"dome.obj ", "dome.obj .obj"}, {"x.obj", "x.obj"}};
+    for (const auto& [typed, path] : cases) {
+        FormSnapshot form = default_form();
+        form.texts[0] = typed;
+        const auto lines = run(form);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], std::string("✅ Sačuvan: ") + path);
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+}
+
+TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const char* bad_int[] = {"", "4,0", "abc", "12.0", "1e2", " "};
+    const char* bad_real[] = {"", "4,0", "abc", "1.2.3", "e5"};
+    for (std::size_t field = 1; field < FORM_FIELD_COUNT; ++field) {
+        const bool integer = field <= 2;
+        for (const char* text : integer ? std::vector<const char*>(std::begin(bad_int), std::end(bad_int))
+                                        : std::vector<const char*>(std::begin(bad_real), std::end(bad_real))) {
+            FormSnapshot form = default_form();
+            form.texts[field] = text;
+            const auto lines = run(form);
+            ASSERT_EQ(lines.size(), 1u) << FORM_FIELDS[field].label << " '" << text << "'";
+            EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(FORM_FIELDS[field].label), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(std::string("'") + text + "'"), std::string::npos) << lines[0];
+            // The failure names the field for the window to mark.
+            try {
+                parse_form(form);
+                ADD_FAILURE() << "no failure";
+            } catch (const FieldError& e) {
+                EXPECT_EQ(e.label, FORM_FIELDS[field].label);
+                EXPECT_EQ(std::string("❌ Greška: ") + e.what(), lines[0]);
+            }
+        }
+    }
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const struct {
+        const FormField* field;
+        const char* text;
+    } cases[] = {
+        {&LENGTH_TOL_FIELD, ""},   {&LENGTH_TOL_FIELD, "abc"}, {&LENGTH_TOL_FIELD, "-0.001"},
+        {&LENGTH_TOL_FIELD, "nan"}, {&LENGTH_TOL_FIELD, "inf"}, {&LENGTH_TOL_FIELD, "0,001"},
+        {&ANGLE_TOL_FIELD, ""},    {&ANGLE_TOL_FIELD, "pola"}, {&ANGLE_TOL_FIELD, "-1"},
+        {&ANGLE_TOL_FIELD, "NaN"},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        form.extras.fabrication = true;
+        (c.field == &LENGTH_TOL_FIELD ? form.extras.length_tol : form.extras.angle_tol) = c.text;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u) << c.field->label << " '" << c.text << "'";
+        EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.field->label), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("'") + c.text + "'"), std::string::npos) << lines[0];
+        EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+
+        // With the pack off the tolerance fields are not read at all.
+        form.extras.fabrication = false;
+        EXPECT_NO_THROW(parse_form(form));
+    }
+    FormSnapshot form = default_form();
+    form.extras = {true, " 0 ", "2.5", true};
+    const RunParameters p = parse_form(form);
+    EXPECT_TRUE(p.fabrication);
+    EXPECT_EQ(p.length_tol, 0.0);
+    EXPECT_EQ(p.angle_tol, 2.5);
+    EXPECT_TRUE(p.gltf);
+}
+
+TEST(ProcessingRun, AcceptedNumberForms) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.texts[1] = " 12 ";
+    form.texts[3] = "5";
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+    const RunParameters p = parse_form(form);
+    EXPECT_EQ(p.n, 12);
+    EXPECT_EQ(p.h, 5.0);
+    form.color_position = 9;
+    EXPECT_EQ(parse_form(form).color_index, 10);
+}
+
+TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const struct {
+        std::size_t field;
+        const char* text;
+    } cases[] = {
+        {0, "missing_dir/dome.obj"},  // directory does not exist
+        {2, "0"},                     // division by zero in the spirals
+        {8, "0"},                     // a tolerance of 0 pairs nothing
+        {8, "nan"},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        form.texts[c.field] = c.text;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 2u) << c.text;
+        EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+        EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
+    }
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
+    EXPECT_NO_THROW(check_lattice_fits(200, 200, 1LL << 30));
+    EXPECT_THROW(check_lattice_fits(200, 200, 1LL << 20), std::runtime_error);
+    EXPECT_THROW(check_lattice_fits(std::numeric_limits<std::int64_t>::max(), 2, 0), std::runtime_error);
+    EXPECT_THROW(check_lattice_fits(3, std::numeric_limits<std::int64_t>::max(), 0), std::runtime_error);
+    EXPECT_NO_THROW(check_lattice_fits(-5, -5, 1));
+    // 80,400 points: about 103 MiB for the run alone, 339 MiB with the glTF model.
+    EXPECT_NO_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(true, false)));
+    EXPECT_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(false, true)), std::runtime_error);
+
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    for (const char* n : {"100000000", "9223372036854775807"}) {
+        FormSnapshot form = default_form();
+        form.texts[1] = n;
+        form.texts[2] = n;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 2u) << n;
+        EXPECT_EQ(lines[1].rfind("❌ Greška: rešetka je prevelika", 0), 0u) << lines[1];
+    }
+}
+
+TEST(OutputLimits, EstimateSizesAndFreeSpace) {
+    // The estimate bounds what a run writes: 12 x 12 with the cut below the
+    // dome writes about 0.5 MB, and 200 x 200 about 524 MB.
+    EXPECT_EQ(estimate_output_bytes(12, 12), 2 * 12 * 13 * OUTPUT_BYTES_PER_POINT);
+    EXPECT_GT(estimate_output_bytes(200, 200), 524'000'000);
+    EXPECT_LT(estimate_output_bytes(200, 200), LARGE_RUN_BYTES);
+    EXPECT_GT(estimate_output_bytes(300, 300), LARGE_RUN_BYTES);
+    EXPECT_EQ(estimate_output_bytes(0, 12), 0);
+    EXPECT_EQ(estimate_output_bytes(std::numeric_limits<std::int64_t>::max(), 2),
+              std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(estimate_output_bytes(2, std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::max());
+
+    const std::pair<std::int64_t, const char*> sizes[] = {
+        {0, "0 B"}, {999, "999 B"}, {1500, "1.5 kB"}, {524'000'000, "524 MB"}, {8'600'000'000, "8.6 GB"}};
+    for (const auto& [bytes, text] : sizes) EXPECT_EQ(human_bytes(bytes), text);
+
+    EXPECT_NO_THROW(check_output_fits(100, 100, "a.obj"));
+    EXPECT_NO_THROW(check_output_fits(100, -1, "a.obj"));
+    try {
+        check_output_fits(8'600'000'000, 1'500'000, "a.obj");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "nema dovoljno mesta na disku za 'a.obj' i ostale fajlove: potrebno je oko 8.6 GB, a slobodno "
+                     "je 1.5 MB");
+    }
+    EXPECT_GT(free_space_bytes("sarvel_dunak_ellipse.obj"), 0);
+    EXPECT_EQ(free_space_bytes("/nema/takvog/foldera/x.obj"), -1);
+}
+
+TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::vector<std::string> events;
+    RunControl control;
+    control.progress = [&](const StageProgress& s) {
+        events.push_back(std::to_string(s.stage) + "/" + std::to_string(s.count) + (s.finished ? " kraj" : " start"));
+    };
+    std::vector<std::string> lines;
+    ASSERT_TRUE(run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+    EXPECT_EQ(events, (std::vector<std::string>{"0/5 start", "0/5 kraj", "1/5 start", "1/5 kraj", "2/5 start",
+                                                "2/5 kraj", "3/5 start", "3/5 kraj", "4/5 start", "4/5 kraj"}));
+    EXPECT_EQ(lines.size(), 7u);
+}
+
+TEST(ProcessingRun, StopEndsTheRunAtTheNextSafePointWithOneLine) {
+    // A stop asked for when a stage starts is seen inside that stage: the
+    // stage's file keeps its earlier bytes, earlier stages' files stay written,
+    // and no temporary file is left.
+    const struct {
+        int stage;
+        std::vector<std::string> written;  // files present afterwards, besides the earlier ones
+    } cases[] = {
+        {0, {}},
+        {1, {"sarvel_dunak_ellipse.obj"}},
+        {2, {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply"}},
+        {3, {"sarvel_dunak_ellipse.obj", "sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl"}},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        const std::vector<std::string> earlier{"sarvel_dunak_ellipse.ply", "sarvel_dunak_ellipse.stl",
+                                               "sarvel_dunak_ellipse.csv", "sarvel_dunak_ellipse.dxf"};
+        for (const auto& name : earlier) testing::spit(name, "staro");
+        StopFlag stop{false};
+        RunControl control;
+        control.stop = &stop;
+        control.progress = [&](const StageProgress& s) {
+            if (s.stage == c.stage && !s.finished) stop = true;
+        };
+        std::vector<std::string> lines;
+        EXPECT_FALSE(
+            run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.stage) + 2) << c.stage;
+        EXPECT_EQ(lines.back(), RUN_STOPPED_LINE);
+        const std::vector<std::string> names = testing::names_in(dir.path());
+        std::vector<std::string> expected = earlier;
+        for (const auto& w : c.written) {
+            if (std::find(expected.begin(), expected.end(), w) == expected.end()) expected.push_back(w);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.stage;
+        for (const auto& name : earlier) {
+            const bool rewritten = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
+            EXPECT_EQ(testing::slurp(name) == "staro", !rewritten) << c.stage << " " << name;
+        }
+    }
+}
+
+TEST(ProcessingRun, TooLittleFreeSpaceFailsBeforeWriting) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::string asked;
+    RunControl control;
+    control.free_space = [&](const std::string& path) {
+        asked = path;
+        return std::int64_t{1000};
+    };
+    std::vector<std::string> lines;
+    EXPECT_FALSE(run_processing(default_form(), [&](const std::string& l) { lines.push_back(l); }, nullptr, control));
+    EXPECT_EQ(asked, "sarvel_dunak_ellipse.obj");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "❌ Greška: nema dovoljno mesta na disku za 'sarvel_dunak_ellipse.obj' i ostale fajlove: "
+                        "potrebno je oko 2.2 MB, a slobodno je 1.0 kB");
+    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directory("dome.ply");  // the tube PLY cannot be written
+    FormSnapshot form = default_form();
+    form.texts[0] = "dome";
+    const auto lines = run(form);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+    EXPECT_EQ(lines[1], "✅ Sačuvan: dome.obj");
+    EXPECT_EQ(lines[2].rfind("❌ Greška: ", 0), 0u);
+    EXPECT_NE(lines[2].find("dome.ply"), std::string::npos) << lines[2];
+    EXPECT_FALSE(testing::slurp("dome.obj").empty());
+    EXPECT_FALSE(std::filesystem::exists("dome.stl"));
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The text outputs of a run are formatted in blocks straight into their files;
+// each must have the bytes of the plain path that builds the whole text (or
+// the whole drawing) in memory from the same data.
+TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
+    for (const char* size : {"12", "23"}) {
+        testing::TempDir dir;
+        testing::ScopedCwd cwd(dir.path());
+        FormSnapshot form = default_form();
+        form.texts[0] = "k";
+        form.texts[1] = size;
+        form.texts[2] = size;
+        form.texts[9] = "0";
+        RunResult result;
+        ASSERT_TRUE(run_processing(form, [](const std::string&) {}, &result)) << size;
+        const RunParameters& p = result.params;
+
+        const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+        const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+        const ObjWireframe wire = wireframe_cut(right, left, find_intersections(right, left, p.tol).second, p.z_cut);
+        EXPECT_EQ(testing::slurp("k.obj"), wireframe_obj_text(wire)) << size;
+
+        const TubeMesh mesh = napravi_cevi(ucitaj_obj_vertices_i_ivice("k.obj"));
+        EXPECT_EQ(testing::slurp("k.ply"), tube_ply_text(mesh.vertices, mesh.triangles, boja_for_index(p.color_index)))
+            << size;
+
+        const TriangleGrouping& g = result.analysis.grouping;
+        EXPECT_EQ(testing::slurp("k.csv"), type_report_text(g.group_stats, g.groups)) << size;
+        EXPECT_EQ(testing::slurp("k_labeled.dxf"), encode_drawing(labeled_drawing(result.analysis.triangles, g.labels)))
+            << size;
+
+        DxfDrawing lines = new_drawing();
+        for (const auto& [a, b] : wire.edges) {
+            add_line(modelspace(lines), wire.vertices[static_cast<std::size_t>(a)],
+                     wire.vertices[static_cast<std::size_t>(b)]);
+        }
+        EXPECT_EQ(testing::slurp("k.dxf"), encode_drawing(lines)) << size;
+    }
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The stage before the line drawing fails on its last file, after the line
+// drawing (worked out before the surface) is done: the line DXF already in the
+// folder keeps its bytes, the analysis files written before the failure are in
+// place as when the stages run in turn, and the log ends in the failure line.
+TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    testing::spit("dome.dxf", "earlier bytes");
+    std::filesystem::create_directory("dome_labeled.dxf");  // the labelled drawing cannot be written
+    FormSnapshot form = default_form();
+    form.texts[0] = "dome";
+    const auto lines = run(form);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "✅ obj2stl Sačuvan: stl");
+    EXPECT_EQ(lines.back().rfind("❌ Greška: ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("dome_labeled.dxf"), std::string::npos) << lines.back();
+    EXPECT_EQ(testing::slurp("dome.dxf"), "earlier bytes");
+    for (const char* written : {"dome.ply", "dome.stl", "dome.csv", "dome_labeled.stl", "dome_romb.ply"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(written)) << written;
+    }
+    EXPECT_EQ(testing::entries_in(dir.path()), 8u);  // no temporary file is left
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// Every file's bytes, by name, in a folder.
+std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        files[e.path().filename().string()] = testing::slurp(e.path().string());
+    }
+    return files;
+}
+
+// The run works on the tube model beside the other stages; what it writes and
+// prints must be what the stage drivers give when called one after another:
+// the same files byte for byte, and the same console and log lines (here on
+// one stream, so their interleaving shows) in the same order.
+TEST(ProcessingRun, SideBySideStagesGiveTheFilesAndLinesOfStagesRunInTurn) {
+    const auto log_line = [](const std::string& l) { console_line("LOG " + l); };
+    for (const char* size : {"12", "23"}) {
+        for (const char* z_cut : {"2.0", "0"}) {
+            FormSnapshot form = default_form();
+            form.texts[0] = "k";
+            form.texts[1] = size;
+            form.texts[2] = size;
+            form.texts[9] = z_cut;
+            const RunParameters p = parse_form(form);
+
+            testing::TempDir run_dir;
+            std::string run_lines;
+            {
+                testing::ScopedCwd cwd(run_dir.path());
+                ::testing::internal::CaptureStdout();
+                EXPECT_TRUE(run_processing(form, log_line));
+                run_lines = ::testing::internal::GetCapturedStdout();
+            }
+
+            testing::TempDir turn_dir;
+            std::string turn_lines;
+            {
+                testing::ScopedCwd cwd(turn_dir.path());
+                ::testing::internal::CaptureStdout();
+                log_line("🔄 Generisanje spiralne kupole...");
+                const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+                const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+                generate_wireframe_from_intersections_cut(p.filename, right, left,
+                                                          find_intersections(right, left, p.tol).second, p.z_cut);
+                log_line("✅ Sačuvan: k.obj");
+                obj2ply_main_function(p.filename, p.color_index);
+                log_line("✅ obj2ply Sačuvan: ply");
+                obj2stl_main_function(p.filename, "k.stl");
+                log_line("✅ obj2stl Sačuvan: stl");
+                statL_main_function("k.stl");
+                log_line("✅ statL Sačuvan: _labeled.dxf i csv");
+                obj2dxf_main_function(p.filename);
+                log_line("✅ obj2dxf Sačuvan: dxf");
+                log_line("✅ Gotovo!");
+                turn_lines = ::testing::internal::GetCapturedStdout();
+            }
+            EXPECT_EQ(run_lines, turn_lines) << size << " " << z_cut;
+            const auto run_files = folder_bytes(run_dir.path());
+            EXPECT_EQ(run_files.size(), 8u);
+            EXPECT_TRUE(run_files == folder_bytes(turn_dir.path())) << size << " " << z_cut;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sarvel
