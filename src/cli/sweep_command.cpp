@@ -16,6 +16,11 @@ namespace {
 // rather than every design.
 void check_fixed_values(const SweepPlan& plan) {
     FormSnapshot form = design_form(plan, 0);
+    // A varied field's values are each a design's own business (a design
+    // with n = 0 fails alone): they stand in as the default here.
+    for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
+        if (plan.fields[f].kind != FieldRange::Kind::plain) form.texts[f] = FORM_FIELDS[f].default_text;
+    }
     form.extras.fabrication = true;
     parse_form(form);
 }

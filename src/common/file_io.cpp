@@ -40,14 +40,7 @@ struct PendingTemps {
 PendingTemps& pending_temps() {
     static PendingTemps* const pending = [] {
         auto* p = new PendingTemps;
-        std::atexit([] {
-            PendingTemps& all = pending_temps();
-            const std::lock_guard lock(all.mutex);
-            for (const auto& [path, owner] : all.paths) {
-                if (owner == ::getpid()) ::unlink(path.c_str());
-            }
-            all.paths.clear();
-        });
+        std::atexit(remove_pending_temporaries);
         return p;
     }();
     return *pending;
@@ -180,6 +173,15 @@ int open_through(const std::string& path, bool descriptor) {
 }
 
 }  // namespace
+
+void remove_pending_temporaries() {
+    PendingTemps& all = pending_temps();
+    const std::lock_guard lock(all.mutex);
+    for (const auto& [path, owner] : all.paths) {
+        if (owner == ::getpid()) ::unlink(path.c_str());
+    }
+    all.paths.clear();
+}
 
 std::string read_file(const std::string& path) {
     std::string data;

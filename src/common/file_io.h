@@ -88,6 +88,11 @@ enum class TempFile {
 OutputFile open_output(const std::string& path, TempFile temp = TempFile::unnamed_where_possible,
                        SpecialTarget special = SpecialTarget::refuse);
 
+// Removes the named temporary files this process has not yet committed or
+// removed, as the exit handler does; for a program about to end at once (a
+// second stop signal) without running its exit handlers.
+void remove_pending_temporaries();
+
 // Appends data; throws FileError on a failed write.
 void write_output(OutputFile& file, std::string_view data);
 

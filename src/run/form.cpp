@@ -1,5 +1,7 @@
 #include "run/form.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -103,13 +105,29 @@ void check_output_name(const std::string& typed, const std::string& obj_path) {
 
 }  // namespace
 
+void check_output_folder(const RunParameters& p) {
+    const std::size_t slash = p.filename.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.filename.substr(0, slash);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        throw field_error(FORM_FIELDS[0].label, "folder izlaznog fajla ne postoji: '" + folder + "'");
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw field_error(FORM_FIELDS[0].label, "u folder izlaznog fajla nije dozvoljeno pisati: '" + folder + "'");
+    }
+}
+
 RunParameters parse_form(const FormSnapshot& form) {
     RunParameters p;
     p.filename = form.texts[0];
     if (p.filename.size() < 4 || p.filename.compare(p.filename.size() - 4, 4, ".obj") != 0) p.filename += ".obj";
     check_output_name(form.texts[0], p.filename);
     p.n = int_field(form, 1);
+    if (p.n < 1) throw field_error(FORM_FIELDS[1].label, "broj spirala mora biti bar 1: '" + form.texts[1] + "'");
     p.segs = int_field(form, 2);
+    if (p.segs < 0) {
+        throw field_error(FORM_FIELDS[2].label, "broj segmenata ne može biti negativan: '" + form.texts[2] + "'");
+    }
     p.h = real_field(form, 3);
     p.a = real_field(form, 4);
     p.b = real_field(form, 5);

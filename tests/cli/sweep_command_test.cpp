@@ -129,6 +129,17 @@ TEST(SweepCommand, MergesRefuseWhatIsNotOneWholeSweep) {
     EXPECT_EQ(s.code, 0) << s.err;
 }
 
+// A range whose values include designs that fail (n = 0) is a sweep like any
+// other: those designs fail alone.
+TEST(SweepCommand, FailingRangeValuesFailOnlyTheirDesigns) {
+    testing::TempDir dir;
+    const Status s = run_in(dir, "$B --sweep --n 0:1 --segs 8 --out t.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::vector<DesignRow> rows = parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].outcome.ok && rows[0].values[0] == "0");
+}
+
 // The table may go to a device or to standard output through a link: written
 // into, never replaced by a file.
 TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
