@@ -18,6 +18,7 @@
 #include "run/processing_run.h"
 #include "view/camera.h"
 #include "view/frame.h"
+#include "view/strut_view.h"
 
 class QPainter;
 
@@ -29,6 +30,11 @@ class QPainter;
 void paint_triangles(QPainter& painter, const std::vector<sarvel::view::DrawTriangle>& frame,
                      const std::vector<int>& labels, const std::vector<sarvel::Rgb>& palette,
                      const std::vector<bool>& highlighted);
+
+// Paints struts back to front as lines in their utilisation colours
+// (utilisation[s] for strut s).
+void paint_struts(QPainter& painter, const std::vector<sarvel::view::DrawStrut>& struts,
+                  const std::vector<double>& utilisation);
 
 // Paints wireframe edges back to front, nearer edges darker.
 void paint_edges(QPainter& painter, const std::vector<sarvel::view::DrawEdge>& edges);
@@ -59,6 +65,21 @@ public:
     // Shows the wireframe (the OBJ's edges) instead of the filled surface.
     void set_wireframe(bool on);
     bool wireframe() const { return wireframe_; }
+
+    // Shows the struts of the structural check as lines coloured by their
+    // utilisation (sarvel::view::utilisation_color) instead of the surface;
+    // a run without the check shows the surface as before.
+    void set_utilisation(bool on);
+    bool utilisation() const { return utilisation_; }
+    // True while the struts are what is drawn.
+    bool showing_struts() const;
+
+    // The strut drawn nearest a point of the widget (within 6 pixels), or
+    // nothing; always nothing unless the struts are shown.
+    std::optional<std::size_t> strut_at(QPointF point);
+
+    // Called with the strut a click picked in the utilisation view.
+    std::function<void(std::optional<std::size_t>)> on_strut_pick;
 
     // Highlights the triangles of these types and dims the rest; none given
     // shows every triangle at full colour.
@@ -105,6 +126,7 @@ private:
     QString notice_;
     bool fitted_ = true;  // the camera is as the last fit left it, so a resize fits again
     bool wireframe_ = false;
+    bool utilisation_ = false;
     sarvel::view::Camera camera_ = sarvel::view::preset_camera(sarvel::view::Preset::three_quarter);
     std::vector<sarvel::view::DrawTriangle> frame_;
     bool frame_dirty_ = true;

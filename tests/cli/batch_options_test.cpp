@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -77,6 +78,26 @@ TEST(BatchCommand, FabricationFlagsWriteThePackOrFailBeforeWritingAnything) {
     EXPECT_NE(testing::slurp(dir.file("d_fabrication.json")).find("\"tolerancija_duzine\": 0.01,"), std::string::npos);
 }
 
+TEST(BatchCommand, PartOptionsReachTheFormAndABadWidthFailsBeforeWritingAnything) {
+    const ExtraOutputs extras =
+        parse_batch_options({"--fabrication", "--one-sided", "--strut-width", "20", "--hub-offset=35.5"}).form.extras;
+    EXPECT_TRUE(extras.one_sided);
+    EXPECT_EQ(extras.strut_width, "20");
+    EXPECT_EQ(extras.hub_offset, "35.5");
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.one_sided);
+    EXPECT_EQ(none.strut_width, "0");
+    EXPECT_EQ(none.hub_offset, "0");
+
+    testing::TempDir dir;
+    const BatchResult bad = run_batch(dir, "--file d --fabrication --strut-width -3");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("❌ Greška: ", 0), 0u) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find("Širina štapa (mm)"), std::string::npos) << bad.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
     testing::TempDir dir;
     const BatchResult bad_field = run_batch(dir, "--n 12.0");
@@ -137,6 +158,24 @@ TEST(BatchOptions, ExtraOutputsAreOffUnlessAskedFor) {
     EXPECT_EQ(all.angle_tol, "1");
     EXPECT_THROW(parse_batch_options({"--length-tol"}), UsageError);
     EXPECT_THROW(parse_batch_options({"--fabrication=yes"}), UsageError);
+}
+
+TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.structure);
+    EXPECT_EQ(none.structure_options, StructureOptions{});
+    // The form's defaults of the controls are the check's own.
+    EXPECT_EQ(none.structure_options.joints, JOINTS_FIELD.default_text);
+    EXPECT_EQ(none.structure_options.section, SECTION_FIELD.default_text);
+    EXPECT_EQ(none.structure_options.gp, GP_FIELD.default_text);
+    const StructureOptions all = parse_batch_options({"--structure", "--joints", "10", "--supports=fixed", "--section",
+                                                      "tube:60:3", "--material", "s235", "--gp", "0.3", "--sk=2",
+                                                      "--qp", "0.7"})
+                                     .form.extras.structure_options;
+    EXPECT_EQ(all, (StructureOptions{"10", "fixed", "tube:60:3", "s235", "0.3", "2", "0.7"}));
+    EXPECT_TRUE(parse_batch_options({"--structure"}).form.extras.structure);
+    EXPECT_THROW(parse_batch_options({"--structure=yes"}), UsageError);
+    EXPECT_THROW(parse_batch_options({"--joints"}), UsageError);
 }
 
 }  // namespace

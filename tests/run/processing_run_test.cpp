@@ -1,35 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <limits>
-#include <map>
-
-#include "run/form.h"
-#include "run/lattice_limits.h"
-#include "run/processing_run.h"
-#include "common/console.h"
-#include "analysis/labeled_dxf.h"
-#include "analysis/statl.h"
-#include "analysis/type_report.h"
-#include "dome/spirals.h"
-#include "dome/wireframe.h"
-#include "formats/dxf.h"
-#include "formats/stl.h"
-#include "lines/lines.h"
-#include "surface/obj2stl.h"
-#include "support/test_support.h"
-#include "tubes/boje.h"
-#include "tubes/tubes.h"
+#include "run/run_support.h"
 
 namespace sarvel {
 namespace {
-
-std::vector<std::string> run(const FormSnapshot& form) {
-    std::vector<std::string> lines;
-    run_processing(form, [&](const std::string& l) { lines.push_back(l); });
-    return lines;
-}
 
 TEST(ProcessingRun, DefaultsLogEveryStageInOrderAndWriteEveryFile) {
     testing::TempDir dir;
@@ -107,7 +81,7 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
         form.extras.fabrication = true;
         pack = run(form);
     }
-    ASSERT_EQ(pack.size(), plain.size() + 8);
+    ASSERT_EQ(pack.size(), plain.size() + 10);
     // The same lines up to the line drawing, then one line per file written,
     // the summary, and the last line.
     EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 1, pack.begin()));
@@ -120,199 +94,16 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     EXPECT_EQ(pack[first + 5].rfind("🔩 Čvorovi: 85 u ", 0), 0u) << pack[first + 5];
     EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
     EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
+    EXPECT_EQ(pack[first + 8], "✅ Sačuvan: sarvel_dunak_ellipse_delovi.csv");
+    EXPECT_EQ(pack[first + 9], "✅ Sačuvan: sarvel_dunak_ellipse_hubs.scad");
     EXPECT_EQ(pack.back(), "✅ Gotovo!");
 
     EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
-    EXPECT_EQ(testing::entries_in(pack_dir.path()), 12u);
+    EXPECT_EQ(testing::entries_in(pack_dir.path()), 14u);
     for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
     }
-}
-
-TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
-    // An empty name would write hidden files (".obj", ".obj.stl", ...); a
-    // trailing slash or an existing folder names no file either.
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    std::filesystem::create_directory("kupole");
-    std::filesystem::create_directory("stara.obj");
-    const std::pair<const char*, const char*> cases[] = {
-        {"", "naziv fajla je prazan"},
-        {".obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): '.obj'"},
-        {"kupole/", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/'"},
-        {"kupole/.obj", "naziv ne imenuje fajl (pre \".obj\" nema imena): 'kupole/.obj'"},
-        {"stara", "na mestu izlaznog fajla je folder: 'stara.obj'"},
-        {"stara.obj", "na mestu izlaznog fajla je folder: 'stara.obj'"},
-    };
-    for (const auto& [typed, reason] : cases) {
-        FormSnapshot form = default_form();
-        form.texts[0] = typed;
-        const auto lines = run(form);
-        ASSERT_EQ(lines.size(), 1u) << "'" << typed << "'";
-        EXPECT_EQ(lines[0], std::string("❌ Greška: polje \"Naziv izlaznog fajla [.obj]\": ") + reason);
-    }
-    EXPECT_EQ(testing::entries_in(dir.path()), 2u);
-    EXPECT_TRUE(std::filesystem::is_empty("kupole"));
-    // A name of one character is a file.
-    FormSnapshot form = default_form();
-    form.texts[0] = "k";
-    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
-    EXPECT_TRUE(std::filesystem::exists("k.stl"));
-}
-
-TEST(ProcessingRun, DecimalCommaFailureSaysToUseAPoint) {
-    FormSnapshot form = default_form();
-    form.texts[3] = "1,5";
-    std::vector<std::string> lines = run(form);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "❌ Greška: polje \"Visina kupole (h)\": nije realan broj: '1,5' "
-                        "(koristi decimalnu tačku, na primer 1.5, a ne zarez)");
-    form = default_form();
-    form.extras.fabrication = true;
-    form.extras.angle_tol = "0,5";
-    lines = run(form);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("koristi decimalnu tačku"), std::string::npos) << lines[0];
-    form.extras.angle_tol = "pola";
-    EXPECT_EQ(run(form)[0].find("koristi decimalnu tačku"), std::string::npos);
-}
-
-TEST(ProcessingRun, FileNameGetsTheObjSuffixWhenMissing) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    const std::pair<const char*, const char*> cases[] = {
-        {"dome", "dome.obj"}, {"dome.OBJ", "dome.OBJ.obj"}, {"dome.obj ", "dome.obj .obj"}, {"x.obj", "x.obj"}};
-    for (const auto& [typed, path] : cases) {
-        FormSnapshot form = default_form();
-        form.texts[0] = typed;
-        const auto lines = run(form);
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[1], std::string("✅ Sačuvan: ") + path);
-        EXPECT_TRUE(std::filesystem::exists(path)) << path;
-    }
-}
-
-TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    const char* bad_int[] = {"", "4,0", "abc", "12.0", "1e2", " "};
-    const char* bad_real[] = {"", "4,0", "abc", "1.2.3", "e5", "nan", "-NaN", "inf", "-Infinity", "1e999"};
-    for (std::size_t field = 1; field < FORM_FIELD_COUNT; ++field) {
-        const bool integer = field <= 2;
-        for (const char* text : integer ? std::vector<const char*>(std::begin(bad_int), std::end(bad_int))
-                                        : std::vector<const char*>(std::begin(bad_real), std::end(bad_real))) {
-            FormSnapshot form = default_form();
-            form.texts[field] = text;
-            const auto lines = run(form);
-            ASSERT_EQ(lines.size(), 1u) << FORM_FIELDS[field].label << " '" << text << "'";
-            EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
-            EXPECT_NE(lines[0].find(FORM_FIELDS[field].label), std::string::npos) << lines[0];
-            EXPECT_NE(lines[0].find(std::string("'") + text + "'"), std::string::npos) << lines[0];
-            // The failure names the field for the window to mark.
-            try {
-                parse_form(form);
-                ADD_FAILURE() << "no failure";
-            } catch (const FieldError& e) {
-                EXPECT_EQ(e.label, FORM_FIELDS[field].label);
-                EXPECT_EQ(std::string("❌ Greška: ") + e.what(), lines[0]);
-            }
-        }
-    }
-    EXPECT_EQ(testing::entries_in(dir.path()), 0u);
-}
-
-// Coordinates are written in single precision: a lattice reaching beyond it
-// fails before the first file, naming the field (the larger of a semi-axis
-// and its centre offset when only together they reach too far). A cut above
-// the whole lattice is no coordinate and runs as before.
-TEST(ProcessingRun, LatticeBeyondSinglePrecisionFailsNamingTheField) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    const struct {
-        std::vector<std::pair<std::size_t, const char*>> texts;
-        std::size_t blamed;
-    } cases[] = {
-        {{{3, "1e308"}}, 3}, {{{3, "-3.5e38"}}, 3}, {{{4, "3.5e38"}}, 4}, {{{5, "1e39"}}, 5},
-        {{{6, "-1e300"}}, 6}, {{{7, "4e38"}}, 7},   {{{4, "2e38"}, {6, "2.5e38"}}, 6}, {{{5, "2e38"}, {7, "2e38"}}, 5},
-    };
-    for (const auto& c : cases) {
-        FormSnapshot form = default_form();
-        for (const auto& [field, text] : c.texts) form.texts[field] = text;
-        const auto lines = run(form);
-        ASSERT_EQ(lines.size(), 1u) << lines.back();
-        EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("jednostruk"), std::string::npos) << lines[0];
-        try {
-            parse_form(form);
-            ADD_FAILURE() << "no failure";
-        } catch (const FieldError& e) {
-            EXPECT_EQ(e.label, FORM_FIELDS[c.blamed].label) << lines[0];
-        }
-        EXPECT_EQ(testing::entries_in(dir.path()), 0u);
-    }
-    FormSnapshot form = default_form();
-    form.texts[3] = "3.4e38";
-    form.texts[4] = "1.7e38";
-    form.texts[6] = "1.7e38";
-    EXPECT_NO_THROW(parse_form(form));
-    // Above the whole lattice the cut leaves no triangle: the run writes the
-    // wireframe and the tubes and stops at the analysis, as it always did.
-    form = default_form();
-    form.texts[9] = "1e300";
-    const auto lines = run(form);
-    EXPECT_EQ(lines.back(), "❌ Greška: nema nijednog trougla, pa nema ni tipova za DXF sa oznakama");
-    EXPECT_TRUE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
-}
-
-TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    const struct {
-        const FormField* field;
-        const char* text;
-    } cases[] = {
-        {&LENGTH_TOL_FIELD, ""},   {&LENGTH_TOL_FIELD, "abc"}, {&LENGTH_TOL_FIELD, "-0.001"},
-        {&LENGTH_TOL_FIELD, "nan"}, {&LENGTH_TOL_FIELD, "inf"}, {&LENGTH_TOL_FIELD, "0,001"},
-        {&ANGLE_TOL_FIELD, ""},    {&ANGLE_TOL_FIELD, "pola"}, {&ANGLE_TOL_FIELD, "-1"},
-        {&ANGLE_TOL_FIELD, "NaN"},
-    };
-    for (const auto& c : cases) {
-        FormSnapshot form = default_form();
-        form.extras.fabrication = true;
-        (c.field == &LENGTH_TOL_FIELD ? form.extras.length_tol : form.extras.angle_tol) = c.text;
-        const auto lines = run(form);
-        ASSERT_EQ(lines.size(), 1u) << c.field->label << " '" << c.text << "'";
-        EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find(c.field->label), std::string::npos) << lines[0];
-        EXPECT_NE(lines[0].find(std::string("'") + c.text + "'"), std::string::npos) << lines[0];
-        EXPECT_EQ(testing::entries_in(dir.path()), 0u);
-
-        // With the pack off the tolerance fields are not read at all.
-        form.extras.fabrication = false;
-        EXPECT_NO_THROW(parse_form(form));
-    }
-    FormSnapshot form = default_form();
-    form.extras = {true, " 0 ", "2.5", true};
-    const RunParameters p = parse_form(form);
-    EXPECT_TRUE(p.fabrication);
-    EXPECT_EQ(p.length_tol, 0.0);
-    EXPECT_EQ(p.angle_tol, 2.5);
-    EXPECT_TRUE(p.gltf);
-}
-
-TEST(ProcessingRun, AcceptedNumberForms) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    FormSnapshot form = default_form();
-    form.texts[1] = " 12 ";
-    form.texts[3] = "5";
-    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
-    const RunParameters p = parse_form(form);
-    EXPECT_EQ(p.n, 12);
-    EXPECT_EQ(p.h, 5.0);
-    form.color_position = 9;
-    EXPECT_EQ(parse_form(form).color_index, 10);
 }
 
 TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
@@ -335,65 +126,6 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
     }
     EXPECT_EQ(testing::entries_in(dir.path()), 0u);
-}
-
-}  // namespace
-}  // namespace sarvel
-
-namespace sarvel {
-namespace {
-
-TEST(LatticeLimits, HugeOrOverflowingLatticesFailBeforeAllocating) {
-    EXPECT_NO_THROW(check_lattice_fits(200, 200, 1LL << 30));
-    EXPECT_THROW(check_lattice_fits(200, 200, 1LL << 20), std::runtime_error);
-    EXPECT_THROW(check_lattice_fits(std::numeric_limits<std::int64_t>::max(), 2, 0), std::runtime_error);
-    EXPECT_THROW(check_lattice_fits(3, std::numeric_limits<std::int64_t>::max(), 0), std::runtime_error);
-    EXPECT_NO_THROW(check_lattice_fits(-5, -5, 1));
-    // 80,400 points: about 103 MiB for the run alone, 339 MiB with the glTF model.
-    EXPECT_NO_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(true, false)));
-    EXPECT_THROW(check_lattice_fits(200, 200, 200LL << 20, run_bytes_per_point(false, true)), std::runtime_error);
-
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
-    for (const char* n : {"100000000", "9223372036854775807"}) {
-        FormSnapshot form = default_form();
-        form.texts[1] = n;
-        form.texts[2] = n;
-        const auto lines = run(form);
-        ASSERT_EQ(lines.size(), 2u) << n;
-        EXPECT_EQ(lines[1].rfind("❌ Greška: rešetka je prevelika", 0), 0u) << lines[1];
-    }
-}
-
-TEST(OutputLimits, EstimateSizesAndFreeSpace) {
-    // The estimate bounds what a run writes: 12 x 12 with the cut below the
-    // dome writes about 0.5 MB, and 200 x 200 about 524 MB.
-    EXPECT_EQ(estimate_output_bytes(12, 12), 2 * 12 * 13 * OUTPUT_BYTES_PER_POINT);
-    EXPECT_GT(estimate_output_bytes(200, 200), 524'000'000);
-    EXPECT_LT(estimate_output_bytes(200, 200), LARGE_RUN_BYTES);
-    EXPECT_GT(estimate_output_bytes(300, 300), LARGE_RUN_BYTES);
-    EXPECT_EQ(estimate_output_bytes(0, 12), 0);
-    EXPECT_EQ(estimate_output_bytes(std::numeric_limits<std::int64_t>::max(), 2),
-              std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(estimate_output_bytes(2, std::numeric_limits<std::int64_t>::max()),
-              std::numeric_limits<std::int64_t>::max());
-
-    const std::pair<std::int64_t, const char*> sizes[] = {
-        {0, "0 B"}, {999, "999 B"}, {1500, "1.5 kB"}, {524'000'000, "524 MB"}, {8'600'000'000, "8.6 GB"}};
-    for (const auto& [bytes, text] : sizes) EXPECT_EQ(human_bytes(bytes), text);
-
-    EXPECT_NO_THROW(check_output_fits(100, 100, "a.obj"));
-    EXPECT_NO_THROW(check_output_fits(100, -1, "a.obj"));
-    try {
-        check_output_fits(8'600'000'000, 1'500'000, "a.obj");
-        ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "nema dovoljno mesta na disku za 'a.obj' i ostale fajlove: potrebno je oko 8.6 GB, a slobodno "
-                     "je 1.5 MB");
-    }
-    EXPECT_GT(free_space_bytes("sarvel_dunak_ellipse.obj"), 0);
-    EXPECT_EQ(free_space_bytes("/nema/takvog/foldera/x.obj"), -1);
 }
 
 TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
@@ -473,11 +205,9 @@ TEST(ProcessingRun, TooLittleFreeSpaceFailsBeforeWriting) {
     EXPECT_EQ(testing::entries_in(dir.path()), 0u);
 }
 
-}  // namespace
 }  // namespace sarvel
 
 namespace sarvel {
-namespace {
 
 TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
     testing::TempDir dir;
@@ -495,11 +225,9 @@ TEST(ProcessingRun, AFailingLaterStageKeepsTheFilesOfEarlierStages) {
     EXPECT_FALSE(std::filesystem::exists("dome.stl"));
 }
 
-}  // namespace
 }  // namespace sarvel
 
 namespace sarvel {
-namespace {
 
 // The text outputs of a run are formatted in blocks straight into their files;
 // each must have the bytes of the plain path that builds the whole text (or
@@ -540,11 +268,9 @@ TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
     }
 }
 
-}  // namespace
 }  // namespace sarvel
 
 namespace sarvel {
-namespace {
 
 // The stage before the line drawing fails on its last file, after the line
 // drawing (worked out before the surface) is done: the line DXF already in the
@@ -569,11 +295,9 @@ TEST(ProcessingRun, AFailureBeforeTheLineDrawingLeavesItsFileUntouched) {
     EXPECT_EQ(testing::entries_in(dir.path()), 8u);  // no temporary file is left
 }
 
-}  // namespace
 }  // namespace sarvel
 
 namespace sarvel {
-namespace {
 
 // Every file's bytes, by name, in a folder.
 std::map<std::string, std::string> folder_bytes(const std::filesystem::path& dir) {

@@ -1,0 +1,208 @@
+#include "gui/gui_fixture.h"
+
+namespace {
+
+using namespace gui_testing;
+
+// After a default run: the dome in its shaded type colours, a click picks the
+// triangle drawn there, its row is selected and its measures shown; turning
+// the view changes what is picked there as the projection says.
+TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    EXPECT_TRUE(view->notice().isEmpty());
+    const auto& result = *view->result();
+    ASSERT_EQ(result.surface.triangles.size(), 156u);
+    EXPECT_EQ(app_->summary_label->text().toStdString(),
+              sarvel::view::summary_line(sarvel::view::summarize(result.surface.merged.verts, result.surface.edges,
+                                                                156, 40, 2.0)));
+    EXPECT_TRUE(app_->summary_label->text().startsWith(QStringLiteral("Tačaka: ")));
+
+    const std::vector<sarvel::view::DrawTriangle> frame = view->frame();
+    std::vector<Spot> spots = clear_spots(frame);
+    ASSERT_FALSE(spots.empty());
+    const Spot chosen = *std::max_element(spots.begin(), spots.end(),
+                                          [](const Spot& a, const Spot& b) { return a.area < b.area; });
+    const QImage image = view->grab().toImage();
+    ASSERT_EQ(image.size(), view->size());
+    EXPECT_EQ(image.pixel(chosen.pixel), expected_pixel(*view, chosen.triangle, frame, false));
+    // Every clearly visible triangle, not only the chosen one.
+    for (const Spot& s : spots) EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*view, s.triangle, frame, false));
+
+    // Its sides are drawn as thin dark lines: near the middle of each side is an edge-coloured pixel.
+    const auto& corners = std::find_if(frame.begin(), frame.end(), [&](const auto& t) {
+                              return t.index == chosen.triangle;
+                          })->corners;
+    for (int k = 0; k < 3; ++k) {
+        const auto& a = corners[static_cast<std::size_t>(k)];
+        const auto& b = corners[static_cast<std::size_t>((k + 1) % 3)];
+        const QPoint middle(static_cast<int>(std::floor((a.x + b.x) / 2)),
+                            static_cast<int>(std::floor((a.y + b.y) / 2)));
+        bool edge_seen = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const sarvel::Rgb e = sarvel::view::edge_color;
+                edge_seen = edge_seen || image.pixel(middle + QPoint(dx, dy)) == qRgb(e.red, e.green, e.blue);
+            }
+        }
+        EXPECT_TRUE(edge_seen) << "side " << k;
+    }
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
+    const int type = result.analysis.grouping.labels[chosen.triangle];
+    EXPECT_EQ(selected_types(app_->legend), std::vector<int>{type});
+    EXPECT_EQ(app_->status_label->text().toStdString(),
+              sarvel::view::triangle_status(chosen.triangle, type, result.analysis.triangles[chosen.triangle]));
+
+    // Turn 5 degrees at a time with the arrow key; what is picked at the pixel
+    // is what the turned projection puts on top there, until it changes.
+    const sarvel::view::Camera start = view->camera();
+    const double step = 5.0 * std::numbers::pi / 180;
+    const QPointF centre(chosen.pixel.x() + 0.5, chosen.pixel.y() + 0.5);
+    std::optional<std::size_t> now = chosen.triangle;
+    int presses = 0;
+    while (now == chosen.triangle && presses < 36) {
+        QTest::keyClick(view, Qt::Key_Right);
+        ++presses;
+        const sarvel::view::Camera turned = sarvel::view::orbit(start, -presses * step, 0.0);
+        EXPECT_NEAR(view->camera().azimuth, turned.azimuth, 1e-9);
+        const auto predicted = sarvel::view::pick(
+            sarvel::view::depth_sorted_triangles(turned, view->viewport(), result.surface.merged.verts,
+                                                 result.surface.triangles),
+            centre.x(), centre.y());
+        now = view->triangle_at(centre);
+        ASSERT_EQ(now, predicted) << presses;
+    }
+    EXPECT_NE(now, chosen.triangle) << "the picked triangle never changed";
+    QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
+    if (now) {
+        EXPECT_EQ(selected_types(app_->legend), std::vector<int>{result.analysis.grouping.labels[*now]});
+    } else {
+        EXPECT_TRUE(selected_types(app_->legend).empty());  // a click beside the dome clears the selection
+    }
+}
+
+TEST_F(Gui, FailedRunKeepsThePreviousDomeAndSaysSo) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    const auto first = app_->view->result();
+    ASSERT_NE(first, nullptr);
+    const QString summary = app_->summary_label->text();
+    field("Broj spirala (n)")->setText(QStringLiteral("12.0"));
+    run_in(dir);
+    EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: ")));
+    EXPECT_EQ(app_->view->result(), first);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("prethodnog pokretanja")));
+    EXPECT_EQ(app_->legend->rowCount(), 40);
+    EXPECT_EQ(app_->summary_label->text(), summary);
+    const auto frame = app_->view->frame();
+    const auto spots = clear_spots(frame);
+    ASSERT_FALSE(spots.empty());
+    const QImage image = app_->view->grab().toImage();
+    EXPECT_EQ(image.pixel(spots.back().pixel), expected_pixel(*app_->view, spots.back().triangle, frame, false));
+
+    // The next good run replaces it and clears the notice.
+    field("Broj spirala (n)")->setText(QStringLiteral("10"));
+    run_in(dir);
+    ASSERT_NE(app_->view->result(), nullptr);
+    EXPECT_NE(app_->view->result(), first);
+    EXPECT_TRUE(app_->view->notice().isEmpty());
+}
+
+TEST_F(Gui, FailedFirstRunSaysThereIsNoDome) {
+    sarvel::testing::TempDir dir;
+    field("Visina kupole (h)")->setText(QStringLiteral("visoka"));
+    run_in(dir);
+    EXPECT_EQ(app_->view->result(), nullptr);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("nije završeno")));
+    EXPECT_EQ(app_->legend->rowCount(), 0);
+}
+
+TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    const auto& verts = view->result()->surface.merged.verts;
+    app_->top_action->trigger();
+    EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
+    const sarvel::view::Camera fitted = view->camera();
+    EXPECT_EQ(fitted.scale, sarvel::view::fit(fitted, view->viewport(), verts, 12).scale);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_DOUBLE_EQ(view->camera().scale, fitted.scale * 1.25);
+    QTest::keyClick(view, Qt::Key_Up);  // already straight down: the tilt stops there
+    EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
+    QTest::keyClick(view, Qt::Key_F);
+    EXPECT_DOUBLE_EQ(view->camera().scale, fitted.scale);
+    app_->side_action->trigger();
+    EXPECT_DOUBLE_EQ(view->camera().elevation, 0.0);
+    QTest::keyClick(view, Qt::Key_3);
+    EXPECT_DOUBLE_EQ(view->camera().azimuth, std::numbers::pi / 4);
+
+    // Dragging turns: 50 pixels right turns the near side right, by 0.5 radians.
+    const double azimuth = view->camera().azimuth;
+    const QPoint from(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(view, from + QPoint(20, 0));
+    QTest::mouseMove(view, from + QPoint(50, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + QPoint(50, 0));
+    EXPECT_NEAR(view->camera().azimuth, azimuth - 0.5, 1e-9);
+
+    const auto spots = clear_spots(view->frame());
+    ASSERT_FALSE(spots.empty());
+    app_->wireframe_action->setChecked(true);
+    EXPECT_TRUE(view->wireframe());
+    EXPECT_FALSE(view->triangle_at(QPointF(spots.front().pixel) + QPointF(0.5, 0.5)).has_value());
+    const QImage image = view->grab().toImage();
+    // No fill: the spot shows the background or an edge, and edges are drawn.
+    EXPECT_NE(image.pixel(spots.front().pixel), expected_pixel(*view, spots.front().triangle, view->frame(), false));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 120 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 200);
+}
+
+// After a default run with the structural check: the struts in utilisation
+// colours, the scale in place of the legend, and a click on a strut shows its
+// forces.
+TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
+    sarvel::testing::TempDir dir;
+    app_->structure_check->setChecked(true);
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    ASSERT_TRUE(view->result()->structure.has_value());
+    EXPECT_FALSE(view->showing_struts());
+    app_->utilisation_action->setChecked(true);
+    EXPECT_TRUE(view->showing_struts());
+    EXPECT_TRUE(app_->utilisation_scale->isVisible());
+    EXPECT_FALSE(app_->legend->isVisible());
+    EXPECT_TRUE(app_->utilisation_scale->text().contains(QStringLiteral("&gt; 1")));
+
+    // The nearest strut's middle: drawn in its colour, and a click there names it.
+    const sarvel::StructureCheck& check = *view->result()->structure;
+    std::vector<std::array<std::size_t, 2>> ends;
+    for (const auto& m : check.frame.members) ends.push_back(m.nodes);
+    const auto frame = sarvel::view::depth_sorted_struts(view->camera(), view->viewport(), check.frame.nodes, ends);
+    ASSERT_FALSE(frame.empty());
+    const auto& near = frame.back();
+    const QPoint middle(static_cast<int>(std::lround((near.from.x + near.to.x) / 2)),
+                        static_cast<int>(std::lround((near.from.y + near.to.y) / 2)));
+    const sarvel::Rgb c = sarvel::view::utilisation_color(check.struts[near.index].utilisation);
+    const QColor seen = view->grab().toImage().pixelColor(middle);
+    EXPECT_NEAR(seen.red(), c.red, 40);
+    EXPECT_NEAR(seen.green(), c.green, 40);
+    EXPECT_NEAR(seen.blue(), c.blue, 40);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_TRUE(app_->status_label->text().startsWith(QStringLiteral("Štap %1 (").arg(near.index + 1)))
+        << app_->status_label->text().toStdString();
+    EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("iskorišćenost")));
+
+    app_->utilisation_action->setChecked(false);
+    EXPECT_FALSE(view->showing_struts());
+    EXPECT_TRUE(app_->legend->isVisible());
+}
+
+}  // namespace

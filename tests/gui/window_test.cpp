@@ -1,0 +1,459 @@
+#include "gui/gui_fixture.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+using namespace gui_testing;
+
+TEST_F(Gui, FormIsLaidOutWithItsDefaults) {
+    EXPECT_EQ(root_->windowTitle(), QStringLiteral("Sarvel Dunak Kupola - Generator"));
+    ASSERT_EQ(app_->entries.size(), 10u);
+    auto* grid = qobject_cast<QGridLayout*>(app_->form_panel->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 15);
+    for (int row = 0; row < 10; ++row) {
+        const auto& f = sarvel::FORM_FIELDS[static_cast<std::size_t>(row)];
+        auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(f.label));
+        // The file name shares its cell with the "…" button.
+        QWidget* cell = grid->itemAtPosition(row, 1)->widget();
+        EXPECT_TRUE(cell == field(f.label) || (row == 0 && cell->isAncestorOf(field(f.label)))) << row;
+        EXPECT_EQ(field(f.label)->text(), QString::fromUtf8(f.default_text));
+        EXPECT_FALSE(field(f.label)->toolTip().isEmpty()) << row;
+    }
+    EXPECT_TRUE(grid->itemAtPosition(0, 1)->widget()->isAncestorOf(app_->browse_button));
+    EXPECT_FALSE(app_->color_combo->isEditable());
+    ASSERT_EQ(app_->color_combo->count(), 10);
+    EXPECT_EQ(app_->color_combo->currentIndex(), 0);
+    EXPECT_EQ(app_->color_combo->itemText(0), QStringLiteral("bela"));
+    EXPECT_EQ(app_->color_combo->itemText(9), QStringLiteral("crna"));
+    EXPECT_EQ(app_->run_button->text(), QStringLiteral("Pokreni"));
+    EXPECT_EQ(grid->columnStretch(1), 1);
+    EXPECT_EQ(grid->columnStretch(0), 0);
+    EXPECT_EQ(grid->itemAtPosition(13, 0)->widget(), app_->log_output);
+    EXPECT_EQ(grid->rowStretch(13), 1);
+    EXPECT_EQ(grid->rowStretch(12), 0);
+    EXPECT_EQ(grid->rowStretch(14), 0);
+    EXPECT_TRUE(app_->log_output->toPlainText().isEmpty());
+    EXPECT_TRUE(app_->log_output->isReadOnly());
+    EXPECT_FALSE(app_->stop_button->isEnabled());
+    // Every widget of the form, the log included, sits in the grid of its panel.
+    for (QWidget* w : std::initializer_list<QWidget*>{app_->color_combo, app_->fabrication_check, app_->gltf_check,
+                                                       app_->run_button, app_->log_output}) {
+        EXPECT_TRUE(app_->form_panel->isAncestorOf(w));
+    }
+    EXPECT_EQ(grid->itemAtPosition(13, 0)->widget(), app_->log_output);
+}
+
+// The form and log on the left, the view's side on the right, in a splitter,
+// and the window fits a 1280 x 1024 screen at 2x scaling (640 x 512 logical
+// pixels, less a title bar).
+TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
+    ASSERT_NE(app_->splitter, nullptr);
+    ASSERT_EQ(app_->splitter->count(), 2);
+    EXPECT_TRUE(app_->splitter->widget(0)->isAncestorOf(app_->form_panel));
+    EXPECT_EQ(app_->splitter->widget(1), app_->view_panel);
+    for (QWidget* w : std::initializer_list<QWidget*>{app_->summary_label, app_->view_tools, app_->view, app_->legend,
+                                                       app_->status_label}) {
+        EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
+    }
+    // four views, a separator, the wireframe toggle and the utilisation colours
+    EXPECT_EQ(app_->view_tools->actions().size(), 7);
+    EXPECT_TRUE(app_->wireframe_action->isCheckable());
+    EXPECT_FALSE(app_->wireframe_action->isChecked());
+    const QSize minimum = root_->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 640);
+    EXPECT_LE(minimum.height(), 480);
+    root_->show();
+    root_->resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_LE(root_->width(), 640);
+    EXPECT_LE(root_->height(), 480);
+    EXPECT_GE(app_->view->width(), 150);
+    EXPECT_GE(app_->view->height(), 100);
+    // Before the first run the view says there is nothing to show yet.
+    EXPECT_EQ(app_->view->result(), nullptr);
+    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("još nije napravljena")));
+    EXPECT_TRUE(app_->summary_label->text().isEmpty());
+    EXPECT_EQ(app_->legend->rowCount(), 0);
+}
+
+TEST_F(Gui, ExtraOutputsStartOffAndReachTheSnapshot) {
+    EXPECT_FALSE(app_->fabrication_check->isChecked());
+    EXPECT_FALSE(app_->gltf_check->isChecked());
+    EXPECT_FALSE(app_->length_tol_entry->isEnabled());
+    EXPECT_EQ(app_->length_tol_entry->text(), QStringLiteral("0.001"));
+    EXPECT_EQ(app_->angle_tol_entry->text(), QStringLiteral("0.5"));
+    EXPECT_FALSE(app_->snapshot().extras.fabrication);
+
+    app_->fabrication_check->setChecked(true);
+    EXPECT_TRUE(app_->length_tol_entry->isEnabled());
+    EXPECT_TRUE(app_->angle_tol_entry->isEnabled());
+    app_->angle_tol_entry->setText(QStringLiteral("1.5"));
+    app_->gltf_check->setChecked(true);
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.fabrication);
+    EXPECT_EQ(extras.length_tol, "0.001");
+    EXPECT_EQ(extras.angle_tol, "1.5");
+    EXPECT_TRUE(extras.gltf);
+}
+
+TEST_F(Gui, PartControlsFollowTheFabricationBoxAndReachTheSnapshot) {
+    EXPECT_EQ(app_->one_sided_check->text(), QStringLiteral("Jednostrane ploče"));
+    EXPECT_FALSE(app_->one_sided_check->isEnabled());
+    EXPECT_FALSE(app_->strut_width_entry->isEnabled());
+    EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
+    EXPECT_EQ(app_->strut_width_entry->text(), QStringLiteral("0"));
+    app_->fabrication_check->setChecked(true);
+    EXPECT_TRUE(app_->one_sided_check->isEnabled());
+    EXPECT_TRUE(app_->strut_width_entry->isEnabled());
+    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    app_->one_sided_check->setChecked(true);
+    app_->strut_width_entry->setText(QStringLiteral("18"));
+    app_->hub_offset_entry->setText(QStringLiteral("40"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.one_sided);
+    EXPECT_EQ(extras.strut_width, "18");
+    EXPECT_EQ(extras.hub_offset, "40");
+}
+
+TEST_F(Gui, PressWithDefaultsLogsStepsAndWritesObj) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    app_->run_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.front(), QStringLiteral("🔄 Generisanje spiralne kupole..."));
+    EXPECT_EQ(lines[1], QStringLiteral("✅ Sačuvan: sarvel_dunak_ellipse.obj"));
+    EXPECT_EQ(lines.back(), QStringLiteral("✅ Gotovo!"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
+}
+
+TEST_F(Gui, BadFieldAndMissingDirectoryFailWithOneLine) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    field("Broj spirala (n)")->setText(QStringLiteral("12.0"));
+    app_->run_button->click();
+    wait_idle();
+    QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("❌ Greška: "))) << lines[0].toStdString();
+
+    field("Broj spirala (n)")->setText(QStringLiteral("12"));
+    field("Naziv izlaznog fajla [.obj]")->setText(QStringLiteral("nema/kupola.obj"));
+    app_->run_button->click();
+    wait_idle();
+    lines = log_lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QStringLiteral("🔄 Generisanje spiralne kupole..."));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("❌ Greška: ")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(Gui, SecondPressDuringARunIsQueuedAndLogsFollowInOrder) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    field("Naziv izlaznog fajla [.obj]")->setText(QStringLiteral("prva"));
+    app_->run_button->click();
+    field("Naziv izlaznog fajla [.obj]")->setText(QStringLiteral("druga"));
+    app_->run_button->click();  // the form is read at the press, the run waits for the first
+    EXPECT_TRUE(app_->busy());
+    wait_idle();
+    const QStringList lines = log_lines();
+    const int first_done = static_cast<int>(lines.indexOf(QStringLiteral("✅ Sačuvan: prva.obj")));
+    const int second_done = static_cast<int>(lines.indexOf(QStringLiteral("✅ Sačuvan: druga.obj")));
+    ASSERT_GE(first_done, 0);
+    ASSERT_GT(second_done, first_done);
+    EXPECT_EQ(lines.count(QStringLiteral("✅ Gotovo!")), 2);
+    // Every line of the first run comes before the first line of the second.
+    EXPECT_LT(lines.indexOf(QStringLiteral("✅ Gotovo!")), second_done);
+}
+
+// Lets the event loop run until pred holds (at most 60 s).
+template <typename Pred>
+bool wait_for(Pred pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return pred();
+}
+
+using sarvel::testing::names_in;
+
+TEST_F(Gui, RunShowsProgressAndListsEveryFileWritten) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    app_->run_button->click();
+    EXPECT_TRUE(app_->stop_button->isEnabled());
+    EXPECT_NE(app_->run_button->text(), QStringLiteral("Pokreni"));
+    wait_idle();
+    EXPECT_EQ(app_->progress_bar->value(), app_->progress_bar->maximum());
+    EXPECT_EQ(app_->progress_bar->maximum(), 10);
+    EXPECT_EQ(app_->run_button->text(), QStringLiteral("Pokreni"));
+    EXPECT_FALSE(app_->stop_button->isEnabled());
+
+    const QStringList all = log_lines(true);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_TRUE(all.front().startsWith(QStringLiteral("——— Proračun "))) << all.front().toStdString();
+    QStringList files = all.filter(QRegularExpression(QStringLiteral("^📄 ")));
+    ASSERT_EQ(files.size(), 8);
+    for (const char* name : {"sarvel_dunak_ellipse_romb.ply", "sarvel_dunak_ellipse_labeled.stl"}) {
+        EXPECT_TRUE(files.contains(QStringLiteral("📄 ") + QString::fromStdString(dir.file(name))));
+    }
+    EXPECT_EQ(all.indexOf(QStringLiteral("✅ Gotovo!")), all.size() - 9);
+
+    app_->clear_log_button->click();
+    EXPECT_TRUE(app_->log_output->toPlainText().isEmpty());
+}
+
+TEST_F(Gui, StopDuringTheTubeFileKeepsItsEarlierBytes) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    sarvel::testing::spit("kupola.ply", "stari fajl");
+    field("Naziv izlaznog fajla [.obj]")->setText(QStringLiteral("kupola"));
+    field("Broj spirala (n)")->setText(QStringLiteral("200"));
+    field("Broj segmenata po spirali (segs)")->setText(QStringLiteral("200"));
+    field("Z ravnina preseka (z_cut)")->setText(QStringLiteral("0"));
+    app_->run_button->click();
+    ASSERT_TRUE(wait_for([&] { return app_->progress_bar->format().startsWith(QStringLiteral("2/5")); }));
+    app_->stop_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), QString::fromUtf8(sarvel::RUN_STOPPED_LINE));
+    EXPECT_EQ(sarvel::testing::slurp("kupola.ply"), "stari fajl");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"kupola.obj", "kupola.ply"}));
+    EXPECT_FALSE(app_->stop_button->isEnabled());
+}
+
+TEST_F(Gui, ClosingDuringARunStopsItFirst) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    root_->show();
+    field("Broj spirala (n)")->setText(QStringLiteral("200"));
+    field("Broj segmenata po spirali (segs)")->setText(QStringLiteral("200"));
+    field("Z ravnina preseka (z_cut)")->setText(QStringLiteral("0"));
+    app_->run_button->click();
+    ASSERT_TRUE(wait_for([&] { return app_->progress_bar->format().startsWith(QStringLiteral("2/5")); }));
+    EXPECT_FALSE(root_->close());  // refused while the run stops
+    EXPECT_TRUE(root_->isVisible());
+    ASSERT_TRUE(wait_for([&] { return !root_->isVisible(); }));
+    EXPECT_FALSE(app_->busy());
+    EXPECT_EQ(log_lines().back(), QString::fromUtf8(sarvel::RUN_STOPPED_LINE));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"sarvel_dunak_ellipse.obj"}));
+}
+
+TEST_F(Gui, AnIdenticalPressWhileOneWaitsIsNotQueuedTwice) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    field("Broj spirala (n)")->setText(QStringLiteral("60"));
+    app_->run_button->click();
+    app_->run_button->click();
+    app_->run_button->click();
+    app_->run_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    EXPECT_EQ(lines.count(QStringLiteral("✅ Gotovo!")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("⏳ Proračun čeka da se završi prethodni.")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral("⏳ Isti proračun već čeka na red.")), 2);
+}
+
+TEST_F(Gui, FailingFieldsAreMarkedUntilEdited) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directory("folder.obj");
+    const struct {
+        const char* label;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"Naziv izlaznog fajla [.obj]", "", "naziv fajla je prazan"},
+        {"Naziv izlaznog fajla [.obj]", "folder", "na mestu izlaznog fajla je folder"},
+        {"Visina kupole (h)", "1,5", "koristi decimalnu tačku"},
+        {"Broj spirala (n)", "0", "broj spirala mora biti bar 1"},
+        {"Visina kupole (h)", "nan", "nije konačan broj"},
+    };
+    for (const auto& c : cases) {
+        app_->log_output->clear();
+        app_->set_form(sarvel::default_form());
+        field(c.label)->setText(QString::fromUtf8(c.text));
+        app_->run_button->click();
+        wait_idle();
+        const QStringList lines = log_lines();
+        ASSERT_EQ(lines.size(), 1) << c.text;
+        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.says))) << lines[0].toStdString();
+        EXPECT_FALSE(field(c.label)->styleSheet().isEmpty()) << c.label;
+        for (const auto& other : sarvel::FORM_FIELDS) {
+            if (std::string(other.label) != c.label) {
+                EXPECT_TRUE(field(other.label)->styleSheet().isEmpty()) << other.label;
+            }
+        }
+        emit field(c.label)->textEdited(QStringLiteral("x"));
+        EXPECT_TRUE(field(c.label)->styleSheet().isEmpty()) << c.label;
+    }
+    // A bad tolerance marks its own field.
+    app_->set_form(sarvel::default_form());
+    app_->fabrication_check->setChecked(true);
+    app_->length_tol_entry->setText(QStringLiteral("-1"));
+    app_->run_button->click();
+    wait_idle();
+    EXPECT_FALSE(app_->length_tol_entry->styleSheet().isEmpty());
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.obj"}));
+}
+
+// A folder that is not there marks the file name; the run says why.
+TEST_F(Gui, FolderProblemsMarkTheFileName) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    sarvel::testing::spit("plain", "a file, not a folder");
+    for (const char* name : {"nema/dome.obj", "plain/dome.obj"}) {
+        app_->log_output->clear();
+        app_->set_form(sarvel::default_form());
+        field("Naziv izlaznog fajla [.obj]")->setText(QString::fromUtf8(name));
+        app_->run_button->click();
+        wait_idle();
+        const QStringList lines = log_lines();
+        ASSERT_FALSE(lines.isEmpty()) << name;
+        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: "))) << lines.back().toStdString();
+        EXPECT_FALSE(field("Naziv izlaznog fajla [.obj]")->styleSheet().isEmpty()) << name;
+        EXPECT_TRUE(field("Tolerancija preseka")->styleSheet().isEmpty()) << name;
+    }
+}
+
+// The question before a large run defaults to "Ne": Enter does not start it.
+TEST_F(Gui, LargeRunQuestionDefaultsToNo) {
+    bool default_no = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        default_no = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(app_->confirm_large_run(QStringLiteral("Ovaj proračun bi napisao oko 2.2 GB fajlova.")));
+    EXPECT_TRUE(default_no);
+}
+
+TEST_F(Gui, LargeRunsAskAndFullDisksFailBeforeWriting) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    QString asked;
+    app_->confirm_large_run = [&](const QString& question) {
+        asked = question;
+        return false;
+    };
+    field("Broj spirala (n)")->setText(QStringLiteral("400"));
+    field("Broj segmenata po spirali (segs)")->setText(QStringLiteral("400"));
+    app_->run_button->click();
+    wait_idle();
+    EXPECT_TRUE(asked.contains(QStringLiteral("2.2 GB"))) << asked.toStdString();
+    QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("⛔ Proračun nije pokrenut"))) << lines[0].toStdString();
+
+    // A small run on a nearly full disk.
+    app_->log_output->clear();
+    app_->set_form(sarvel::default_form());
+    app_->free_space = [](const std::string&) { return std::int64_t{4096}; };
+    app_->run_button->click();
+    wait_idle();
+    lines = log_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("❌ Greška: nema dovoljno mesta na disku"))) << lines[1].toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(Gui, FormIsRememberedAndDefaultsComeBack) {
+    field("Broj spirala (n)")->setText(QStringLiteral("24"));
+    field("Naziv izlaznog fajla [.obj]")->setText(QStringLiteral("moja.obj"));
+    app_->color_combo->setCurrentIndex(3);
+    app_->gltf_check->setChecked(true);
+    app_->angle_tol_entry->setText(QStringLiteral("1.5"));
+    const sarvel::FormSnapshot entered = app_->snapshot();
+    app_->save_settings();
+
+    QWidget other_root;
+    SarvelDunakApp other(&other_root);
+    EXPECT_TRUE(other.snapshot() == entered);
+
+    other.defaults_button->click();
+    EXPECT_TRUE(other.snapshot() == sarvel::default_form());
+}
+
+TEST_F(Gui, OutputFileAndFolderButtons) {
+    sarvel::testing::TempDir dir;
+    QString offered;
+    app_->choose_output_file = [&](const QString& current) {
+        offered = current;
+        return QString::fromStdString(dir.file("nova_kupola"));
+    };
+    app_->browse_button->click();
+    EXPECT_TRUE(offered.endsWith(QStringLiteral("/sarvel_dunak_ellipse.obj"))) << offered.toStdString();
+    EXPECT_EQ(field("Naziv izlaznog fajla [.obj]")->text(), QString::fromStdString(dir.file("nova_kupola.obj")));
+    app_->choose_output_file = [](const QString&) { return QString(); };  // cancelled
+    app_->browse_button->click();
+    EXPECT_EQ(field("Naziv izlaznog fajla [.obj]")->text(), QString::fromStdString(dir.file("nova_kupola.obj")));
+
+    QUrl opened;
+    app_->open_url = [&](const QUrl& url) {
+        opened = url;
+        return true;
+    };
+    app_->open_folder_button->click();
+    EXPECT_EQ(opened, QUrl::fromLocalFile(QString::fromStdString(dir.path().string())));
+    field("Naziv izlaznog fajla [.obj]")->setText(QString::fromStdString(dir.file("nema/x.obj")));
+    app_->open_folder_button->click();
+    EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: folder ne postoji")));
+}
+
+TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
+    EXPECT_EQ(app_->structure_check->text(), QStringLiteral("Statička provera"));
+    EXPECT_TRUE(app_->form_panel->isAncestorOf(app_->structure_check));
+    EXPECT_FALSE(app_->structure_check->isChecked());
+    EXPECT_FALSE(app_->section_entry->isEnabled());
+    EXPECT_FALSE(app_->hubs_combo->isEnabled());
+    // The controls' defaults are the check's own.
+    EXPECT_EQ(app_->snapshot().extras.structure_options, sarvel::StructureOptions{});
+
+    app_->structure_check->setChecked(true);
+    EXPECT_TRUE(app_->section_entry->isEnabled());
+    EXPECT_FALSE(app_->spring_entry->isEnabled());  // only for semi-rigid hubs
+    app_->hubs_combo->setCurrentIndex(2);
+    EXPECT_TRUE(app_->spring_entry->isEnabled());
+    app_->spring_entry->setText(QStringLiteral("2.5"));
+    app_->supports_combo->setCurrentIndex(1);
+    app_->material_combo->setCurrentIndex(3);
+    app_->section_entry->setText(QStringLiteral("tube:60:3"));
+    app_->sk_entry->setText(QStringLiteral("2"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.structure);
+    EXPECT_EQ(extras.structure_options, (sarvel::StructureOptions{"2.5", "fixed", "tube:60:3", "s235", "0.25", "2", "0.5"}));
+
+    // Remembered like the form.
+    app_->save_settings();
+    QWidget other_root;
+    SarvelDunakApp other(&other_root);
+    EXPECT_TRUE(other.snapshot().extras == extras);
+    app_->hubs_combo->setCurrentIndex(0);
+    EXPECT_EQ(app_->snapshot().extras.structure_options.joints, "pinned");
+
+    // A bad section marks its entry and writes nothing.
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    app_->section_entry->setText(QStringLiteral("rect:45"));
+    app_->run_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --section:"))) << lines.back().toStdString();
+    EXPECT_FALSE(app_->section_entry->styleSheet().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
