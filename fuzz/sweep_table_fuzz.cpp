@@ -22,9 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const sarvel::SweepError&) {
         return 0;
     }
-    const std::string line = sarvel::sweep_identity_line(table.identity);
-    if (!(sarvel::read_sweep_table(line + text.substr(text.find('\n') + 1), "again.csv").identity == table.identity)) {
-        std::abort();
+    // The identity written again in place of its first line reads back the
+    // same (a first line with quotes may span lines: left alone).
+    const std::string_view first_line = text.substr(0, text.find('\n'));
+    if (first_line.find('"') == std::string_view::npos) {
+        const std::string line = sarvel::sweep_identity_line(table.identity);
+        const std::string again = line + std::string(text.substr(first_line.size() + 1));
+        if (!(sarvel::read_sweep_table(again, "again.csv").identity == table.identity)) std::abort();
     }
     for (const sarvel::DesignRow& row : table.rows) {
         if (row.index >= table.identity.designs) std::abort();
