@@ -35,9 +35,11 @@ void check(std::size_t field, const std::string& text) {
     const double from = number(text.substr(0, first_colon), whole);
     const double to = number(text.substr(first_colon + 1, second_colon - first_colon - 1), whole);
     double previous = -1.0 / 0.0;
+    std::uint64_t next = 0;  // the first three values and the last two, each once, in order
     for (const std::uint64_t i : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, range.count - 2,
                                   range.count - 1}) {
-        if (i >= range.count) continue;
+        if (i >= range.count || i < next) continue;
+        next = i + 1;
         const double value = number(sarvel::range_value(range, i), whole);
         if (!(value <= to) || (i == 0 && whole && value != from) || value < previous) std::abort();
         previous = value;
