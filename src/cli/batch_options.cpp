@@ -50,6 +50,8 @@ bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
     if (arg == STRUCTURE_CHECK.option) return &options.form.extras.structure;
     if (arg == "--yes") return &options.yes;
+    if (arg == "--no-wait") return &options.no_wait;
+    if (arg == "--allow-partial") return &options.sweep.allow_partial;
     if (arg == "--sweep") return &options.sweep.sweep;
     return nullptr;
 }
@@ -110,6 +112,7 @@ std::string batch_usage() {
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
+    u += usage_row("  --no-wait", "ne čekaj drugi proračun koji piše iste fajlove, nego odmah završi greškom");
     u += usage_row("  --help", "ova poruka");
     u += "\nIstraživanje (--sweep): polje dobija opseg OD:DO ili OD:DO:KORAK (--n 8:24, --zcut 0:2.5:0.5),\n"
          "svaka kombinacija je jedan dizajn, računat u memoriji bez fajlova dizajna.\n";
@@ -123,10 +126,13 @@ std::string batch_usage() {
     u += usage_row("  --shard K/N", "računaj samo K-ti od N isprepletanih delova istraživanja");
     u += usage_row("  --threads N", "broj radnih niti (podrazumevano: sva jezgra)");
     u += usage_row("  --merge A.csv B.csv", "spoji tabele delova u jednu rangiranu tabelu (--out)");
+    u += usage_row("  --allow-partial", "spoji i kad nedostaju dizajni ili je istraživanje prekinuto");
     u += "\nLinije dnevnika idu na standardni izlaz za greške, poruke faza na standardni izlaz.\n"
          "Izlazni kod: 0 posle \"✅ Gotovo!\", 1 posle greške, 2 za pogrešne opcije.\n";
     return u;
 }
+
+std::string batch_usage_hint() { return "Upotreba: sarvel_batch [opcije]; sve opcije: sarvel_batch --help\n"; }
 
 BatchOptions parse_batch_options(const std::vector<std::string>& args) {
     BatchOptions options;
@@ -174,6 +180,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
             if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
         }
     }
+    if (sw.allow_partial && sw.merge.empty()) throw UsageError("opcija --allow-partial važi samo uz --merge");
     return options;
 }
 

@@ -15,6 +15,7 @@ struct BatchOptions {
     FormSnapshot form = default_form();
     SweepOptions sweep;
     bool yes = false;  // run even when the files would exceed LARGE_RUN_BYTES
+    bool no_wait = false;  // fail at once when another run writes the same name
     bool help = false;
 };
 
@@ -30,5 +31,9 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args);
 
 // The usage text, ending with a line end.
 std::string batch_usage();
+
+// The one line printed after a bad option: how the command is called and
+// where the whole usage is.
+std::string batch_usage_hint();
 
 }  // namespace sarvel

@@ -1,5 +1,6 @@
 #include "explore/sweep_options.h"
 
+#include <cmath>
 #include <optional>
 
 #include "common/number_parse.h"
@@ -8,13 +9,17 @@
 namespace sarvel {
 namespace {
 
+// A limit's value: a finite real, or none when the option is not given.
 std::optional<double> limit(const char* option, const std::string& text) {
     if (text.empty()) return std::nullopt;
+    double value = 0.0;
     try {
-        return parse_real(text);
+        value = parse_real(text);
     } catch (const NumberError& e) {
         throw SweepError(std::string("opcija ") + option + ": " + e.what());
     }
+    if (!std::isfinite(value)) throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
+    return value;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace sarvel {
 struct SweepOptions {
     bool sweep = false;               // --sweep
     std::vector<std::string> merge;   // --merge A.csv B.csv ...: tables to join
+    bool allow_partial = false;       // --allow-partial: a merge may miss designs or take an interrupted table
     std::string out = "sarvel_istrazivanje.csv";  // --out
     std::string rank;                 // --rank, empty for the default order
     std::string shard;                // --shard K/N, empty for the whole sweep
@@ -26,7 +27,7 @@ struct SweepOptions {
 RankOrder rank_order(const SweepOptions& options);
 
 // The limits of the options, each empty when not given; throws SweepError
-// naming the option for a value that does not read.
+// naming the option for a value that does not read or is not finite.
 Constraints sweep_constraints(const SweepOptions& options);
 
 }  // namespace sarvel

@@ -65,7 +65,9 @@ private:
 SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
     confirm_large_run = [this](const QString& question) {
-        return QMessageBox::question(root, QStringLiteral("Veliki proračun"), question) == QMessageBox::Yes;
+        // "Ne" is the default: Enter does not start a run of gigabytes.
+        return QMessageBox::question(root, QStringLiteral("Veliki proračun"), question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     choose_output_file = [this](const QString& current) {
         return QFileDialog::getSaveFileName(root, QStringLiteral("Izlazni OBJ fajl"), current,

@@ -29,7 +29,9 @@ void SarvelDunakApp::run_program() {
     // The form is checked here too, so the field at fault is marked; the run
     // itself logs the failure line.
     try {
-        const auto bytes = sarvel::large_run_estimate(sarvel::parse_form(form));
+        const sarvel::RunParameters parameters = sarvel::parse_form(form);
+        sarvel::check_output_folder(parameters);
+        const auto bytes = sarvel::large_run_estimate(parameters);
         if (bytes &&
             !confirm_large_run(QString::fromStdString("Ovaj proračun bi napisao oko " + sarvel::human_bytes(*bytes) +
                                                       " fajlova. Da li da ga pokrenem?"))) {

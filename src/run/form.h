@@ -157,12 +157,18 @@ struct FieldError : std::runtime_error {
 
 // Parses the snapshot: ".obj" appended to the file name when it does not end
 // in it (a name with nothing before ".obj" in its last component, or one that
-// names an existing folder, fails), n and segs as whole numbers, the rest as reals, in form order, then,
+// names an existing folder, fails), n (1 or more) and segs (0 or more) as whole
+// numbers, the rest as finite reals within single precision, in form order, then,
 // when the fabrication pack is asked for, its two tolerances, the strut width
 // and the hub offset as finite reals of 0 or more, and when the structural
 // check is asked for, its settings (parse_structure_options). The first field
 // that does not parse throws FieldError naming its label; a real typed with a
 // decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
+
+// Throws FieldError naming the file name field when the folder of the parsed
+// OBJ path does not exist or may not be written, for the window to mark the
+// field before the run fails at its first file.
+void check_output_folder(const RunParameters& p);
 
 }  // namespace sarvel

@@ -9,6 +9,7 @@
 #include "analysis/gltf_model.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
+#include "common/output_lock.h"
 #include "common/paths.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
@@ -154,6 +155,9 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         check_output_fits(estimate_output_bytes(p.n, p.segs),
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
+        // One run at a time writes these files; a stop while waiting ends here.
+        const OutputLock lock = lock_output(p.filename + ".lock", control.wait_for_other_run, control.stop,
+                                            [&] { log(RUN_WAITING_LINE); });
 
         StageRunner runner{control, log, 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0), 0, {}};
         runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});

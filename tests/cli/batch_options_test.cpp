@@ -110,6 +110,16 @@ TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("Upotreba: sarvel_batch"), std::string::npos) << args;
     }
+    // A bad option is one failure line and the one-line hint, never the whole usage.
+    for (const char* args : {"--bogus 1", "--n", "--color purple", "--color 11", "extra", "--out t.csv",
+                             "--sweep --merge a.csv", "--allow-partial", "--sweep --allow-partial", "--no-wait=1",
+                             "--merge", "--shard 1/2"}) {
+        const BatchResult r = run_batch(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.rfind("❌ Greška: ", 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Upotreba: sarvel_batch [opcije]; sve opcije: sarvel_batch --help\n")
+            << args << ": " << r.err;
+    }
     const BatchResult help = run_batch(dir, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--zcut"), std::string::npos);
