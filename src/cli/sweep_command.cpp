@@ -13,12 +13,13 @@ namespace {
 
 // Ranks the designs, writes the table and logs it.
 void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const LogSink& log) {
-    const RankedTable table =
-        rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
+    const RankedTable table = ranked_table(options.sweep, std::move(rows));
     write_file(options.sweep.out, sweep_table_csv(table));
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
         std::to_string(table.failed.size()) + ")");
+    const std::string misses = limit_misses_line(table);
+    if (!misses.empty()) log(misses);
 }
 
 // The worker count of --threads: a whole number from 1 to 1024.
@@ -43,6 +44,7 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         // Options that do not read fail before any design is evaluated.
         rank_order(options.sweep);
         sweep_constraints(options.sweep);
+        pareto_keys(options.sweep);
         if (!options.sweep.merge.empty()) {
             std::vector<std::vector<DesignRow>> tables;
             for (const std::string& path : options.sweep.merge) {

@@ -33,7 +33,8 @@ void append_row(std::string& out, const std::vector<std::string>& fields) {
     out += '\n';
 }
 
-std::vector<std::string> row_fields(const DesignRow& row, const std::string& rank, const std::string& limit) {
+std::vector<std::string> row_fields(const DesignRow& row, const std::string& rank, bool front, const std::string& limit,
+                                    const std::string& excess) {
     std::vector<std::string> fields{rank, std::to_string(row.index + 1)};
     fields.insert(fields.end(), row.values.begin(), row.values.end());
     for (std::size_t f = 0; f < FIGURE_COUNT; ++f) {
@@ -48,7 +49,9 @@ std::vector<std::string> row_fields(const DesignRow& row, const std::string& ran
         }
         fields.push_back(text);
     }
+    fields.push_back(front ? "1" : "");
     fields.push_back(limit);
+    fields.push_back(excess);
     fields.push_back(row.outcome.ok ? std::string() : row.outcome.failure);
     return fields;
 }
@@ -106,7 +109,9 @@ std::vector<std::string> sweep_table_columns() {
     columns.push_back(LENGTH_TOL_FIELD.option + 2);
     columns.push_back(ANGLE_TOL_FIELD.option + 2);
     for (const char* c : FIGURE_COLUMNS) columns.push_back(c);
+    columns.push_back("pareto");
     columns.push_back("ogranicenje");
+    columns.push_back("prekoracenje");
     columns.push_back("greska");
     return columns;
 }
@@ -114,12 +119,14 @@ std::vector<std::string> sweep_table_columns() {
 std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t r = 0; r < table.ranked.size(); ++r) {
-        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), ""));
+        const bool front = r < table.front.size() && table.front[r];
+        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), front, "", ""));
     }
     for (const DesignRow& row : table.dropped) {
-        rows.push_back(row_fields(row, "", broken_constraint(row.outcome.figures, table.constraints)));
+        rows.push_back(row_fields(row, "", false, broken_constraint(row.outcome.figures, table.constraints),
+                                  limit_excess(row.outcome.figures, table.constraints)));
     }
-    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", ""));
+    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", false, "", ""));
     return rows;
 }
 

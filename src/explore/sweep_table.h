@@ -4,8 +4,10 @@
 // designs). Columns: rang (empty unless ranked), dizajn (design number from
 // 1), the values n, segs, h, a, b, cx, cy, tol, zcut, length-tol, angle-tol as
 // the run reads them, the figures (FIGURE_COLUMNS; empty for a failed design
-// or a figure that is not a number), ogranicenje (the limit a dropped design
-// breaks) and greska (the failure text of a failed design). Reals are written
+// or a figure that is not a number), pareto (1 for a ranked design on the
+// Pareto front), ogranicenje (the first limit a dropped design breaks),
+// prekoracenje (by how much it misses each limit it breaks) and greska (the
+// failure text of a failed design). Reals are written
 // in their shortest form, so reading a table back gives the same numbers and
 // merging shard tables gives the table of the whole sweep.
 
