@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "explore/pareto.h"
 
@@ -40,12 +42,10 @@ void BM_Sweep1000(benchmark::State& state) {
 // n 5..24 (20 values) x segs 6..24:2 (10) x zcut 0:2:0.5 (5) x a 3.5:4.5:0.25 (5) x ... = 10,000 designs.
 void BM_Sweep10000(benchmark::State& state) {
     sarvel::FormSnapshot form = sarvel::default_form();
-    form.texts[1] = "5:24";        // n
-    form.texts[2] = "6:24:2";      // segs
-    form.texts[4] = "3.5:4.5:0.25";  // a
-    form.texts[9] = "0:2:0.5";     // zcut
-    form.texts[3] = "4.5:5.5:1";   // h, two values
-    form.texts[5] = "4";           // b
+    // n, segs, h (two values), a, b, zcut.
+    const std::pair<std::size_t, std::string> ranges[] = {{1, "5:24"}, {2, "6:24:2"},         {3, "4.5:5.5:1"},
+                                                          {4, "3.5:4.5:0.25"}, {5, "4"}, {9, "0:2:0.5"}};
+    for (const auto& [field, text] : ranges) form.texts[field] = text;
     const sarvel::SweepPlan plan = sarvel::sweep_plan(form);
     std::size_t rows = 0, ok = 0;
     for (auto _ : state) {
