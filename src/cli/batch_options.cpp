@@ -35,7 +35,9 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
     const std::pair<const char*, std::string*> options[] = {
         {"--out", &sweep.out},           {"--rank", &sweep.rank},           {"--shard", &sweep.shard},
         {"--threads", &sweep.threads},   {"--min-angle", &sweep.min_angle}, {"--max-strut", &sweep.max_strut},
-        {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height}};
+        {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height},
+        {"--max-util", &sweep.max_util},     {"--min-lambda", &sweep.min_lambda},
+        {"--pareto", &sweep.pareto}};
     for (const auto& [option, member] : options) {
         if (name == option) return member;
     }
@@ -123,6 +125,9 @@ std::string batch_usage() {
     u += usage_row("  --max-strut M", "izbaci dizajne sa dužim najdužim štapom");
     u += usage_row("  --min-height M", "izbaci dizajne niže od ovoga iznad ravni preseka");
     u += usage_row("  --max-height M", "izbaci dizajne više od ovoga iznad ravni preseka");
+    u += usage_row("  --max-util U", "uz --structure: izbaci dizajne sa većom iskorišćenošću štapa");
+    u += usage_row("  --min-lambda L", "uz --structure: izbaci dizajne sa manjim faktorom izvijanja");
+    u += usage_row("  --pareto KLJUČEVI", "Pareto front (kolona pareto), na primer " + std::string(DEFAULT_PARETO));
     u += usage_row("  --shard K/N", "računaj samo K-ti od N isprepletanih delova istraživanja");
     u += usage_row("  --threads N", "broj radnih niti (podrazumevano: sva jezgra)");
     u += usage_row("  --merge A.csv B.csv", "spoji tabele delova u jednu rangiranu tabelu (--out)");
@@ -176,7 +181,10 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
                                             std::pair{"--min-angle", !sw.min_angle.empty()},
                                             std::pair{"--max-strut", !sw.max_strut.empty()},
                                             std::pair{"--min-height", !sw.min_height.empty()},
-                                            std::pair{"--max-height", !sw.max_height.empty()}}) {
+                                            std::pair{"--max-height", !sw.max_height.empty()},
+                                            std::pair{"--max-util", !sw.max_util.empty()},
+                                            std::pair{"--min-lambda", !sw.min_lambda.empty()},
+                                            std::pair{"--pareto", !sw.pareto.empty()}}) {
             if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
         }
     }

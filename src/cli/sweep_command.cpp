@@ -36,7 +36,13 @@ SweepIdentity sweep_identity(const BatchOptions& options, std::uint64_t designs,
     for (std::size_t f = 0; f < id.fields.size(); ++f) id.fields[f] = options.form.texts[f + SWEEP_FIRST_FIELD];
     id.length_tol = options.form.extras.length_tol;
     id.angle_tol = options.form.extras.angle_tol;
-    id.limits = {options.sweep.min_angle, options.sweep.max_strut, options.sweep.min_height, options.sweep.max_height};
+    id.limits = {options.sweep.min_angle,  options.sweep.max_strut, options.sweep.min_height,
+                 options.sweep.max_height, options.sweep.max_util,  options.sweep.min_lambda};
+    if (options.form.extras.structure) {
+        const StructureOptions& s = options.form.extras.structure_options;
+        id.structure = "da;" + s.joints + ";" + s.supports + ";" + s.section + ";" + s.material + ";" + s.gp + ";" +
+                       s.sk + ";" + s.qp;
+    }
     id.designs = designs;
     id.shard = options.sweep.shard;
     id.complete = complete;
@@ -47,13 +53,14 @@ SweepIdentity sweep_identity(const BatchOptions& options, std::uint64_t designs,
 // table that cannot be written fails first) and logs it.
 void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const SweepIdentity& identity,
                  OutputFile& out, const LogSink& log) {
-    const RankedTable table =
-        rank_designs(std::move(rows), rank_order(options.sweep), sweep_constraints(options.sweep));
+    const RankedTable table = ranked_table(options.sweep, std::move(rows));
     write_output(out, sweep_table_csv(table, identity));
     commit_output(out);
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
         ", van ograničenja " + std::to_string(table.dropped.size()) + ", neuspešno " +
         std::to_string(table.failed.size()) + ")");
+    const std::string misses = limit_misses_line(table);
+    if (!misses.empty()) log(misses);
 }
 
 // The worker count of --threads: a whole number from 1 to 1024.
@@ -78,6 +85,7 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
         // Options that do not read fail before any design is evaluated.
         rank_order(options.sweep);
         sweep_constraints(options.sweep);
+        pareto_keys(options.sweep);
         if (!options.sweep.merge.empty()) {
             OutputFile out = open_output(options.sweep.out, TempFile::unnamed_where_possible, SpecialTarget::write_through);
             std::vector<SweepTable> tables;

@@ -20,7 +20,19 @@ struct SweepOptions {
     std::string shard;                // --shard K/N, empty for the whole sweep
     std::string threads;              // --threads, empty for one per hardware thread
     std::string min_angle, max_strut, min_height, max_height;  // limits, empty when not given
+    std::string max_util, min_lambda;  // limits on the structural check, empty when not given
+    std::string pareto;                // --pareto, empty for the default front
 };
+
+// The Pareto keys of the options (the default front when none are given);
+// throws SweepError for keys that do not read.
+RankOrder pareto_keys(const SweepOptions& options);
+
+// Ranks the designs by the options: the limits drop designs, the rank keys
+// order the rest, the Pareto keys mark the front; with no rank keys given the
+// front comes first, ordered by its first key. Throws SweepError as the
+// functions above.
+RankedTable ranked_table(const SweepOptions& options, std::vector<DesignRow> rows);
 
 // The ranking order of the options (the default order when none is given);
 // throws SweepError for a rank that does not read.

@@ -34,7 +34,8 @@ void append_row(std::string& out, const std::vector<std::string>& fields) {
     out += '\n';
 }
 
-std::vector<std::string> row_fields(const DesignRow& row, const std::string& rank, const std::string& limit) {
+std::vector<std::string> row_fields(const DesignRow& row, const std::string& rank, bool front, const std::string& limit,
+                                    const std::string& excess) {
     std::vector<std::string> fields{rank, std::to_string(row.index + 1)};
     fields.insert(fields.end(), row.values.begin(), row.values.end());
     for (std::size_t f = 0; f < FIGURE_COUNT; ++f) {
@@ -49,7 +50,9 @@ std::vector<std::string> row_fields(const DesignRow& row, const std::string& ran
         }
         fields.push_back(text);
     }
+    fields.push_back(front ? "1" : "");
     fields.push_back(limit);
+    fields.push_back(excess);
     fields.push_back(row.outcome.ok ? std::string() : row.outcome.failure);
     return fields;
 }
@@ -100,7 +103,8 @@ std::vector<std::vector<std::string>> csv_records(std::string_view text, const s
 }
 
 constexpr const char* kIdentityMark = "# sarvel_istrazivanje";
-constexpr std::array<const char*, 4> kLimitKeys = {"min-angle", "max-strut", "min-height", "max-height"};
+constexpr std::array<const char*, 6> kLimitKeys = {"min-angle", "max-strut", "min-height", "max-height",
+                                                   "max-util",  "min-lambda"};
 
 // The identity's key=value fields in their order.
 std::vector<std::pair<std::string, std::string>> identity_fields(const SweepIdentity& id) {
@@ -111,6 +115,7 @@ std::vector<std::pair<std::string, std::string>> identity_fields(const SweepIden
     fields.emplace_back(LENGTH_TOL_FIELD.option + 2, id.length_tol);
     fields.emplace_back(ANGLE_TOL_FIELD.option + 2, id.angle_tol);
     for (std::size_t l = 0; l < kLimitKeys.size(); ++l) fields.emplace_back(kLimitKeys[l], id.limits[l]);
+    fields.emplace_back("statika", id.structure);
     fields.emplace_back("dizajna", std::to_string(id.designs));
     fields.emplace_back("deo", id.shard);
     fields.emplace_back("potpuno", id.complete ? "da" : "ne");
@@ -140,6 +145,7 @@ SweepIdentity parse_identity(const std::vector<std::string>& record, const std::
     id.length_tol = values[at++];
     id.angle_tol = values[at++];
     for (std::string& l : id.limits) l = values[at++];
+    id.structure = values[at++];
     try {
         const std::int64_t designs = parse_int(values[at]);
         if (designs < 0) throw NumberError("broj dizajna je negativan");
@@ -227,7 +233,9 @@ std::vector<std::string> sweep_table_columns() {
     columns.push_back(LENGTH_TOL_FIELD.option + 2);
     columns.push_back(ANGLE_TOL_FIELD.option + 2);
     for (const char* c : FIGURE_COLUMNS) columns.push_back(c);
+    columns.push_back("pareto");
     columns.push_back("ogranicenje");
+    columns.push_back("prekoracenje");
     columns.push_back("greska");
     return columns;
 }
@@ -235,12 +243,14 @@ std::vector<std::string> sweep_table_columns() {
 std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t r = 0; r < table.ranked.size(); ++r) {
-        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), ""));
+        const bool front = r < table.front.size() && table.front[r];
+        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), front, "", ""));
     }
     for (const DesignRow& row : table.dropped) {
-        rows.push_back(row_fields(row, "", broken_constraint(row.outcome.figures, table.constraints)));
+        rows.push_back(row_fields(row, "", false, broken_constraint(row.outcome.figures, table.constraints),
+                                  limit_excess(row.outcome.figures, table.constraints)));
     }
-    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", ""));
+    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", false, "", ""));
     return rows;
 }
 
@@ -365,6 +375,10 @@ MergedTables merge_sweep_tables(const std::vector<SweepTable>& tables, const std
         const SweepIdentity& id = tables[t].identity;
         if (id.fields != first.fields || id.designs != first.designs) {
             throw SweepError("'" + sources[t] + "' je tabela drugog istraživanja od '" + sources[0] + "'");
+        }
+        if (id.structure != first.structure) {
+            throw SweepError("'" + sources[t] + "' je tabela drugog istraživanja od '" + sources[0] +
+                             "' (druga statička provera)");
         }
         if (id.length_tol != first.length_tol || id.angle_tol != first.angle_tol) {
             throw SweepError("'" + sources[t] + "' je tabela drugog istraživanja od '" + sources[0] +

@@ -4,8 +4,10 @@
 // designs). Columns: rang (empty unless ranked), dizajn (design number from
 // 1), the values n, segs, h, a, b, cx, cy, tol, zcut, length-tol, angle-tol as
 // the run reads them, the figures (FIGURE_COLUMNS; empty for a failed design
-// or a figure that is not a number), ogranicenje (the limit a dropped design
-// breaks) and greska (the failure text of a failed design). Reals are written
+// or a figure that is not a number), pareto (1 for a ranked design on the
+// Pareto front), ogranicenje (the first limit a dropped design breaks),
+// prekoracenje (by how much it misses each limit it breaks) and greska (the
+// failure text of a failed design). Reals are written
 // in their shortest form, so reading a table back gives the same numbers and
 // merging shard tables gives the table of the whole sweep.
 
@@ -33,13 +35,18 @@ std::string sweep_table_csv(const RankedTable& table);
 
 // What sweep a table belongs to, written as its first line (a comment, "# "
 // then CSV fields key=value): the nine fields' texts (ranges or values), the
-// two tolerances, the four limits (empty when not given), the number of
+// two tolerances, the six limits (empty when not given), the structural
+// check and its settings, the number of
 // designs of the whole sweep, the shard ("K/N", empty for the whole sweep)
 // and whether every design of the shard was evaluated.
 struct SweepIdentity {
     std::array<std::string, FORM_FIELD_COUNT - SWEEP_FIRST_FIELD> fields;
     std::string length_tol, angle_tol;
-    std::array<std::string, 4> limits;  // min-angle, max-strut, min-height, max-height
+    // min-angle, max-strut, min-height, max-height, max-util, min-lambda
+    std::array<std::string, 6> limits;
+    // "ne" without the structural check, else "da" and its settings
+    // (joints;supports;section;material;gp;sk;qp)
+    std::string structure = "ne";
     std::uint64_t designs = 0;
     std::string shard;
     bool complete = true;

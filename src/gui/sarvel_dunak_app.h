@@ -69,9 +69,14 @@ public:
     // The button's handler: snapshots the form and starts (or queues) a run.
     void run_program();
 
-    // Opens the explorer; a double-click on one of its designs loads the
-    // design into the form and runs it.
+    // Opens the explorer beside the window; a click on one of its designs
+    // previews it in the view, a double-click puts it into the form.
     void open_explorer();
+
+    // Shows the design of the form in the view, computed in memory (no file
+    // is written, no run is started); a design that fails says so in the
+    // status line and leaves the view as it was.
+    void preview_design(const sarvel::FormSnapshot& design);
 
     // Asks the running run to stop and drops the runs waiting after it.
     void stop_program();

@@ -4,13 +4,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <thread>
 
 #include "gui/dome_view.h"
+#include "explore/design.h"
 #include "gui/explore_dialog.h"
 #include "gui/sarvel_dunak_app.h"
 #include "gui/type_legend.h"
@@ -58,13 +61,41 @@ void SarvelDunakApp::run_program() {
 
 void SarvelDunakApp::open_explorer() {
     if (!explorer) {
-        explorer = std::make_unique<ExploreDialog>(root, snapshot(), [this](const sarvel::FormSnapshot& design) {
+        ExploreHooks hooks;
+        hooks.preview = [this](const sarvel::FormSnapshot& design) { preview_design(design); };
+        hooks.load = [this](const sarvel::FormSnapshot& design) {
             set_form(design);
-            run_program();
-        });
+            status_label->setText(QStringLiteral("Dizajn je upisan u formu; „Pokreni“ ga računa i čuva."));
+        };
+        explorer = std::make_unique<ExploreDialog>(root, snapshot(), std::move(hooks));
+        // Beside the window, on the side with room, so the view stays in sight.
+        const QRect window = root->frameGeometry();
+        const QScreen* screen = root->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const int width = explorer->dialog->width();
+        const bool right = room.isNull() || window.right() + width < room.right() || window.left() - width < room.left();
+        explorer->dialog->move(right ? window.right() + 1 : window.left() - width - 1, window.top());
     }
     explorer->dialog->show();
     explorer->dialog->raise();
+}
+
+void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
+    std::shared_ptr<const sarvel::RunResult> result;
+    try {
+        result = sarvel::design_preview(design);
+    } catch (const std::exception& e) {
+        status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+        return;
+    }
+    view->show_result(result);
+    fill_type_legend(legend, result->analysis.grouping, view->palette());
+    const auto& grouping = result->analysis.grouping;
+    const sarvel::view::DomeSummary summary =
+        sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
+                                grouping.group_stats.size(), result->params.z_cut);
+    summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+    status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
 }
 
 void SarvelDunakApp::stop_program() {

@@ -43,11 +43,33 @@ TEST(SweepCommand, ShardsMergedGiveTheWholeTableAndNoDesignFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
+// The README's worked example: two designs keep both limits, the first on the
+// front of part kinds against the longest strut; the near misses name the
+// closest design per limit.
+TEST(SweepCommand, WorkedExampleRanksTheFrontAndExplainsTheMisses) {
+    testing::TempDir dir;
+    const Status s = run_in(dir, "$B --sweep --n 8:24:4 --segs 10:24:2 --zcut 0:1 --min-angle 20 --max-strut 3 "
+                                 "--out primer.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.err.find("✅ Sačuvan: primer.csv (rangirano 2, van ograničenja 78, neuspešno 0)\n"), std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("⚠ Van ograničenja: --min-angle 62 (najbliže: dizajn 17, najmanji_ugao 19.917 < 20); "
+                         "--max-strut 58 (najbliže: dizajn 7, najduzi_stap 3.061 > 3)\n"),
+              std::string::npos)
+        << s.err;
+    const std::string table = testing::slurp(dir.file("primer.csv"));
+    const std::size_t first = table.find('\n') + 1;
+    EXPECT_EQ(table.substr(first, 12), "1,25,12,18,5");
+    const std::string row = table.substr(first, table.find('\n', first) - first);
+    EXPECT_NE(row.find(",1,,,"), std::string::npos) << row;  // on the front, no limit broken
+}
+
 TEST(SweepCommand, BadValuesFailWithOneLine) {
     testing::TempDir dir;
     for (const char* args : {"--sweep --n 8:x", "--sweep --rank nepoznato", "--sweep --shard 3/2",
                              "--sweep --min-angle abc", "--merge nema.csv", "--sweep --threads 0",
-                             "--sweep --n 1:100000 --segs 1:1000"}) {
+                             "--sweep --n 1:100000 --segs 1:1000", "--sweep --pareto najduzi_stap,x",
+                             "--sweep --max-util abc"}) {
         const Status s = run_in(dir, std::string("$B ") + args);
         EXPECT_EQ(s.code, 1) << args << ": " << s.err;
         EXPECT_EQ(s.err.rfind("❌ Greška: "), s.err.find("❌ Greška: ")) << s.err;
