@@ -209,7 +209,7 @@ void ExploreDialog::show_columns() {
     for (std::size_t v = 0; v < std::tuple_size_v<decltype(sarvel::DesignRow::values)>; ++v) {
         const int c = static_cast<int>(v) + 2;
         const bool varied = v + sarvel::SWEEP_FIRST_FIELD < sarvel::FORM_FIELD_COUNT &&
-                            plan_.values[v + sarvel::SWEEP_FIRST_FIELD].size() > 1;
+                            plan_.fields[v + sarvel::SWEEP_FIRST_FIELD].count > 1;
         (varied ? order : fixed).push_back(c);
     }
     for (std::size_t c = 2 + std::tuple_size_v<decltype(sarvel::DesignRow::values)>; c < columns.size(); ++c) {
