@@ -58,7 +58,8 @@ TEST(SweepCommand, WorkedExampleRanksTheFrontAndExplainsTheMisses) {
               std::string::npos)
         << s.err;
     const std::string table = testing::slurp(dir.file("primer.csv"));
-    const std::size_t first = table.find('\n') + 1;
+    // The identity line, the header, then the first ranked design.
+    const std::size_t first = table.find('\n', table.find("\nrang,dizajn,") + 1) + 1;
     EXPECT_EQ(table.substr(first, 12), "1,25,12,18,5");
     const std::string row = table.substr(first, table.find('\n', first) - first);
     EXPECT_NE(row.find(",1,,,"), std::string::npos) << row;  // on the front, no limit broken
