@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libqt6svg6 libgl-dev fonts-noto-color-emoji desktop-file-utils qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   libtinygltf-dev nlohmann-json3-dev
+  libeigen3-dev libspectra-dev calculix-ccx
   python3 python3-ezdxf
   assimp-utils admesh
   clang-14 libclang-rt-14-dev

@@ -47,7 +47,9 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
 bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == "--help" || arg == "-h") return &options.help;
     if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
+    if (arg == ONE_SIDED_CHECK.option) return &options.form.extras.one_sided;
     if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
+    if (arg == STRUCTURE_CHECK.option) return &options.form.extras.structure;
     if (arg == "--yes") return &options.yes;
     if (arg == "--sweep") return &options.sweep.sweep;
     return nullptr;
@@ -58,6 +60,15 @@ std::string* value_option(BatchOptions& options, const std::string& name) {
     if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
     if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
     if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
+    if (name == STRUT_WIDTH_FIELD.option) return &options.form.extras.strut_width;
+    if (name == HUB_OFFSET_FIELD.option) return &options.form.extras.hub_offset;
+    StructureOptions& s = options.form.extras.structure_options;
+    const std::pair<const FormField*, std::string*> structure[] = {
+        {&JOINTS_FIELD, &s.joints}, {&SUPPORTS_FIELD, &s.supports}, {&SECTION_FIELD, &s.section},
+        {&MATERIAL_FIELD, &s.material}, {&GP_FIELD, &s.gp}, {&SK_FIELD, &s.sk}, {&QP_FIELD, &s.qp}};
+    for (const auto& [field, member] : structure) {
+        if (name == field->option) return member;
+    }
     for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
         if (name == FORM_FIELDS[f].option) return &options.form.texts[f];
     }
@@ -86,7 +97,19 @@ std::string batch_usage() {
         u += usage_row(std::string("  ") + f->option + " VREDNOST",
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }
+    u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
+    for (const FormField* f : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
+        u += usage_row(std::string("  ") + f->option + " VREDNOST",
+                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
+    u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
+                   std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
+    for (const FormField* f :
+         {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD}) {
+        u += usage_row(std::string("  ") + f->option + " VREDNOST",
+                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
     u += usage_row("  --design FAJL", "forma iz fajla dizajna (.sarvel.json); opcije posle nje ga menjaju");
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --help", "ova poruka");

@@ -19,6 +19,15 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 // The angle between u and v in radians, from 0 to pi.
 double angle_radians(const Point3& u, const Point3& v) { return std::atan2(norm(cross(u, v)), dot(u, v)); }
 
+// The mean of the vertices: their left-to-right sum divided by the count; the
+// origin for no vertices.
+Point3 mean_position(const std::vector<Point3>& vertices) {
+    if (vertices.empty()) return {};
+    Point3 sum;
+    for (const Point3& v : vertices) sum = sum + v;
+    return sum / static_cast<double>(vertices.size());
+}
+
 // ---------------------------------------------------------------------------
 // Cycles.
 
@@ -139,7 +148,7 @@ std::vector<Point3> vertex_axes(const std::vector<Point3>& vertices, const std::
         sums[t[1]] = sums[t[1]] + angle_radians(c - b, a - b) * unit;
         sums[t[2]] = sums[t[2]] + angle_radians(a - c, b - c) * unit;
     }
-    const Point3 centroid = get_centroid_obj2stl(vertices);
+    const Point3 centroid = mean_position(vertices);
     std::vector<Point3> axes(vertices.size());
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         double length = norm(sums[v]);
@@ -160,6 +169,16 @@ double bend_angle(const Point3& connector, const Point3& other_end, const Point3
     const double along = dot(v, axis);
     // + 0.0 writes a strut lying in the plane as 0, never -0.
     return std::atan2(-along, norm(v - along * axis)) * kDegrees + 0.0;
+}
+
+double strut_roll(const Point3& a, const Point3& b, const Point3& axis_a, const Point3& axis_b) {
+    const Point3 d = b - a;
+    const double length = norm(d);
+    const Point3 na = cross(d, axis_a);
+    const Point3 nb = cross(d, axis_b);
+    const double floor = 1e-12 * length;
+    if (!(length > 0.0) || !(norm(na) > floor) || !(norm(nb) > floor)) return 0.0;
+    return std::atan2(dot(cross(na, nb), d) / length, dot(na, nb)) * kDegrees + 0.0;
 }
 
 AroundAxis order_around_axis(const Point3& axis, const std::vector<Point3>& directions) {

@@ -33,6 +33,15 @@ double angle_between(const Point3& u, const Point3& v);
 // -90 to 90.
 double bend_angle(const Point3& connector, const Point3& other_end, const Point3& axis);
 
+// Takes the two ends of a strut and the unit axes of the connectors there;
+// gives the strut's roll between its ends: the signed angle, in degrees from
+// -180 to 180, from the plane through the strut and axis_a to the plane
+// through the strut and axis_b, turning right-handed about the direction from
+// a to b. Turning the strut end for end (swapping a with b and their axes)
+// gives the same roll; a mirror image gives its negative. 0 where an axis runs
+// along the strut, as no plane is defined there.
+double strut_roll(const Point3& a, const Point3& b, const Point3& axis_a, const Point3& axis_b);
+
 // The struts of one connector in order around its axis.
 struct AroundAxis {
     std::vector<std::size_t> order;  // positions in the directions given, counter-clockwise

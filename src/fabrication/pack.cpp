@@ -6,7 +6,6 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "common/number_format.h"
 #include "fabrication/connectors.h"
 
 namespace sarvel {
@@ -90,55 +89,56 @@ void check_length_tolerance(double tol) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// CSV pieces.
-
-void field(std::string& out, double value) {
-    out.push_back(',');
-    append_double(out, value);
-}
-
-// An empty field for a value that is not a number.
-void optional_field(std::string& out, double value) {
-    out.push_back(',');
-    if (!std::isnan(value)) append_double(out, value);
-}
-
-void count_field(std::string& out, std::size_t value) {
-    out.push_back(',');
-    append_int(out, static_cast<std::int64_t>(value));
-}
-
-}  // namespace
-
-FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges,
-                                       const std::vector<TriangleIndices>& triangles, double length_tol,
-                                       double angle_tol) {
+// The distinct struts of the edges, after checking the tolerances and that
+// every strut names a vertex that exists.
+std::vector<StrutEnds> checked_struts(std::size_t vertex_count, const std::vector<MergedEdge>& edges,
+                                      double length_tol, double angle_tol) {
     check_length_tolerance(length_tol);
     if (!std::isfinite(angle_tol) || angle_tol < 0.0) {
         throw std::invalid_argument("tolerancija ugla mora biti konačan broj 0 ili veći");
     }
-    const std::vector<StrutEnds> ends = distinct_struts(edges);
+    std::vector<StrutEnds> ends = distinct_struts(edges);
     for (const StrutEnds& e : ends) {
-        if (e[1] >= vertices.size()) {
+        if (e[1] >= vertex_count) {
             throw std::out_of_range("ivica navodi teme " + std::to_string(e[1] + 1) + ", a temena ima " +
-                                    std::to_string(vertices.size()));
+                                    std::to_string(vertex_count));
         }
     }
-    const std::vector<Point3> axes = vertex_axes(vertices, triangles);  // checks the triangles' vertices
+    return ends;
+}
 
-    FabricationPack pack;
-    // Connectors: the vertices with a strut, in vertex order, and the struts at each.
-    std::vector<std::size_t> degree(vertices.size(), 0);
+// Which struts meet at each vertex: those of vertex v are
+// incident[first[v]] to incident[first[v + 1] - 1], in strut order.
+struct Incidence {
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> incident;
+};
+
+Incidence incidence_of(std::size_t vertex_count, const std::vector<StrutEnds>& ends) {
+    std::vector<std::size_t> degree(vertex_count, 0);
     for (const StrutEnds& e : ends) {
         ++degree[e[0]];
         ++degree[e[1]];
     }
+    Incidence out;
+    out.first.assign(vertex_count + 1, 0);
+    for (std::size_t v = 0; v < vertex_count; ++v) out.first[v + 1] = out.first[v] + degree[v];
+    out.incident.resize(out.first.back());
+    std::vector<std::size_t> filled(out.first.begin(), out.first.end() - 1);
+    for (std::size_t s = 0; s < ends.size(); ++s) {
+        out.incident[filled[ends[s][0]]++] = s;
+        out.incident[filled[ends[s][1]]++] = s;
+    }
+    return out;
+}
+
+// Adds a connector for every vertex with a strut, in vertex order; gives the
+// connector of each vertex (kNone for a vertex without a strut).
+std::vector<std::size_t> add_connectors(const std::vector<Point3>& vertices, const std::vector<Point3>& axes,
+                                        const Incidence& incidence, FabricationPack& pack) {
     std::vector<std::size_t> connector_of(vertices.size(), kNone);
-    std::vector<std::size_t> first_incident(vertices.size() + 1, 0);
     for (std::size_t v = 0; v < vertices.size(); ++v) {
-        first_incident[v + 1] = first_incident[v] + degree[v];
-        if (degree[v] == 0) continue;
+        if (incidence.first[v + 1] == incidence.first[v]) continue;
         connector_of[v] = pack.connectors.size();
         Connector c;
         c.vertex = v;
@@ -146,14 +146,13 @@ FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, cons
         c.axis = axes[v];
         pack.connectors.push_back(std::move(c));
     }
-    std::vector<std::size_t> incident(first_incident.back());
-    std::vector<std::size_t> filled(first_incident.begin(), first_incident.end() - 1);
-    for (std::size_t s = 0; s < ends.size(); ++s) {
-        incident[filled[ends[s][0]]++] = s;
-        incident[filled[ends[s][1]]++] = s;
-    }
+    return connector_of;
+}
 
-    // Struts.
+// Adds the struts with their lengths, bends, kinds and panels, and the kinds table.
+void add_struts(const std::vector<Point3>& vertices, const std::vector<Point3>& axes,
+                const std::vector<TriangleIndices>& triangles, const std::vector<StrutEnds>& ends,
+                const std::vector<std::size_t>& connector_of, double length_tol, FabricationPack& pack) {
     pack.struts.resize(ends.size());
     std::vector<double> lengths(ends.size());
     for (std::size_t s = 0; s < ends.size(); ++s) {
@@ -168,30 +167,44 @@ FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, cons
     for (std::size_t s = 0; s < ends.size(); ++s) pack.struts[s].kind = kinds[s];
     add_panels(vertices, triangles, ends, pack.struts);
     pack.strut_kinds = strut_kind_table(pack.struts);
+}
 
-    // The struts around each connector and the connector kinds.
-    std::vector<std::vector<double>> cycles(pack.connectors.size());
-    std::vector<std::vector<std::size_t>> orders(pack.connectors.size());
+// The struts around each connector in order around its axis, and the angle cycles between them.
+struct Cycles {
+    std::vector<std::vector<double>> gaps;
+    std::vector<std::vector<std::size_t>> orders;
+};
+
+Cycles connector_cycles(const std::vector<Point3>& vertices, const std::vector<StrutEnds>& ends,
+                        const Incidence& incidence, const FabricationPack& pack) {
+    Cycles out;
+    out.gaps.resize(pack.connectors.size());
+    out.orders.resize(pack.connectors.size());
     std::vector<Point3> directions;
     for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
         const std::size_t v = pack.connectors[c].vertex;
         directions.clear();
-        for (std::size_t k = first_incident[v]; k < first_incident[v + 1]; ++k) {
-            const StrutEnds& e = ends[incident[k]];
+        for (std::size_t k = incidence.first[v]; k < incidence.first[v + 1]; ++k) {
+            const StrutEnds& e = ends[incidence.incident[k]];
             directions.push_back(vertices[e[0] == v ? e[1] : e[0]] - vertices[v]);
         }
-        AroundAxis around = order_around_axis(axes[v], directions);
-        for (std::size_t& i : around.order) i = incident[first_incident[v] + i];
-        orders[c] = std::move(around.order);
-        cycles[c] = std::move(around.gaps);
+        AroundAxis around = order_around_axis(pack.connectors[c].axis, directions);
+        for (std::size_t& i : around.order) i = incidence.incident[incidence.first[v] + i];
+        out.orders[c] = std::move(around.order);
+        out.gaps[c] = std::move(around.gaps);
     }
-    const CycleKinds grouped = group_angle_cycles(cycles, angle_tol);
+    return out;
+}
 
-    // Kinds by valence, then by their first connector.
+// Groups the connectors into kinds, numbered by valence, then by their first
+// connector, and gives every connector its kind and its struts and angles from
+// the kind's start.
+void add_connector_kinds(const Cycles& cycles, double angle_tol, FabricationPack& pack) {
+    const CycleKinds grouped = group_angle_cycles(cycles.gaps, angle_tol);
     std::vector<std::size_t> kind_order(grouped.first.size());
     std::iota(kind_order.begin(), kind_order.end(), std::size_t{0});
     std::stable_sort(kind_order.begin(), kind_order.end(), [&](std::size_t i, std::size_t j) {
-        return cycles[grouped.first[i]].size() < cycles[grouped.first[j]].size();
+        return cycles.gaps[grouped.first[i]].size() < cycles.gaps[grouped.first[j]].size();
     });
     std::vector<std::size_t> renumbered(kind_order.size());
     pack.connector_kinds.resize(kind_order.size());
@@ -201,90 +214,37 @@ FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, cons
         const std::size_t first = grouped.first[kind_order[k]];
         kind.name = 'K';
         kind.name += std::to_string(k + 1);
-        kind.valence = cycles[first].size();
+        kind.valence = cycles.gaps[first].size();
         for (std::size_t i = 0; i < kind.valence; ++i) {
-            kind.angles.push_back(cycles[first][(grouped.rotation[first] + i) % kind.valence]);
+            kind.angles.push_back(cycles.gaps[first][(grouped.rotation[first] + i) % kind.valence]);
         }
     }
     for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
         Connector& connector = pack.connectors[c];
         connector.kind = renumbered[grouped.kind_of[c]];
         ++pack.connector_kinds[connector.kind].count;
-        const std::size_t k = cycles[c].size();
+        const std::size_t k = cycles.gaps[c].size();
         const std::size_t r = grouped.rotation[c];
         for (std::size_t i = 0; i < k; ++i) {
-            connector.struts.push_back(orders[c][(r + i) % k]);
-            connector.angles.push_back(cycles[c][(r + i) % k]);
+            connector.struts.push_back(cycles.orders[c][(r + i) % k]);
+            connector.angles.push_back(cycles.gaps[c][(r + i) % k]);
         }
     }
+}
+
+}  // namespace
+
+FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges,
+                                       const std::vector<TriangleIndices>& triangles, double length_tol,
+                                       double angle_tol) {
+    const std::vector<StrutEnds> ends = checked_struts(vertices.size(), edges, length_tol, angle_tol);
+    const std::vector<Point3> axes = vertex_axes(vertices, triangles);  // checks the triangles' vertices
+    const Incidence incidence = incidence_of(vertices.size(), ends);
+    FabricationPack pack;
+    const std::vector<std::size_t> connector_of = add_connectors(vertices, axes, incidence, pack);
+    add_struts(vertices, axes, triangles, ends, connector_of, length_tol, pack);
+    add_connector_kinds(connector_cycles(vertices, ends, incidence, pack), angle_tol, pack);
     return pack;
-}
-
-std::string struts_csv_text(const FabricationPack& pack) {
-    std::string out =
-        "Vrste štapova\n"
-        "Vrsta,Dužina (m),Najkraći (m),Najduži (m),Broj,Ukupna dužina (m),Najmanji ugao savijanja (°),"
-        "Najveći ugao savijanja (°),Najmanji diedralni ugao (°),Najveći diedralni ugao (°)\n";
-    for (const StrutKind& kind : pack.strut_kinds) {
-        out += kind.name;
-        field(out, kind.mean);
-        field(out, kind.shortest);
-        field(out, kind.longest);
-        count_field(out, kind.count);
-        field(out, kind.total);
-        field(out, kind.bend_min);
-        field(out, kind.bend_max);
-        optional_field(out, kind.dihedral_min);
-        optional_field(out, kind.dihedral_max);
-        out.push_back('\n');
-    }
-    out +=
-        "\nŠtapovi\n"
-        "Štap,Vrsta,Čvor 1,Čvor 2,Dužina (m),Ugao savijanja 1 (°),Ugao savijanja 2 (°),Diedralni ugao (°)\n";
-    for (std::size_t s = 0; s < pack.struts.size(); ++s) {
-        const Strut& strut = pack.struts[s];
-        append_int(out, static_cast<std::int64_t>(s + 1));
-        out.push_back(',');
-        out += pack.strut_kinds[strut.kind].name;
-        count_field(out, strut.connectors[0] + 1);
-        count_field(out, strut.connectors[1] + 1);
-        field(out, strut.length);
-        field(out, strut.bend[0]);
-        field(out, strut.bend[1]);
-        optional_field(out, strut.dihedral);
-        out.push_back('\n');
-    }
-    return out;
-}
-
-std::string nodes_csv_text(const FabricationPack& pack) {
-    std::string out =
-        "Vrste čvorova\n"
-        "Vrsta,Valencija,Broj,Uglovi između susednih štapova (°)\n";
-    for (const ConnectorKind& kind : pack.connector_kinds) {
-        out += kind.name;
-        count_field(out, kind.valence);
-        count_field(out, kind.count);
-        for (double a : kind.angles) field(out, a);
-        out.push_back('\n');
-    }
-    out +=
-        "\nČvorovi\n"
-        "Čvor,Vrsta,x,y,z,Osa x,Osa y,Osa z,Valencija,Štapovi redom oko ose\n";
-    for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
-        const Connector& connector = pack.connectors[c];
-        append_int(out, static_cast<std::int64_t>(c + 1));
-        out.push_back(',');
-        out += pack.connector_kinds[connector.kind].name;
-        for (double x : {connector.position.x, connector.position.y, connector.position.z, connector.axis.x,
-                         connector.axis.y, connector.axis.z}) {
-            field(out, x);
-        }
-        count_field(out, connector.struts.size());
-        for (std::size_t s : connector.struts) count_field(out, s + 1);
-        out.push_back('\n');
-    }
-    return out;
 }
 
 }  // namespace sarvel

@@ -1,7 +1,7 @@
 #pragma once
 // The fabrication pack of a surface: its struts with their kinds, bend and
-// dihedral angles, and its connectors with their axes, strut order and kinds,
-// and the two cut-list tables written from them.
+// dihedral angles, and its connectors with their axes, strut order and kinds.
+// The cut-list tables written from it are in fabrication/pack_tables.h.
 
 #include <array>
 #include <cstddef>
@@ -71,18 +71,5 @@ struct FabricationPack {
 FabricationPack build_fabrication_pack(const std::vector<Point3>& vertices, const std::vector<MergedEdge>& edges,
                                        const std::vector<TriangleIndices>& triangles, double length_tol,
                                        double angle_tol);
-
-// Takes the pack; gives the strut table: the title "Vrste štapova", a row of
-// column names and one row per kind, an empty line, then the title
-// "Štapovi", a row of column names and one row per strut (number, kind, the
-// two connector numbers, length, the two bend angles, dihedral angle, empty on
-// the rim). Numbers are 1-based and reals in their shortest form.
-std::string struts_csv_text(const FabricationPack& pack);
-
-// Takes the pack; gives the connector table: the title "Vrste čvorova", column
-// names and one row per kind (kind, valence, count, its angles), an empty
-// line, then "Čvorovi", column names and one row per connector (number, kind,
-// position, axis, valence, its strut numbers in order around the axis).
-std::string nodes_csv_text(const FabricationPack& pack);
 
 }  // namespace sarvel

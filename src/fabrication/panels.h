@@ -1,44 +1,48 @@
 #pragma once
-// Flat panel templates: every triangle type laid flat at true size, one
-// outline per type, in rows, with its type number and count inside.
+// The panel drawing for cutting: every panel part laid flat at true size in
+// millimetres, its cut outline (inset for the struts) and its node-centre
+// outline, labelled with its part and count, every edge with the strut part
+// along it and its bevel.
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "analysis/type_grouping.h"
 #include "common/point3.h"
+#include "fabrication/parts.h"
 #include "formats/dxf.h"
 
 namespace sarvel {
 
-// One laid-out panel.
+// One laid-out panel part; coordinates in millimetres in the plane z = 0.
 struct PanelPlacement {
-    int type_number = 0;
-    std::int64_t count = 0;
-    std::array<Point3, 3> corners{};  // in the plane z = 0, counter-clockwise
-    std::string label;                // "<type> (<count> kom)"
-    Point3 label_insert{};            // lower left corner of the label
+    std::size_t part = 0;              // in the panel parts
+    std::array<Point3, 3> corners{};   // node-centre outline, counter-clockwise, the outer face up
+    std::array<Point3, 3> inset{};     // the cut outline
+    std::string label;                 // "<part> (<count> kom)"
+    Point3 label_insert{};             // lower left corner of the label
     double label_height = 0.0;
-    double label_width = 0.0;  // estimated: label_height per character
+    double label_width = 0.0;          // estimated: label_height per character
+    std::array<std::string, 3> edge_labels;  // per side: "<strut part> <bevel>°", the bevel to 0.1°
+    std::array<Point3, 3> edge_label_inserts{};
+    double edge_label_height = 0.0;
 };
 
-// Takes the grouping; gives one placement per type in ascending type number.
-// A type with side lengths a <= b <= c (its key's lengths, sorted) is laid with
-// side c along x from its lower left corner and the third corner above it, so
-// that its sides are a, b and c. Panels go left to right in rows, rows from
-// the top down, with a gap of a tenth of the longest side between panels and
-// rows, and a row is ended before it grows wider than the larger of the
-// longest side and the square root of the panels' total box area. The label
-// sits centred on the incircle and is sized to fit inside it. Throws
-// std::invalid_argument for a type whose lengths are not finite and positive,
-// or a type without a count.
-std::vector<PanelPlacement> lay_out_panels(const TriangleGrouping& grouping);
+// Takes the parts; gives one placement per panel part in part order. A part
+// lies as its outline does (PanelPart::outline, side 0 the longest, along x),
+// moved into place. Panels go left to right in rows, rows from the top down,
+// with a gap of a tenth of the longest side between panels and rows, and a
+// row is ended before it grows wider than the larger of the longest side and
+// the square root of the panels' total box area. The label sits centred on
+// the incircle and is sized to fit inside it; each edge label sits between
+// its side's midpoint and the incentre.
+std::vector<PanelPlacement> lay_out_panels(const WorkshopParts& parts);
 
-// Takes the grouping; gives the panel drawing, declared in metres: per type,
-// its layer "TIP_<t>", a closed outline and its label, both in the type's
-// colour as in the labelled drawing.
-DxfDrawing panels_drawing(const TriangleGrouping& grouping);
+// Takes the parts; gives the panel drawing, declared in millimetres
+// ($INSUNITS 4): the cut outlines on layer "REZ", the node-centre outlines
+// on layer "OSE", both closed and in the part's colour, and the labels on
+// layer "OZNAKE".
+DxfDrawing panels_drawing(const WorkshopParts& parts);
 
 }  // namespace sarvel

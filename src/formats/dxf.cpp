@@ -283,7 +283,8 @@ void begin_section(std::string& out, std::string_view name) {
 
 void end_section(std::string& out) { tag(out, 0, "ENDSEC"); }
 
-void write_header(std::string& out, const Handles& h, const Extents& ext, bool declare_metres) {
+// insunits: the $INSUNITS code to declare (4 millimetres, 6 metres), or 0 for none.
+void write_header(std::string& out, const Handles& h, const Extents& ext, int insunits) {
     begin_section(out, "HEADER");
     tag(out, 9, "$ACADVER");
     tag(out, 1, "AC1024");
@@ -309,9 +310,9 @@ void write_header(std::string& out, const Handles& h, const Extents& ext, bool d
     tag(out, 2, "Standard");
     tag(out, 9, "$MEASUREMENT");
     tag_int(out, 70, 1);
-    if (declare_metres) {
+    if (insunits != 0) {
         tag(out, 9, "$INSUNITS");
-        tag_int(out, 70, 6);
+        tag_int(out, 70, insunits);
     }
     tag(out, 9, "$HANDSEED");
     tag_handle(out, 5, h.seed);
@@ -593,10 +594,10 @@ void write_entities(std::string& out, const Handles& h, const DxfDrawing& drawin
 
 // Everything before the entities, up to the opening of their section.
 std::string drawing_opening(const Handles& h, const Extents& ext, const std::vector<std::string>& layers,
-                            bool declare_metres) {
+                            int insunits) {
     std::string out;
     out.reserve(16384);
-    write_header(out, h, ext, declare_metres);
+    write_header(out, h, ext, insunits);
     write_classes(out);
     write_tables(out, h, ext, layers);
     write_blocks(out, h);
@@ -803,7 +804,8 @@ std::string encode_drawing(const DxfDrawing& drawing) {
     const Handles h = plan_handles(layers.size(), drawing.modelspace.entities.size());
     const Extents ext = drawing_extents(drawing);
 
-    std::string out = drawing_opening(h, ext, layers, drawing.declare_metres);
+    std::string out = drawing_opening(h, ext, layers,
+                                      drawing.declare_metres ? 6 : (drawing.declare_millimetres ? 4 : 0));
     // About 20 lines of some 10 bytes for each entity.
     out.reserve(out.size() + 16384 + 200 * drawing.modelspace.entities.size());
     write_entities(out, h, drawing);
@@ -875,7 +877,7 @@ void save_streamed_drawing(const std::string& path, const DxfStreamPlan& plan, s
                            OutputHold* hold) {
     const Handles h = plan_handles(plan.layers.size(), plan.entity_count);
     OutputFile file = open_output(path);
-    write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres));
+    write_output(file, drawing_opening(h, plan.extents, plan.layers, plan.declare_metres ? 6 : 0));
     write_blocks(file, items, block_items, format, stop);
     check_stop(stop);
     write_output(file, drawing_closing(h, plan.extents));

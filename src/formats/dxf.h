@@ -53,6 +53,9 @@ struct DxfDrawing {
     // When set, the header declares the drawing's units as metres ($INSUNITS 6)
     // beside the metric measurement ($MEASUREMENT 1) that every drawing has.
     bool declare_metres = false;
+    // When set (and declare_metres is not), the header declares millimetres
+    // ($INSUNITS 4), the unit cutting and CAM programs work in.
+    bool declare_millimetres = false;
     std::vector<std::string> layers;  // layers added beyond the standard layer "0"
     // The names of layers, upper-cased, for has_layer; kept by add_layer.
     std::unordered_set<std::string> layer_keys;

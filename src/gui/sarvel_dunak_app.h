@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "run/form.h"
 #include "view/camera.h"
@@ -120,7 +122,25 @@ public:
     QCheckBox* fabrication_check = nullptr;
     QLineEdit* length_tol_entry = nullptr;
     QLineEdit* angle_tol_entry = nullptr;
+    QCheckBox* one_sided_check = nullptr;
+    QLineEdit* strut_width_entry = nullptr;
+    QLineEdit* hub_offset_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
+    // Every text field and check box of the extra outputs beside the form,
+    // with the member of ExtraOutputs it holds: the snapshot, the settings,
+    // the marks and the keys go through these lists.
+    struct ExtraEntry {
+        const sarvel::FormField* field;
+        std::string sarvel::ExtraOutputs::*value;
+        QLineEdit* entry;
+    };
+    struct ExtraCheck {
+        const sarvel::FormField* field;
+        bool sarvel::ExtraOutputs::*value;
+        QCheckBox* box;
+    };
+    std::vector<ExtraEntry> extra_entries;
+    std::vector<ExtraCheck> extra_checks;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;

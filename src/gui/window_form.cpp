@@ -104,10 +104,25 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     };
     length_tol_entry = add_tolerance(sarvel::LENGTH_TOL_FIELD);
     angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
+    one_sided_check = new QCheckBox(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.label), extras_row);
+    one_sided_check->setToolTip(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.tooltip));
+    one_sided_check->setEnabled(false);
+    QObject::connect(fabrication_check, &QCheckBox::toggled, one_sided_check, &QCheckBox::setEnabled);
+    extras_layout->addWidget(one_sided_check);
+    strut_width_entry = add_tolerance(sarvel::STRUT_WIDTH_FIELD);
+    hub_offset_entry = add_tolerance(sarvel::HUB_OFFSET_FIELD);
     extras_layout->addSpacing(12);
     gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
     gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
     extras_layout->addWidget(gltf_check);
+    using sarvel::ExtraOutputs;
+    extra_entries = {{&sarvel::LENGTH_TOL_FIELD, &ExtraOutputs::length_tol, length_tol_entry},
+                     {&sarvel::ANGLE_TOL_FIELD, &ExtraOutputs::angle_tol, angle_tol_entry},
+                     {&sarvel::STRUT_WIDTH_FIELD, &ExtraOutputs::strut_width, strut_width_entry},
+                     {&sarvel::HUB_OFFSET_FIELD, &ExtraOutputs::hub_offset, hub_offset_entry}};
+    extra_checks = {{&sarvel::FABRICATION_CHECK, &ExtraOutputs::fabrication, fabrication_check},
+                    {&sarvel::ONE_SIDED_CHECK, &ExtraOutputs::one_sided, one_sided_check},
+                    {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
     extras_layout->addStretch(1);
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
@@ -182,8 +197,7 @@ void SarvelDunakApp::connect_form_keys() {
         QObject::connect(entry, &QLineEdit::textEdited, entry, [entry] { entry->setStyleSheet(QString()); });
     };
     for (QLineEdit* entry : entries) watch_entry(entry);
-    watch_entry(length_tol_entry);
-    watch_entry(angle_tol_entry);
+    for (const ExtraEntry& e : extra_entries) watch_entry(e.entry);
 
     auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
     QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });

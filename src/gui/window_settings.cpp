@@ -34,10 +34,8 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
         form.texts[i] = entries[i]->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
-    form.extras.fabrication = fabrication_check->isChecked();
-    form.extras.length_tol = length_tol_entry->text().toStdString();
-    form.extras.angle_tol = angle_tol_entry->text().toStdString();
-    form.extras.gltf = gltf_check->isChecked();
+    for (const ExtraEntry& e : extra_entries) form.extras.*e.value = e.entry->text().toStdString();
+    for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
     return form;
 }
 
@@ -46,10 +44,8 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
         entries[i]->setText(QString::fromStdString(form.texts[i]));
     }
     color_combo->setCurrentIndex(form.color_position);
-    fabrication_check->setChecked(form.extras.fabrication);
-    length_tol_entry->setText(QString::fromStdString(form.extras.length_tol));
-    angle_tol_entry->setText(QString::fromStdString(form.extras.angle_tol));
-    gltf_check->setChecked(form.extras.gltf);
+    for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(form.extras.*e.value));
+    for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
 }
 
 void SarvelDunakApp::save_settings() const {
@@ -59,10 +55,10 @@ void SarvelDunakApp::save_settings() const {
         settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
     }
     settings.setValue(QStringLiteral("forma/boja"), form.color_position);
-    settings.setValue(settings_key(sarvel::FABRICATION_CHECK), form.extras.fabrication);
-    settings.setValue(settings_key(sarvel::LENGTH_TOL_FIELD), QString::fromStdString(form.extras.length_tol));
-    settings.setValue(settings_key(sarvel::ANGLE_TOL_FIELD), QString::fromStdString(form.extras.angle_tol));
-    settings.setValue(settings_key(sarvel::GLTF_CHECK), form.extras.gltf);
+    for (const ExtraEntry& e : extra_entries) {
+        settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
+    }
+    for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
 }
 
 void SarvelDunakApp::load_settings() {
@@ -76,10 +72,10 @@ void SarvelDunakApp::load_settings() {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
     const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
     if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
-    form.extras.fabrication = settings.value(settings_key(sarvel::FABRICATION_CHECK), false).toBool();
-    text(sarvel::LENGTH_TOL_FIELD, form.extras.length_tol);
-    text(sarvel::ANGLE_TOL_FIELD, form.extras.angle_tol);
-    form.extras.gltf = settings.value(settings_key(sarvel::GLTF_CHECK), false).toBool();
+    for (const ExtraEntry& e : extra_entries) text(*e.field, form.extras.*e.value);
+    for (const ExtraCheck& c : extra_checks) {
+        form.extras.*c.value = settings.value(settings_key(*c.field), false).toBool();
+    }
     set_form(form);
 }
 
@@ -88,15 +84,15 @@ void SarvelDunakApp::mark_field(const QString& label) {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
         if (label == QString::fromUtf8(sarvel::FORM_FIELDS[i].label)) entry = entries[i];
     }
-    if (label == QString::fromUtf8(sarvel::LENGTH_TOL_FIELD.label)) entry = length_tol_entry;
-    if (label == QString::fromUtf8(sarvel::ANGLE_TOL_FIELD.label)) entry = angle_tol_entry;
+    for (const ExtraEntry& e : extra_entries) {
+        if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
+    }
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
 void SarvelDunakApp::clear_marks() {
     for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
-    length_tol_entry->setStyleSheet(QString());
-    angle_tol_entry->setStyleSheet(QString());
+    for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
 }
 
 void SarvelDunakApp::save_view_settings() const {

@@ -20,6 +20,34 @@ std::string key_of(const FormField& field) { return std::string(field.option).su
 constexpr const char* VERSION_KEY = "format_version";
 constexpr const char* COLOR_KEY = "color";
 
+// The extra outputs' check boxes and text fields, each with where it lives in
+// the form, in the form's order.
+struct ExtraFlag {
+    const FormField* field;
+    bool ExtraOutputs::*member;
+};
+struct ExtraText {
+    const FormField* field;
+    std::string* (*member)(ExtraOutputs&);
+};
+const ExtraFlag EXTRA_FLAGS[] = {{&FABRICATION_CHECK, &ExtraOutputs::fabrication},
+                                 {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
+                                 {&GLTF_CHECK, &ExtraOutputs::gltf},
+                                 {&STRUCTURE_CHECK, &ExtraOutputs::structure}};
+const ExtraText EXTRA_TEXTS[] = {
+    {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) { return &e.length_tol; }},
+    {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) { return &e.angle_tol; }},
+    {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) { return &e.strut_width; }},
+    {&HUB_OFFSET_FIELD, [](ExtraOutputs& e) { return &e.hub_offset; }},
+    {&JOINTS_FIELD, [](ExtraOutputs& e) { return &e.structure_options.joints; }},
+    {&SUPPORTS_FIELD, [](ExtraOutputs& e) { return &e.structure_options.supports; }},
+    {&SECTION_FIELD, [](ExtraOutputs& e) { return &e.structure_options.section; }},
+    {&MATERIAL_FIELD, [](ExtraOutputs& e) { return &e.structure_options.material; }},
+    {&GP_FIELD, [](ExtraOutputs& e) { return &e.structure_options.gp; }},
+    {&SK_FIELD, [](ExtraOutputs& e) { return &e.structure_options.sk; }},
+    {&QP_FIELD, [](ExtraOutputs& e) { return &e.structure_options.qp; }},
+};
+
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
     throw DesignError("dizajn '" + path + "': " + what);
 }
@@ -46,10 +74,9 @@ std::string design_text(const FormSnapshot& form) {
     for (std::size_t i = 0; i < FORM_FIELD_COUNT; ++i) j[key_of(FORM_FIELDS[i])] = form.texts[i];
     const auto position = static_cast<std::size_t>(form.color_position);
     j[COLOR_KEY] = position < BOJE.size() ? BOJE[position].name : BOJE[0].name;
-    j[key_of(FABRICATION_CHECK)] = form.extras.fabrication;
-    j[key_of(LENGTH_TOL_FIELD)] = form.extras.length_tol;
-    j[key_of(ANGLE_TOL_FIELD)] = form.extras.angle_tol;
-    j[key_of(GLTF_CHECK)] = form.extras.gltf;
+    ExtraOutputs extras = form.extras;
+    for (const ExtraFlag& f : EXTRA_FLAGS) j[key_of(*f.field)] = extras.*f.member;
+    for (const ExtraText& t : EXTRA_TEXTS) j[key_of(*t.field)] = *t.member(extras);
     return j.dump(2) + "\n";
 }
 
@@ -79,13 +106,14 @@ FormSnapshot parse_design(const std::string& text, const std::string& path) {
         if (colour == BOJE[p].name) form.color_position = static_cast<int>(p);
     }
     if (form.color_position < 0) fail(path, std::string("ključ \"") + COLOR_KEY + "\": nepoznata boja '" + colour + "'");
-    for (const FormField* f : {&FABRICATION_CHECK, &LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD, &GLTF_CHECK}) {
-        known.push_back(key_of(*f));
+    for (const ExtraFlag& f : EXTRA_FLAGS) {
+        known.push_back(key_of(*f.field));
+        form.extras.*f.member = flag_at(j, known.back(), path, form.extras.*f.member);
     }
-    form.extras.fabrication = flag_at(j, key_of(FABRICATION_CHECK), path, form.extras.fabrication);
-    if (j.contains(key_of(LENGTH_TOL_FIELD))) form.extras.length_tol = text_at(j, key_of(LENGTH_TOL_FIELD), path);
-    if (j.contains(key_of(ANGLE_TOL_FIELD))) form.extras.angle_tol = text_at(j, key_of(ANGLE_TOL_FIELD), path);
-    form.extras.gltf = flag_at(j, key_of(GLTF_CHECK), path, form.extras.gltf);
+    for (const ExtraText& t : EXTRA_TEXTS) {
+        known.push_back(key_of(*t.field));
+        if (j.contains(known.back())) *t.member(form.extras) = text_at(j, known.back(), path);
+    }
     for (const auto& item : j.items()) {
         if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
             fail(path, "nepoznat ključ \"" + item.key() + "\"");

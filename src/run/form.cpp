@@ -48,6 +48,20 @@ double tolerance_field(const FormField& field, const std::string& text) {
     return value;
 }
 
+// A width in millimetres: a finite real of 0 or more.
+double millimetre_field(const FormField& field, const std::string& text) {
+    double value = 0.0;
+    try {
+        value = parse_real(text);
+    } catch (const NumberError& e) {
+        throw field_error(field.label, real_failure(text, e));
+    }
+    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
+        throw field_error(field.label, "mora biti konačan broj milimetara veći ili jednak nuli: '" + text + "'");
+    }
+    return value;
+}
+
 std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
     try {
         return parse_int(form.texts[field]);
@@ -73,6 +87,21 @@ void check_output_name(const std::string& typed, const std::string& obj_path) {
     }
 }
 
+// The structural check's settings; a value that does not parse throws
+// FieldError naming the control its option belongs to.
+StructureSettings structure_field(const StructureOptions& options) {
+    try {
+        return parse_structure_options(options);
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        for (const FormField* f : {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD,
+                                   &SK_FIELD, &QP_FIELD}) {
+            if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
+        }
+        throw FieldError(STRUCTURE_CHECK.label, what);
+    }
+}
+
 }  // namespace
 
 RunParameters parse_form(const FormSnapshot& form) {
@@ -95,8 +124,13 @@ RunParameters parse_form(const FormSnapshot& form) {
     if (p.fabrication) {
         p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
+        p.one_sided = form.extras.one_sided;
+        p.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);
+        p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
     }
     p.gltf = form.extras.gltf;
+    p.structure = form.extras.structure;
+    if (p.structure) p.structure_settings = structure_field(form.extras.structure_options);
     return p;
 }
 

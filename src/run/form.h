@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "structure/structure_options.h"
+
 namespace sarvel {
 
 struct FormField {
@@ -60,8 +62,34 @@ inline constexpr FormField LENGTH_TOL_FIELD = {
 inline constexpr FormField ANGLE_TOL_FIELD = {
     "Tolerancija ugla (°)", "0.5", "--angle-tol",
     "Čvorovi čiji se uglovi razlikuju najviše ovoliko su iste vrste, u stepenima."};
+inline constexpr FormField ONE_SIDED_CHECK = {
+    "Jednostrane ploče", "", "--one-sided",
+    "Ploča i njen odraz u ogledalu su različiti delovi (ploča ima samo jedno lice)."};
+inline constexpr FormField STRUT_WIDTH_FIELD = {
+    "Širina štapa (mm)", "0", "--strut-width",
+    "Ploče se uvlače za pola širine štapa; ujedno presek otvora štampanih čvorova, u milimetrima."};
+inline constexpr FormField HUB_OFFSET_FIELD = {
+    "Odstupanje čvora (mm)", "0", "--hub-offset",
+    "Koliko čvor uzima na svakom kraju štapa: dužina sečenja je dužina između centara manje dva puta ovoliko."};
 inline constexpr FormField GLTF_CHECK = {"glTF model (.glb)", "", "--gltf",
                                          "Piše i model u bojama tipova trouglova za preglednike (glTF 2.0)."};
+
+inline constexpr FormField STRUCTURE_CHECK = {
+    "Statička provera", "", "--structure",
+    "Piše i statičku proveru štapova pod sopstvenom težinom, snegom i vetrom (CSV, JSON i ulaz za CalculiX)."};
+// The controls of the structural check; their defaults are those of StructureOptions.
+inline constexpr FormField JOINTS_FIELD = {
+    "Čvorovi", "rigid", "--joints",
+    "pinned (zglobni), rigid (kruti) ili krutost rotacionih opruga K u kNm/rad (polukruti)."};
+inline constexpr FormField SUPPORTS_FIELD = {"Oslonci", "pinned", "--supports",
+                                             "pinned (drže tri pomeranja) ili fixed (drže i tri rotacije)."};
+inline constexpr FormField SECTION_FIELD = {"Presek štapa", "rect:45:95", "--section",
+                                            "rect:B:H (širina i visina) ili tube:D:T (prečnik i zid), u milimetrima."};
+inline constexpr FormField MATERIAL_FIELD = {"Materijal", "c24", "--material",
+                                             "c16, c24, c30 (drvo), s235, s355 (čelik) ili al6060 (aluminijum)."};
+inline constexpr FormField GP_FIELD = {"Obloga gp (kN/m²)", "0.25", "--gp", "Težina obloge po površini, u kN/m²."};
+inline constexpr FormField SK_FIELD = {"Sneg sk (kN/m²)", "1.0", "--sk", "Sneg na tlu, u kN/m²; na krovu 0.8·sk."};
+inline constexpr FormField QP_FIELD = {"Vetar qp (kN/m²)", "0.5", "--qp", "Vršni pritisak vetra duž +x, u kN/m²."};
 
 // Outputs beyond the eight files of every run, each off unless asked for. With
 // all of them off a run writes exactly the eight files.
@@ -69,7 +97,12 @@ struct ExtraOutputs {
     bool fabrication = false;                              // the fabrication pack
     std::string length_tol = LENGTH_TOL_FIELD.default_text;  // its strut length tolerance, metres
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;    // its connector angle tolerance, degrees
+    bool one_sided = false;                                // its panels have one good face
+    std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // millimetres
+    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // millimetres
     bool gltf = false;                                     // the binary glTF model
+    bool structure = false;                                // the structural check
+    StructureOptions structure_options;                    // its settings as typed
 
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
@@ -106,7 +139,12 @@ struct RunParameters {
     bool fabrication = false;
     double length_tol = 0.001;  // read only when fabrication is on
     double angle_tol = 0.5;     // read only when fabrication is on
+    bool one_sided = false;     // the rest only when fabrication is on
+    double strut_width = 0.0;   // millimetres
+    double hub_offset = 0.0;    // millimetres
     bool gltf = false;
+    bool structure = false;
+    StructureSettings structure_settings;  // read only when the structural check is on
 };
 
 // A field that does not parse: the text names the field and the reason, label
@@ -120,9 +158,11 @@ struct FieldError : std::runtime_error {
 // Parses the snapshot: ".obj" appended to the file name when it does not end
 // in it (a name with nothing before ".obj" in its last component, or one that
 // names an existing folder, fails), n and segs as whole numbers, the rest as reals, in form order, then,
-// when the fabrication pack is asked for, its two tolerances as finite reals of
-// 0 or more. The first field that does not parse throws FieldError naming its
-// label; a real typed with a decimal comma says to use a point.
+// when the fabrication pack is asked for, its two tolerances, the strut width
+// and the hub offset as finite reals of 0 or more, and when the structural
+// check is asked for, its settings (parse_structure_options). The first field
+// that does not parse throws FieldError naming its label; a real typed with a
+// decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
 
 }  // namespace sarvel

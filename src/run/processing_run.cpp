@@ -13,6 +13,7 @@
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "fabrication/fabrication.h"
+#include "structure/structure.h"
 #include "lines/lines.h"
 #include "tubes/tubes.h"
 
@@ -47,7 +48,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         // Each stage is announced, run and logged (a stage that logs its own
         // lines has no line of its end); a stop asked for before a stage ends
         // the run there.
-        const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0);
+        const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0);
         int stage = 0;
         std::vector<std::string> written;
         const auto run_stage = [&](const char* name, const auto& work, const std::string& done_line,
@@ -125,7 +126,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                       {line_dxf_path(p.filename)});
         }
 
-        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}};
+        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}, {}};
         // The extra outputs the form asked for, each from what the run computed.
         if (p.fabrication) {
             const FabricationPaths fab = fabrication_paths(p.filename);
@@ -133,14 +134,27 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                 "izrada",
                 [&] {
                     fabrication_main_function(computed.surface, computed.analysis,
-                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol}, log);
+                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
+                                               p.strut_width, p.hub_offset},
+                                              log);
                 },
-                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json});
+                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
         }
         if (p.gltf) {
             const std::string glb_path = extension_stem(p.filename) + ".glb";
             run_stage("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
                       "✅ glTF Sačuvan: glb", {glb_path});
+        }
+        if (p.structure) {
+            const StructurePaths paths = structure_paths(p.filename);
+            run_stage(
+                "statička provera",
+                [&] {
+                    computed.structure = structure_main_function(
+                        computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol}, log,
+                        control.stop);
+                },
+                "", {paths.csv, paths.json, paths.inp});
         }
 
         log("✅ Gotovo!");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "run/form.h"
 #include "run/log_sink.h"
 #include "common/stop.h"
+#include "structure/structure_check.h"
 #include "surface/obj2stl.h"
 
 namespace sarvel {
@@ -28,6 +30,7 @@ struct RunResult {
     SurfaceResult surface;
     AnalysisResult analysis;
     std::vector<std::string> written_files;  // every file the run wrote, as absolute paths, in order
+    std::optional<StructureCheck> structure;  // the structural check, when it was asked for
 };
 
 // A stage of a run has started or finished: stage counts from 0 to count - 1,

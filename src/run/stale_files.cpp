@@ -6,12 +6,16 @@
 
 #include "common/paths.h"
 #include "fabrication/fabrication.h"
+#include "structure/structure.h"
 
 namespace sarvel {
 
 std::vector<std::string> optional_output_paths(const std::string& obj_path) {
     const FabricationPaths fab = fabrication_paths(obj_path);
-    return {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, extension_stem(obj_path) + ".glb"};
+    const StructurePaths structure = structure_paths(obj_path);
+    return {fab.struts_csv,     fab.nodes_csv,   fab.panels_dxf, fab.summary_json, fab.parts_csv,
+            fab.hubs_scad,      extension_stem(obj_path) + ".glb", structure.csv,  structure.json,
+            structure.inp};
 }
 
 std::vector<std::string> stale_output_files(const std::string& obj_path, const std::vector<std::string>& written) {

@@ -172,5 +172,23 @@ TEST(BatchCommand, BadDesignFileFailsWithOneLineBeforeWriting) {
     EXPECT_EQ(testing::entries_in(dir.path()), 1u);
 }
 
+TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.structure);
+    EXPECT_EQ(none.structure_options, StructureOptions{});
+    // The form's defaults of the controls are the check's own.
+    EXPECT_EQ(none.structure_options.joints, JOINTS_FIELD.default_text);
+    EXPECT_EQ(none.structure_options.section, SECTION_FIELD.default_text);
+    EXPECT_EQ(none.structure_options.gp, GP_FIELD.default_text);
+    const StructureOptions all = parse_batch_options({"--structure", "--joints", "10", "--supports=fixed", "--section",
+                                                      "tube:60:3", "--material", "s235", "--gp", "0.3", "--sk=2",
+                                                      "--qp", "0.7"})
+                                     .form.extras.structure_options;
+    EXPECT_EQ(all, (StructureOptions{"10", "fixed", "tube:60:3", "s235", "0.3", "2", "0.7"}));
+    EXPECT_TRUE(parse_batch_options({"--structure"}).form.extras.structure);
+    EXPECT_THROW(parse_batch_options({"--structure=yes"}), UsageError);
+    EXPECT_THROW(parse_batch_options({"--joints"}), UsageError);
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -11,6 +11,8 @@
 #include "common/file_io.h"
 #include "fabrication/fabrication.h"
 #include "fabrication/pack.h"
+#include "fabrication/pack_tables.h"
+#include "fabrication/parts.h"
 #include "fabrication/struts.h"
 #include "support/dxf_check.h"
 #include "support/test_support.h"
@@ -118,50 +120,52 @@ TEST_F(DefaultDome, EveryDistinctEdgeIsOneStrutAndEveryConnectorCountsItsStruts)
     EXPECT_EQ(node_count, nodes.size());
 }
 
-TEST_F(DefaultDome, PanelDrawingHasOneTrueSizeOutlinePerTypeOfTheReport) {
-    const std::vector<Row> types = type_rows(file(".csv"));
-    ASSERT_EQ(types.size(), 40u);
+TEST_F(DefaultDome, PanelDrawingHasEveryPanelPartAtTrueSizeInMillimetres) {
     const testing::DxfCheck c = testing::run_dxf_check(dir_->file("sarvel_dunak_ellipse_panels.dxf"));
     if (c.ezdxf_missing) GTEST_SKIP() << "/usr/bin/python3 cannot import ezdxf";
     ASSERT_TRUE(c.read_error.empty()) << c.read_error;
     EXPECT_EQ(c.audit_errors, 0);
     EXPECT_EQ(c.audit_fixes, 0);
-    EXPECT_EQ(c.header.at("$INSUNITS"), "6");
+    for (const std::string& m : c.audit_messages) ADD_FAILURE() << "audit: " << m;
+    EXPECT_EQ(c.header.at("$INSUNITS"), "4");
 
-    // The labelled drawing's colour of each type.
-    const testing::DxfCheck labelled = testing::run_dxf_check(dir_->file("sarvel_dunak_ellipse_labeled.dxf"));
-    std::map<std::string, std::int64_t> colour_of_layer;
-    for (const auto& e : labelled.entities) {
-        if (e.type == "3DFACE") colour_of_layer[e.layer] = *e.true_color;
-    }
+    // The parts of what the run computed, with the stage's defaults.
+    const SurfaceResult& s = result_->surface;
+    const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
+    const WorkshopParts parts = workshop_parts(s.merged.verts, s.triangles, pack, {});
+    ASSERT_EQ(parts.panels.size(), 36u);  // 40 types of the report, of which four pairs have equal sides
+    ASSERT_EQ(c.entities.size(), 6 * parts.panels.size());
 
     std::vector<std::array<double, 4>> boxes;
-    std::int64_t counted = 0;
-    std::size_t outlines = 0;
-    for (std::size_t i = 0; i < c.entities.size(); ++i) {
-        const auto& e = c.entities[i];
-        if (e.type != "LWPOLYLINE") continue;
-        ASSERT_LT(outlines, types.size());
-        const Row& type = types[outlines++];
-        EXPECT_EQ(e.layer, "TIP_" + type[0]);
-        EXPECT_EQ(e.true_color, colour_of_layer.at(e.layer));
-        ASSERT_EQ(e.points.size(), 3u);
-        std::array<double, 3> sides{};
-        for (std::size_t k = 0; k < 3; ++k) sides[k] = norm(e.points[(k + 1) % 3] - e.points[k]);
-        std::sort(sides.begin(), sides.end());
-        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(sides[k], std::stod(type[1 + k]), 1e-6) << e.layer;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < parts.panels.size(); ++i) {
+        const PanelPart& part = parts.panels[i];
+        const auto* e = &c.entities[6 * i];
+        ASSERT_EQ(e[0].layer, "REZ");
+        ASSERT_EQ(e[1].layer, "OSE");
+        for (std::size_t l = 0; l < 2; ++l) {
+            ASSERT_EQ(e[l].type, "LWPOLYLINE");
+            ASSERT_EQ(e[l].points.size(), 3u);
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            // Node-centre and cut outline alike: the parts' sides in millimetres.
+            EXPECT_NEAR(norm(e[1].points[(k + 1) % 3] - e[1].points[k]), 1000.0 * part.sides[k], 1e-3) << part.name;
+            EXPECT_NEAR(norm(e[0].points[(k + 1) % 3] - e[0].points[k]), 1000.0 * part.sides[k], 1e-3) << part.name;
+        }
+        EXPECT_EQ(e[2].text, part.name + " (" + std::to_string(part.triangles.size()) + " kom)");
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string bevel = e[3 + k].text.substr(e[3 + k].text.find(' ') + 1);
+            EXPECT_EQ(e[3 + k].text.substr(0, e[3 + k].text.find(' ')), parts.struts.parts[part.strut_part[k]].name);
+            EXPECT_NEAR(std::stod(bevel), part.bevel[k], 0.05) << e[3 + k].text;
+        }
+        counted += part.triangles.size();
         boxes.push_back({1e300, 1e300, -1e300, -1e300});
-        for (const Point3& p : e.points) {
+        for (const Point3& p : e[1].points) {
             boxes.back() = {std::min(boxes.back()[0], p.x), std::min(boxes.back()[1], p.y),
                             std::max(boxes.back()[2], p.x), std::max(boxes.back()[3], p.y)};
         }
-        // Its label follows, with the type's count from the report.
-        ASSERT_LT(i + 1, c.entities.size());
-        EXPECT_EQ(c.entities[i + 1].text, type[0] + " (" + type[7] + " kom)");
-        counted += std::stoll(type[7]);
     }
-    EXPECT_EQ(outlines, 40u);
-    EXPECT_EQ(counted, 156);
+    EXPECT_EQ(counted, 156u);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const auto& a = boxes[i];
@@ -169,6 +173,41 @@ TEST_F(DefaultDome, PanelDrawingHasOneTrueSizeOutlinePerTypeOfTheReport) {
             EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) << i << " " << j;
         }
     }
+}
+
+TEST_F(DefaultDome, OlderDrawingsAreTheSameBytesWithTheFabricationPack) {
+    testing::TempDir plain;
+    {
+        testing::ScopedCwd cwd(plain.path());
+        ASSERT_TRUE(run_processing(default_form(), [](const std::string&) {}, nullptr));
+    }
+    for (const std::string name : {"_labeled.dxf", ".dxf"}) {
+        EXPECT_EQ(testing::slurp(plain.file("sarvel_dunak_ellipse" + name)), file(name)) << name;
+    }
+}
+
+TEST_F(DefaultDome, WorkshopTableCountsEveryPieceOnce) {
+    const std::string text = file("_delovi.csv");
+    std::size_t struts = 0, panels = 0;
+    for (const Row& r : table(text, "Štapovi")) struts += std::stoul(r[2]);
+    for (const Row& r : table(text, "Ploče")) panels += std::stoul(r[1]);
+    EXPECT_EQ(struts, 240u);
+    EXPECT_EQ(panels, 156u);
+    // A hub row per slot, each with its kind's count; the kinds count every connector.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> hubs;  // valence, count
+    std::map<std::string, std::size_t> slots_of;
+    for (const Row& r : table(text, "Čvorovi")) {
+        hubs[r[0]] = {std::stoul(r[1]), std::stoul(r[2])};
+        EXPECT_EQ(std::stoul(r[3]), ++slots_of[r[0]]) << r[0];
+    }
+    std::size_t connectors = 0;
+    for (const auto& [name, hub] : hubs) {
+        EXPECT_EQ(slots_of[name], hub.first) << name;
+        connectors += hub.second;
+    }
+    EXPECT_EQ(hubs.size(), 80u);
+    EXPECT_EQ(connectors, 85u);
+    EXPECT_NE(file("_hubs.scad").find("module hub_K80() {"), std::string::npos);
 }
 
 TEST_F(DefaultDome, SummaryParsesAndAgreesWithTheTables) {
@@ -255,12 +294,14 @@ TEST(FabricationStage, MismatchedAnalysisOrUnwritablePlaceFailsNamingIt) {
     EXPECT_TRUE(log.empty());
 
     fabrication_main_function(result.surface, result.analysis, {"y.obj", 2.0, 0.001, 0.5}, sink);
-    ASSERT_EQ(log.size(), 8u);
+    ASSERT_EQ(log.size(), 10u);
     EXPECT_EQ(log[0], "✅ Sačuvan: y_struts.csv");
     EXPECT_EQ(log[1], "✅ Sačuvan: y_nodes.csv");
     EXPECT_EQ(log[2], "✅ Sačuvan: y_panels.dxf");
     EXPECT_EQ(log[3], "✅ Sačuvan: y_fabrication.json");
     EXPECT_EQ(log[4].rfind("📏 Štapovi: 240 u ", 0), 0u) << log[4];
+    EXPECT_EQ(log[8], "✅ Sačuvan: y_delovi.csv");
+    EXPECT_EQ(log[9], "✅ Sačuvan: y_hubs.scad");
 }
 
 }  // namespace

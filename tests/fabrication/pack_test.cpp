@@ -4,7 +4,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "fabrication/pack.h"
+#include "fabrication/pack_tables.h"
 #include "support/test_support.h"
 
 namespace sarvel {

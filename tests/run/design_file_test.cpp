@@ -21,6 +21,11 @@ FormSnapshot unusual_form() {
     form.extras.length_tol = "0.002";
     form.extras.angle_tol = "1";
     form.extras.gltf = true;
+    form.extras.one_sided = true;
+    form.extras.hub_offset = "12";
+    form.extras.structure = true;
+    form.extras.structure_options.section = "tube:60:3";
+    form.extras.structure_options.qp = "0.9";
     return form;
 }
 

@@ -1,0 +1,154 @@
+#include "fabrication/hubs_scad.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/number_format.h"
+#include "fabrication/connectors.h"
+#include "fabrication/fixed_decimals.h"
+
+namespace sarvel {
+namespace {
+
+constexpr double kDefaultStrutWidth = 20.0;  // mm
+
+// The shared modules. A socket is built along +z and turned onto its
+// direction d by rotate([0, acos(d.z), atan2(d.y, d.x)]), which keeps one pair
+// of a square socket's walls parallel to the plane through the strut and the
+// hub's axis. Sockets are round by default: a square strut would have to
+// twist by its roll between its two hubs.
+constexpr const char* kSharedModules = R"(// Ugao otvora d prema osi čvora i njegov azimut.
+module along(d) {
+    rotate([0, acos(d[2]), atan2(d[1], d[0])]) children();
+}
+
+// Najmanji poluprečnik jezgra pri kome se dva otvora pod uglom a ne seku.
+function hub_core_radius(a) = max(core_radius, (strut_width * 0.7072 + wall) / tan(min(a, 179) / 2));
+
+// Presek otvora: krug prečnika w ili kvadrat stranice w.
+module section(w, length) {
+    if (round_socket) cylinder(d = w, h = length);
+    else translate([-w / 2, -w / 2, 0]) cube([w, w, length]);
+}
+
+module socket_body(r) {
+    section(strut_width + 2 * wall, r + socket_depth);
+}
+
+module socket_hole(r) {
+    translate([0, 0, r]) section(strut_width, socket_depth + 1);
+    translate([0, 0, r + socket_depth / 2]) rotate([0, 90, 0])
+        cylinder(d = bolt_diameter, h = strut_width + 4 * wall, center = true);
+}
+
+// Čvor: jezgro duž ose (z), jedan otvor po štapu u njegovom stvarnom pravcu,
+// ime vrste ispupčeno na vrhu. nearest[i]: najmanji ugao otvora i prema
+// ostalima; otvor počinje toliko daleko od ose da se susedni ne seku.
+module hub(name, directions, nearest) {
+    h = strut_width + 2 * wall;
+    difference() {
+        union() {
+            cylinder(r = core_radius, h = h, center = true);
+            for (i = [0 : len(directions) - 1]) along(directions[i]) socket_body(hub_core_radius(nearest[i]));
+            translate([0, 0, h / 2 - 0.01]) linear_extrude(label_height + 0.01)
+                text(name, size = core_radius * label_scale, halign = "center", valign = "center");
+        }
+        for (i = [0 : len(directions) - 1]) along(directions[i]) socket_hole(hub_core_radius(nearest[i]));
+    }
+}
+)";
+
+void real(std::string& out, double value) { append_fixed(out, value, 9); }
+
+// The smallest angle from slot i's direction to another slot's, degrees; 180 for one slot.
+double nearest_angle(const HubPart& hub, std::size_t i) {
+    double smallest = 180.0;
+    for (std::size_t j = 0; j < hub.slots.size(); ++j) {
+        if (j != i) smallest = std::min(smallest, angle_between(hub.slots[i].direction, hub.slots[j].direction));
+    }
+    return smallest;
+}
+
+double smallest_angle(const HubPart& hub) {
+    double smallest = 180.0;
+    for (std::size_t i = 0; i < hub.slots.size(); ++i) smallest = std::min(smallest, nearest_angle(hub, i));
+    return smallest;
+}
+
+void parameters(std::string& out, double width) {
+    const auto line = [&](const std::string& name, double value, const std::string& comment) {
+        out += name + " = " + format_double(value) + ";  // " + comment + "\n";
+    };
+    out += "// Čvorovi kupole za štampu: jedan modul po vrsti čvora.\n";
+    out += "// Mere su u milimetrima, uglovi u stepenima.\n\n";
+    out += "part = \"sve\";  // \"sve\": sve vrste jedna do druge; ili ime vrste, npr. \"K1\"\n";
+    out += "round_socket = true;  // true: okrugao štap; false: kvadratni, zidovi uz ravan štapa i ose čvora\n";
+    line("strut_width", width, "prečnik okruglog ili stranica kvadratnog preseka štapa");
+    line("wall", std::max(2.0, 0.15 * width), "debljina zida otvora");
+    line("socket_depth", 1.5 * width, "dubina otvora");
+    line("bolt_diameter", 0.25 * width, "prečnik rupe za zavrtanj, popreko kroz otvor");
+    line("core_radius", width, "poluprečnik jezgra");
+    line("label_height", 1.0, "visina ispupčenog imena");
+    line("label_scale", 0.4, "veličina slova prema poluprečniku jezgra");
+    out += "$fn = 24;\n\n";
+}
+
+void hub_module(std::string& out, const HubPart& hub, const WorkshopParts& parts) {
+    out += "// " + hub.name + ": valencija " + std::to_string(hub.valence) + ", " + std::to_string(hub.count) +
+           " kom; otvori od 1:";
+    for (std::size_t i = 0; i < hub.slots.size(); ++i) {
+        out.push_back(' ');
+        out += std::to_string(i + 1);
+        out.push_back(' ');
+        out += parts.struts.parts[hub.slots[i].strut_part].name;
+        out.push_back('/');
+        out += std::to_string(hub.slots[i].strut_end);
+    }
+    out += "\nmodule hub_" + hub.name + "() {\n    hub(\"" + hub.name + "\", [";
+    for (std::size_t i = 0; i < hub.slots.size(); ++i) {
+        const Point3& d = hub.slots[i].direction;
+        out += i == 0 ? "\n        [" : ",\n        [";
+        real(out, d.x);
+        out += ", ";
+        real(out, d.y);
+        out += ", ";
+        real(out, d.z);
+        out += "]";
+    }
+    out += "], [";
+    for (std::size_t i = 0; i < hub.slots.size(); ++i) {
+        if (i > 0) out += ", ";
+        real(out, nearest_angle(hub, i));
+    }
+    out += "]);\n}\n\n";
+}
+
+// One line per kind: alone when part names it, in a grid of all kinds when part is "sve".
+void layout(std::string& out, const std::vector<HubPart>& hubs) {
+    const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(
+                                                             std::sqrt(static_cast<double>(hubs.size())))));
+    double smallest = 180.0;
+    for (const HubPart& hub : hubs) smallest = std::min(smallest, smallest_angle(hub));
+    out += "spacing = 2 * (hub_core_radius(";
+    real(out, smallest);
+    out += ") + socket_depth + strut_width) + 10;  // razmak čvorova u mreži\n";
+    for (std::size_t k = 0; k < hubs.size(); ++k) {
+        out += "if (part == \"sve\" || part == \"" + hubs[k].name + "\") translate(part == \"sve\" ? [" +
+               std::to_string(k % columns) + " * spacing, " + std::to_string(k / columns) +
+               " * spacing, 0] : [0, 0, 0]) hub_" + hubs[k].name + "();\n";
+    }
+}
+
+}  // namespace
+
+std::string hubs_scad_text(const WorkshopParts& parts, double strut_width) {
+    std::string out;
+    parameters(out, strut_width > 0.0 ? strut_width : kDefaultStrutWidth);
+    out += kSharedModules;
+    out += "\n";
+    for (const HubPart& hub : parts.hubs) hub_module(out, hub, parts);
+    layout(out, parts.hubs);
+    return out;
+}
+
+}  // namespace sarvel

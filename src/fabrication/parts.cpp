@@ -1,0 +1,292 @@
+#include "fabrication/parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+
+#include "common/number_format.h"
+#include "fabrication/connectors.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+void check_width(double value, const std::string& field) {
+    if (!std::isfinite(value) || value < 0.0) {
+        throw std::invalid_argument(field + " mora biti konačan broj 0 ili veći");
+    }
+}
+
+void check_tolerance(double value, const std::string& what) {
+    if (!std::isfinite(value) || value < 0.0) {
+        throw std::invalid_argument("tolerancija " + what + " mora biti konačan broj 0 ili veći");
+    }
+}
+
+// A strut's bends as end 1 (the larger) and end 2.
+std::array<double, 2> ordered_bends(const Strut& s) {
+    return s.bend[0] >= s.bend[1] ? s.bend : std::array<double, 2>{s.bend[1], s.bend[0]};
+}
+
+double roll_of(const FabricationPack& pack, const Strut& s) {
+    const Connector& a = pack.connectors[s.connectors[0]];
+    const Connector& b = pack.connectors[s.connectors[1]];
+    return strut_roll(a.position, b.position, a.axis, b.axis);
+}
+
+// ---------------------------------------------------------------------------
+// Panels.
+
+// The sides of a triangle of corners a, b, c: a to b, b to c, c to a.
+std::array<double, 3> sides_of(const std::array<Point3, 3>& c) {
+    return {norm(c[1] - c[0]), norm(c[2] - c[1]), norm(c[0] - c[2])};
+}
+
+bool sorted_sides_match(std::array<double, 3> a, std::array<double, 3> b, double tol) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!(std::fabs(a[k] - b[k]) <= tol)) return false;
+    }
+    return true;
+}
+
+// True when b, read from some corner in its own order, matches a within tol.
+bool cyclic_sides_match(const std::array<double, 3>& a, const std::array<double, 3>& b, double tol) {
+    for (std::size_t r = 0; r < 3; ++r) {
+        bool close = true;
+        for (std::size_t k = 0; k < 3 && close; ++k) close = std::fabs(a[k] - b[(k + r) % 3]) <= tol;
+        if (close) return true;
+    }
+    return false;
+}
+
+// The triangle's corners from the corner before its longest side (the first
+// longest on a tie), keeping their order.
+std::array<std::size_t, 3> from_longest_side(const TriangleIndices& t, const std::array<double, 3>& sides) {
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < 3; ++i) {
+        if (sides[i] > sides[k]) k = i;
+    }
+    return {t[k], t[(k + 1) % 3], t[(k + 2) % 3]};
+}
+
+// The flat outline of sides s: corner 0 at the origin, side 0 along +x, the
+// third corner above.
+std::array<Point3, 3> flat_outline(const std::array<double, 3>& s) {
+    const double x = ((s[0] * s[0] + s[2] * s[2]) - s[1] * s[1]) / (2.0 * s[0]);
+    const double y = std::sqrt(std::max(0.0, s[2] * s[2] - x * x));
+    return {Point3{0.0, 0.0, 0.0}, Point3{s[0], 0.0, 0.0}, Point3{x, y, 0.0}};
+}
+
+// The outline moved in by d on every side: scaled about its incentre.
+std::array<Point3, 3> inset_outline(const std::array<Point3, 3>& c, const std::array<double, 3>& s, double d,
+                                    const std::string& part) {
+    if (d == 0.0) return c;
+    const double perimeter = (s[0] + s[1]) + s[2];
+    // Each corner weighted by the side opposite it; 2 * area / perimeter.
+    const Point3 incentre = (((s[1] * c[0]) + (s[2] * c[1])) + (s[0] * c[2])) / perimeter;
+    const double inradius = (s[0] * c[2].y) / perimeter;
+    if (!(d < inradius)) {
+        throw std::invalid_argument("Širina štapa (mm): pola širine štapa (" + format_double(d * 1000.0) +
+                                    " mm) nije manje od poluprečnika upisanog kruga ploče " + part + " (" +
+                                    format_double(inradius * 1000.0) + " mm)");
+    }
+    const double scale = (inradius - d) / inradius;
+    std::array<Point3, 3> out{};
+    for (std::size_t k = 0; k < 3; ++k) out[k] = incentre + scale * (c[k] - incentre);
+    return out;
+}
+
+// The strut joining a and b in the pack's ascending struts.
+std::size_t strut_between(const FabricationPack& pack, std::size_t a, std::size_t b) {
+    const StrutEnds key{std::min(a, b), std::max(a, b)};
+    const auto it = std::lower_bound(pack.struts.begin(), pack.struts.end(), key,
+                                     [](const Strut& s, const StrutEnds& k) { return s.ends < k; });
+    if (it == pack.struts.end() || it->ends != key) {
+        throw std::invalid_argument("trougao ima stranicu " + std::to_string(a + 1) + "-" + std::to_string(b + 1) +
+                                    " koja nije štap");
+    }
+    return static_cast<std::size_t>(it - pack.struts.begin());
+}
+
+// Fills a new part's shape from its first triangle.
+PanelPart open_panel_part(const std::vector<Point3>& vertices, const TriangleIndices& t, std::size_t index,
+                          const FabricationPack& pack, const StrutParts& struts, double inset) {
+    PanelPart part;
+    part.name = 'P';
+    part.name += std::to_string(index + 1);
+    part.corners = from_longest_side(t, sides_of({vertices[t[0]], vertices[t[1]], vertices[t[2]]}));
+    part.sides = sides_of({vertices[part.corners[0]], vertices[part.corners[1]], vertices[part.corners[2]]});
+    part.outline = flat_outline(part.sides);
+    part.inset = inset_outline(part.outline, part.sides, inset, part.name);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t s = strut_between(pack, part.corners[k], part.corners[(k + 1) % 3]);
+        const double dihedral = pack.struts[s].dihedral;
+        part.bevel[k] = std::isnan(dihedral) ? 0.0 : 0.5 * dihedral;
+        part.strut_part[k] = struts.part_of[s];
+    }
+    return part;
+}
+
+}  // namespace
+
+void check_part_options(const PartOptions& options) {
+    check_tolerance(options.length_tol, "dužine");
+    check_tolerance(options.angle_tol, "ugla");
+    check_width(options.strut_width, "Širina štapa (mm)");
+    check_width(options.hub_offset, "Odstupanje čvora (mm)");
+}
+
+StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub_offset) {
+    check_tolerance(angle_tol, "ugla");
+    check_width(hub_offset, "Odstupanje čvora (mm)");
+    const std::size_t n = pack.struts.size();
+    StrutParts out;
+    out.part_of.assign(n, kNone);
+    out.end1.assign(n, 0);
+    std::vector<std::array<double, 2>> bends(n);
+    for (std::size_t s = 0; s < n; ++s) {
+        bends[s] = ordered_bends(pack.struts[s]);
+        out.end1[s] = pack.struts[s].bend[0] >= pack.struts[s].bend[1] ? 0 : 1;
+    }
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        if (pack.struts[i].kind != pack.struts[j].kind) return pack.struts[i].kind < pack.struts[j].kind;
+        if (bends[i] != bends[j]) return bends[i] < bends[j];
+        return i < j;
+    });
+    std::size_t kind_start = 0;  // the first part of the current kind
+    for (std::size_t s : order) {
+        const Strut& strut = pack.struts[s];
+        if (out.parts.empty() || out.parts.back().kind != strut.kind) kind_start = out.parts.size();
+        std::size_t found = kNone;
+        for (std::size_t p = kind_start; p < out.parts.size() && found == kNone; ++p) {
+            const std::array<double, 2>& b = out.parts[p].bend;
+            if (std::fabs(b[0] - bends[s][0]) <= angle_tol && std::fabs(b[1] - bends[s][1]) <= angle_tol) found = p;
+        }
+        if (found == kNone) {
+            found = out.parts.size();
+            StrutPart part;
+            part.kind = strut.kind;
+            part.name = pack.strut_kinds[strut.kind].name + std::to_string(found - kind_start + 1);
+            part.bend = bends[s];
+            part.roll = part.roll_min = part.roll_max = roll_of(pack, strut);
+            out.parts.push_back(std::move(part));
+        }
+        const double roll = roll_of(pack, strut);
+        out.parts[found].roll_min = std::min(out.parts[found].roll_min, roll);
+        out.parts[found].roll_max = std::max(out.parts[found].roll_max, roll);
+        out.part_of[s] = found;
+        out.parts[found].struts.push_back(s);
+    }
+    for (StrutPart& part : out.parts) {
+        std::sort(part.struts.begin(), part.struts.end());
+        double total = 0.0;
+        for (std::size_t s : part.struts) total += pack.struts[s].length;
+        part.length = total / static_cast<double>(part.struts.size());
+        part.cut_length = part.length - 2.0 * (hub_offset / 1000.0);
+        if (!(part.cut_length > 0.0)) {
+            throw std::invalid_argument("Odstupanje čvora (mm): štap " + part.name + " je dug " +
+                                        format_double(part.length * 1000.0) + " mm, pa ne ostaje ništa za sečenje");
+        }
+    }
+    return out;
+}
+
+std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                                   const FabricationPack& pack, const StrutParts& struts, const PartOptions& options) {
+    check_part_options(options);
+    const double inset = 0.5 * (options.strut_width / 1000.0);
+    std::vector<PanelPart> parts;
+    std::vector<std::array<double, 3>> first_sides;  // per part, in its first triangle's own order
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const TriangleIndices& t = triangles[i];
+        for (std::size_t v : t) {
+            if (v >= vertices.size()) throw std::out_of_range("trougao navodi teme " + std::to_string(v + 1));
+        }
+        const std::array<double, 3> sides = sides_of({vertices[t[0]], vertices[t[1]], vertices[t[2]]});
+        std::size_t found = kNone;
+        for (std::size_t p = 0; p < parts.size() && found == kNone; ++p) {
+            const bool match = options.one_sided ? cyclic_sides_match(first_sides[p], sides, options.length_tol)
+                                                 : sorted_sides_match(first_sides[p], sides, options.length_tol);
+            if (match) found = p;
+        }
+        if (found == kNone) {
+            found = parts.size();
+            parts.push_back(open_panel_part(vertices, t, found, pack, struts, inset));
+            first_sides.push_back(sides);
+        }
+        parts[found].triangles.push_back(i);
+    }
+    return parts;
+}
+
+std::vector<HubPart> hub_parts(const FabricationPack& pack, const StrutParts& struts) {
+    std::vector<HubPart> hubs(pack.connector_kinds.size());
+    std::vector<bool> opened(hubs.size(), false);
+    for (std::size_t k = 0; k < hubs.size(); ++k) {
+        hubs[k].name = pack.connector_kinds[k].name;
+        hubs[k].kind = k;
+        hubs[k].valence = pack.connector_kinds[k].valence;
+        hubs[k].count = pack.connector_kinds[k].count;
+    }
+    for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
+        const Connector& connector = pack.connectors[c];
+        if (opened[connector.kind]) continue;
+        opened[connector.kind] = true;
+        HubPart& hub = hubs[connector.kind];
+        hub.connector = c;
+        const std::size_t n = connector.struts.size();
+        // Unit directions of the struts from the connector, in order around the axis.
+        std::vector<Point3> directions(n);
+        std::size_t up = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Strut& s = pack.struts[connector.struts[i]];
+            const std::size_t other = s.connectors[0] == c ? s.connectors[1] : s.connectors[0];
+            const Point3 d = pack.connectors[other].position - connector.position;
+            directions[i] = d / norm(d);
+            if (directions[i].z > directions[up].z) up = i;
+        }
+        // The hub's frame: z the axis, x towards slot 1 in the plane across it.
+        const Point3 z = connector.axis;
+        Point3 x = directions.empty() ? Point3{} : directions[up] - dot(directions[up], z) * z;
+        if (!(norm(x) > 1e-12)) {
+            const Point3 e = std::fabs(z.x) < 0.9 ? Point3{1.0, 0.0, 0.0} : Point3{0.0, 1.0, 0.0};
+            x = e - dot(e, z) * z;
+        }
+        x = x / norm(x);
+        const Point3 y = cross(z, x);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t i = (up + j) % n;
+            const std::size_t s = connector.struts[i];
+            const Strut& strut = pack.struts[s];
+            const std::size_t end = strut.connectors[0] == c ? 0 : 1;
+            HubSlot slot;
+            slot.strut = s;
+            slot.strut_part = struts.part_of[s];
+            slot.strut_end = end == struts.end1[s] ? 1 : 2;
+            slot.bend = strut.bend[end];
+            slot.angle_to_next = connector.angles[i];
+            const Point3& d = directions[i];
+            slot.direction = {dot(d, x), dot(d, y), dot(d, z)};
+            hub.slots.push_back(slot);
+        }
+    }
+    return hubs;
+}
+
+WorkshopParts workshop_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                             const FabricationPack& pack, const PartOptions& options) {
+    check_part_options(options);
+    WorkshopParts out;
+    out.struts = strut_parts(pack, options.angle_tol, options.hub_offset);
+    out.panels = panel_parts(vertices, triangles, pack, out.struts, options);
+    out.hubs = hub_parts(pack, out.struts);
+    return out;
+}
+
+}  // namespace sarvel

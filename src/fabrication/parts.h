@@ -1,0 +1,123 @@
+#pragma once
+// Workshop parts: the struts, panels and hubs a maker cuts or prints. A part
+// is a set of pieces that are made alike and can take each other's place.
+//
+// Lengths are in metres (the dome's units), angles in degrees; the workshop
+// outputs turn lengths into millimetres.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/point3.h"
+#include "fabrication/pack.h"
+#include "surface/triangles.h"
+
+namespace sarvel {
+
+// How pieces are told apart and what the workshop takes off them.
+struct PartOptions {
+    double length_tol = 0.001;  // strut lengths and panel sides, metres
+    double angle_tol = 0.5;     // strut end bends, degrees
+    bool one_sided = false;     // a panel and its mirror image are different parts
+    double strut_width = 0.0;   // millimetres: panels are inset by half of it
+    double hub_offset = 0.0;    // millimetres: the hub's share at each strut end
+};
+
+struct StrutPart {
+    std::string name;                // its kind's name and its number there: A1, A2, ...
+    std::size_t kind = 0;            // strut kind
+    std::vector<std::size_t> struts;  // ascending
+    double length = 0.0;             // centre to centre: the mean of its struts' lengths
+    double cut_length = 0.0;         // length - 2 * hub offset
+    std::array<double, 2> bend{};    // end 1 (the larger) and end 2 of its first strut
+    double roll = 0.0;               // of its first strut (see strut_roll)
+    double roll_min = 0.0, roll_max = 0.0;  // over its struts: a strut and its mirror
+                                            // image have opposite rolls
+};
+
+struct StrutParts {
+    std::vector<StrutPart> parts;      // by kind, then in the order they were opened
+    std::vector<std::size_t> part_of;  // the part of every strut
+    std::vector<std::size_t> end1;     // for every strut, 0 or 1: which of its ends is end 1
+};
+
+// Takes the pack, the angle tolerance (finite, 0 or more) and the hub offset
+// in millimetres (finite, 0 or more); gives the strut parts. Within each kind,
+// the struts are taken by their larger bend, then their smaller bend, then
+// their number; each joins the first part of its kind whose first strut's
+// bends, larger with larger and smaller with smaller, differ from its own by
+// at most the tolerance (so a strut may be turned end for end), or else opens
+// a part. End 1 of a strut is the end with the larger bend (ends[0] on a tie).
+// Throws std::invalid_argument for a value out of range.
+StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub_offset);
+
+struct PanelPart {
+    std::string name;                     // P1, P2, ...
+    std::vector<std::size_t> triangles;   // ascending
+    std::array<std::size_t, 3> corners{};  // its first triangle's vertices, counter-clockwise
+                                           // seen from outside, side 0 the longest
+    std::array<double, 3> sides{};        // side k runs from corner k to corner k + 1
+    std::array<Point3, 3> outline{};      // laid flat in z = 0: corner 0 at the origin, side 0
+                                          // along +x, counter-clockwise (the outer face up)
+    std::array<Point3, 3> inset{};        // the outline moved in by half the strut width on each side
+    std::array<double, 3> bevel{};        // per side: half the strut's dihedral angle, 0 on the rim
+    std::array<std::size_t, 3> strut_part{};  // per side: the strut part along it
+};
+
+// Takes the merged vertices, the outward triangles, the pack built from them,
+// its strut parts and the options; gives the panel parts, numbered in the
+// order of their first triangle. In triangle order, each triangle joins the
+// first part whose first triangle's sides match its own within the length
+// tolerance, or else opens a part. Sides match when, sorted, they differ by
+// at most the tolerance; one-sided, when they do so in their order around
+// the outer face from some corner, so that a triangle and its mirror image
+// are different parts unless the triangle is symmetric. Throws
+// std::invalid_argument naming "Širina štapa (mm)" when half the strut width
+// is not smaller than a part's inradius, and for a value out of range.
+std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                                   const FabricationPack& pack, const StrutParts& struts, const PartOptions& options);
+
+struct HubSlot {
+    std::size_t strut = 0;       // the strut in it at the kind's first connector
+    std::size_t strut_part = 0;
+    std::size_t strut_end = 0;   // which end of the strut part sits in it: 1 or 2
+    double bend = 0.0;           // the strut's bend at the hub
+    double angle_to_next = 0.0;  // around the axis to the next slot
+    Point3 direction{};          // unit, in the hub's frame: z along the axis,
+                                 // x towards slot 1's projection, y = z x x
+};
+
+struct HubPart {
+    std::string name;  // the connector kind's name
+    std::size_t kind = 0;
+    std::size_t valence = 0;
+    std::size_t count = 0;
+    std::size_t connector = 0;   // the kind's first connector, whose slots are given
+    std::vector<HubSlot> slots;  // counter-clockwise around the axis seen from outside, from
+                                 // slot 1: the one whose strut points most nearly up (+z)
+};
+
+// Takes the pack and its strut parts; gives one hub part per connector kind,
+// in kind order.
+std::vector<HubPart> hub_parts(const FabricationPack& pack, const StrutParts& struts);
+
+// All the parts of a pack.
+struct WorkshopParts {
+    StrutParts struts;
+    std::vector<PanelPart> panels;
+    std::vector<HubPart> hubs;
+};
+
+// Takes the merged vertices, the outward triangles, the pack built from them
+// and the options; gives every part. Throws as the three functions above do.
+WorkshopParts workshop_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                             const FabricationPack& pack, const PartOptions& options);
+
+// Takes the options; throws std::invalid_argument naming the field
+// ("Širina štapa (mm)", "Odstupanje čvora (mm)") of a width or offset that is
+// not a finite number 0 or more, or a tolerance out of range.
+void check_part_options(const PartOptions& options);
+
+}  // namespace sarvel

@@ -1,0 +1,86 @@
+#include "structure/structure.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "common/number_format.h"
+#include "common/paths.h"
+#include "fabrication/pack.h"
+#include "structure/structure_files.h"
+
+namespace sarvel {
+namespace {
+
+// A real for reading in a log line: 3 decimal places.
+std::string short_number(double x) { return format_double(std::nearbyint(x * 1000.0) / 1000.0 + 0.0); }
+
+std::string connector_list(const std::vector<std::size_t>& connectors) {
+    std::string out;
+    for (const std::size_t c : connectors) out += (out.empty() ? "" : ", ") + std::to_string(c + 1);
+    return out;
+}
+
+std::string stability_text(const StabilityCheck& s) {
+    if (s.factor == 0.0) return "0 (mehanizam, čvorovi " + connector_list(s.connectors) + ")";
+    if (!std::isfinite(s.factor)) return "nema izvijanja (nema pritiska)";
+    const std::string kind = s.joint ? "čvorni oblik, čvorovi " + connector_list(s.connectors)
+                                     : "izvijanje štapa " + std::to_string(s.strut + 1);
+    return short_number(s.factor) + " (" + kind + ")";
+}
+
+}  // namespace
+
+StructurePaths structure_paths(const std::string& obj_path) {
+    const std::string stem = extension_stem(obj_path);
+    return {stem + "_statika.csv", stem + "_statika.json", stem + "_statika.inp"};
+}
+
+std::vector<std::string> structure_log_lines(const StructureCheck& c, const StructureSettings& s) {
+    std::vector<std::string> lines;
+    const std::string util = short_number(c.utilisation.value) + " (štap " + std::to_string(c.utilisation.where + 1) +
+                             ", " + load_set_name(c.utilisation.combination) + ")";
+    lines.push_back(c.utilisation.value > 1.0 ? "⚠️ Upozorenje: iskorišćenost " + util + " je veća od 1"
+                                              : "🏗️ Najveća iskorišćenost: " + util);
+    lines.push_back("📉 Najveći ugib (G + S): " + short_number(c.deflection.value * 1000.0) + " mm (čvor " +
+                    std::to_string(c.deflection.where + 1) + "), raspon/ugib " +
+                    (c.deflection.value > 0.0 ? std::to_string(std::llround(c.span / c.deflection.value)) : "∞"));
+    const std::string lambda = stability_text(c.stability);
+    lines.push_back(c.stability.factor < 1.0 ? "⚠️ Upozorenje: λ = " + lambda + " je manje od 1"
+                                             : "🔁 λ = " + lambda);
+    lines.push_back("🔩 λ sa zglobnim čvorovima: " + stability_text(c.hinged));
+    if (s.hubs != HubKind::pinned) {
+        lines.push_back("🔧 Najveći moment u čvoru: " + short_number(c.hub_moment.value) + " kNm (štap " +
+                        std::to_string(c.hub_moment.where + 1) + ", " + load_set_name(c.hub_moment.combination) + ")");
+    }
+    lines.push_back("⚖️ Masa štapova: " + short_number(c.mass) + " kg");
+    return lines;
+}
+
+StructureCheck structure_main_function(const SurfaceResult& surface, const StructureStageOptions& options,
+                                       const std::function<void(const std::string&)>& log, const StopFlag* stop,
+                                       OutputHold* hold) {
+    const StructurePaths paths = structure_paths(options.obj_path);
+    const FabricationPack pack = build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles,
+                                                        options.length_tol, options.angle_tol);
+    check_stop(stop);
+    StructureCheck check;
+    try {
+        check = check_structure(pack, surface.merged.verts, surface.triangles, options.settings, stop);
+    } catch (const MechanismError& e) {
+        throw std::runtime_error("oslonci ne drže konstrukciju (mehanizam, matrica krutosti je singularna); "
+                                 "slobodni čvorovi: " + connector_list(e.free_nodes));
+    }
+    const std::string csv = structure_csv_text(pack, options.settings, check);
+    const std::string json = structure_json_text(pack, options.settings, check);
+    const std::string inp = structure_inp_text(options.settings, check);
+    check_stop(stop);
+    for (const auto& [path, text] : {std::pair{&paths.csv, &csv}, std::pair{&paths.json, &json},
+                                     std::pair{&paths.inp, &inp}}) {
+        write_whole_output(*path, *text, hold);
+        log("✅ Sačuvan: " + *path);
+    }
+    for (const std::string& line : structure_log_lines(check, options.settings)) log(line);
+    return check;
+}
+
+}  // namespace sarvel

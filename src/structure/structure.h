@@ -1,0 +1,54 @@
+#pragma once
+// The structural check stage: from the surface in memory, the fabrication
+// pack's struts and connectors as a truss or frame under self-weight, snow
+// and wind; its three files written next to the wireframe OBJ file.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/output_hold.h"
+#include "common/stop.h"
+#include "structure/structure_check.h"
+#include "structure/structure_options.h"
+#include "surface/obj2stl.h"
+
+namespace sarvel {
+
+// The output paths, each the extension stem of the OBJ path plus a suffix.
+struct StructurePaths {
+    std::string csv;   // stem + "_statika.csv"
+    std::string json;  // stem + "_statika.json"
+    std::string inp;   // stem + "_statika.inp"
+};
+
+// Takes the OBJ path; gives the output paths.
+StructurePaths structure_paths(const std::string& obj_path);
+
+// What the stage needs beside the surface.
+struct StructureStageOptions {
+    std::string obj_path;       // names the outputs
+    StructureSettings settings;
+    double length_tol = 0.001;  // strut kinds, metres (as the fabrication pack)
+    double angle_tol = 0.5;     // connector kinds, degrees
+};
+
+// Takes the check; gives the stage's closing log lines: largest utilisation
+// (strut, combination), largest deflection under D, λ and its kind, the
+// hinged-hub λ, the largest hub moment (frames), strut mass. A utilisation
+// above 1 or a λ below 1 is said as a warning.
+std::vector<std::string> structure_log_lines(const StructureCheck& check, const StructureSettings& settings);
+
+// Takes the surface (merged vertices, cleaned edges, outward triangles) and
+// the options. Builds the pack and the check in memory first, then writes the
+// strut table, the summary and the CalculiX deck, logging "✅ Sačuvan: " +
+// path after each, then the closing lines. Gives the check. Throws
+// std::runtime_error naming a few free connectors when the supports do not
+// hold the structure (nothing is written), std::invalid_argument for a
+// tolerance out of range, RunStopped on a stop, and FileError when a file
+// cannot be written. With a hold, the files wait there uncommitted.
+StructureCheck structure_main_function(const SurfaceResult& surface, const StructureStageOptions& options,
+                                       const std::function<void(const std::string&)>& log,
+                                       const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
+
+}  // namespace sarvel

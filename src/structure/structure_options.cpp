@@ -1,0 +1,167 @@
+#include "structure/structure_options.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "common/number_parse.h"
+
+namespace sarvel {
+namespace {
+
+// The parts of text between colons.
+std::vector<std::string> split_colons(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ':') {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(c);
+        }
+    }
+    return parts;
+}
+
+// A size in millimetres, finite and positive, in metres.
+double size_mm(const std::string& text, const std::string& whole) {
+    double v = 0.0;
+    try {
+        v = parse_real(text);
+    } catch (const NumberError&) {
+        throw std::invalid_argument("mera preseka nije broj: '" + whole + "'");
+    }
+    if (!std::isfinite(v) || !(v > 0.0)) throw std::invalid_argument("mera preseka mora biti pozitivna: '" + whole + "'");
+    return v / 1000.0;
+}
+
+Section rect_section(double b, double h) {
+    Section s;
+    s.b = b;
+    s.h = h;
+    s.area = b * h;
+    s.iy = b * h * h * h / 12.0;
+    s.iz = h * b * b * b / 12.0;
+    const double a = std::max(b, h);
+    const double c = std::min(b, h);
+    s.j = a * c * c * c * (1.0 / 3.0 - 0.21 * (c / a) * (1.0 - (c * c * c * c) / (12.0 * a * a * a * a)));
+    s.wy = s.iy / (h / 2.0);
+    s.wz = s.iz / (b / 2.0);
+    return s;
+}
+
+Section tube_section(double d, double t, const std::string& whole) {
+    if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + whole + "'");
+    Section s;
+    s.tube = true;
+    s.d = d;
+    s.t = t;
+    const double inner = d - 2.0 * t;
+    s.area = std::numbers::pi / 4.0 * (d * d - inner * inner);
+    s.iy = std::numbers::pi / 64.0 * (d * d * d * d - inner * inner * inner * inner);
+    s.iz = s.iy;
+    s.j = 2.0 * s.iy;
+    s.wy = s.iy / (d / 2.0);
+    s.wz = s.wy;
+    return s;
+}
+
+// A load in kN/m², finite and 0 or more.
+double load_value(const std::string& text, const std::string& option) {
+    double v = 0.0;
+    try {
+        v = parse_real(text);
+    } catch (const NumberError& e) {
+        throw std::invalid_argument(option + ": " + e.what());
+    }
+    if (!std::isfinite(v) || v < 0.0) {
+        throw std::invalid_argument(option + ": opterećenje mora biti konačan broj veći ili jednak nuli: '" + text + "'");
+    }
+    return v;
+}
+
+}  // namespace
+
+Section parse_section(const std::string& text) {
+    const std::vector<std::string> parts = split_colons(text);
+    if (parts.size() == 3 && parts[0] == "rect") return rect_section(size_mm(parts[1], text), size_mm(parts[2], text));
+    if (parts.size() == 3 && parts[0] == "tube") return tube_section(size_mm(parts[1], text), size_mm(parts[2], text), text);
+    throw std::invalid_argument("presek mora biti rect:B:H ili tube:D:T (mm): '" + text + "'");
+}
+
+Material material_preset(const std::string& name) {
+    struct Row {
+        std::string_view name;
+        std::array<double, 7> v;  // E, E_b, density, f_t, f_c, beta, lambda0
+        bool timber;
+    };
+    static constexpr std::array<Row, 6> rows = {{
+        {"c16", {8000, 5400, 370, 6.9, 11.8, 0.2, 0.3}, true},
+        {"c24", {11000, 7400, 420, 9.7, 14.5, 0.2, 0.3}, true},
+        {"c30", {12000, 8000, 460, 12.5, 16.6, 0.2, 0.3}, true},
+        {"s235", {210000, 210000, 7850, 235, 235, 0.21, 0.2}, false},
+        {"s355", {210000, 210000, 7850, 355, 355, 0.21, 0.2}, false},
+        {"al6060", {69000, 69000, 2700, 136, 136, 0.2, 0.1}, false},
+    }};
+    for (const Row& r : rows) {
+        if (r.name != name) continue;
+        Material m;
+        m.name = name;
+        m.e = r.v[0];
+        m.e_b = r.v[1];
+        m.density = r.v[2];
+        m.f_t = r.v[3];
+        m.f_c = r.v[4];
+        m.beta = r.v[5];
+        m.lambda0 = r.v[6];
+        m.timber = r.timber;
+        m.g = r.timber ? m.e / 16.0 : m.e / 2.6;
+        return m;
+    }
+    throw std::invalid_argument("nepoznat materijal '" + name + "' (c16, c24, c30, s235, s355, al6060)");
+}
+
+StructureSettings parse_structure_options(const StructureOptions& o) {
+    StructureSettings s;
+    const std::string joints{trim(o.joints)};
+    if (joints == "pinned") {
+        s.hubs = HubKind::pinned;
+    } else if (joints == "rigid") {
+        s.hubs = HubKind::rigid;
+    } else {
+        try {
+            s.spring = parse_real(joints);
+        } catch (const NumberError&) {
+            throw std::invalid_argument("--joints: mora biti pinned, rigid ili krutost opruge K (kNm/rad): '" +
+                                        o.joints + "'");
+        }
+        if (!std::isfinite(s.spring) || !(s.spring > 0.0)) {
+            throw std::invalid_argument("--joints: krutost opruge mora biti konačan pozitivan broj: '" + o.joints + "'");
+        }
+        s.hubs = HubKind::semi_rigid;
+    }
+    const std::string supports{trim(o.supports)};
+    if (supports != "pinned" && supports != "fixed") {
+        throw std::invalid_argument("--supports: mora biti pinned ili fixed: '" + o.supports + "'");
+    }
+    s.fixed_supports = supports == "fixed";
+    s.section_text = std::string(trim(o.section));
+    try {
+        s.section = parse_section(s.section_text);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--section: ") + e.what());
+    }
+    try {
+        s.material = material_preset(std::string(trim(o.material)));
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--material: ") + e.what());
+    }
+    s.gp = load_value(o.gp, "--gp");
+    s.sk = load_value(o.sk, "--sk");
+    s.qp = load_value(o.qp, "--qp");
+    return s;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,81 @@
+#pragma once
+// The settings of the structural check: hubs, supports, section, material and
+// the three characteristic loads, as typed and as parsed.
+//
+// Units: metres, kilonewtons, megapascals; section sizes are typed in
+// millimetres.
+
+#include <string>
+
+namespace sarvel {
+
+// The check's settings as typed (the batch command's options, the window's
+// controls).
+struct StructureOptions {
+    std::string joints = "rigid";       // "pinned", "rigid" or a spring stiffness K in kNm/rad
+    std::string supports = "pinned";    // "pinned" or "fixed"
+    std::string section = "rect:45:95"; // "rect:B:H" or "tube:D:T", millimetres
+    std::string material = "c24";       // a preset name
+    std::string gp = "0.25";            // cladding, kN/m²
+    std::string sk = "1.0";             // ground snow, kN/m²
+    std::string qp = "0.5";             // peak wind pressure, kN/m²
+
+    friend bool operator==(const StructureOptions&, const StructureOptions&) = default;
+};
+
+enum class HubKind { pinned, rigid, semi_rigid };
+
+// A strut's cross-section in metres.
+struct Section {
+    bool tube = false;
+    double b = 0.0, h = 0.0;   // rect: width along local y, depth along local z
+    double d = 0.0, t = 0.0;   // tube: outer diameter, wall
+    double area = 0.0;         // m²
+    double iy = 0.0, iz = 0.0; // m⁴, about local y and z
+    double j = 0.0;            // torsion constant, m⁴
+    double wy = 0.0, wz = 0.0; // section moduli, m³
+};
+
+// A material preset (moduli and strengths in MPa).
+struct Material {
+    std::string name;
+    double e = 0.0;        // stiffness
+    double e_b = 0.0;      // member buckling
+    double density = 0.0;  // kg/m³
+    double f_t = 0.0, f_c = 0.0;
+    double beta = 0.0;     // imperfection factor
+    double lambda0 = 0.0;  // plateau slenderness
+    double g = 0.0;        // shear modulus: E/16 timber, E/2.6 metals
+    bool timber = false;
+};
+
+// The parsed settings.
+struct StructureSettings {
+    HubKind hubs = HubKind::rigid;
+    double spring = 0.0;         // kNm/rad, for semi-rigid hubs
+    bool fixed_supports = false; // all six degrees held, else three translations
+    std::string section_text;
+    Section section;
+    Material material;
+    double gp = 0.25, sk = 1.0, qp = 0.5;
+};
+
+// Takes a section text; gives its section. "rect:B:H" gives A = B·H,
+// I_y = B·H³/12, I_z = H·B³/12, J = a·b³·(1/3 − 0.21·(b/a)·(1 − b⁴/(12·a⁴)))
+// with a = max, b = min, W_y = I_y/(H/2), W_z = I_z/(B/2); "tube:D:T" gives
+// A = π/4·(D² − (D−2T)²), I_y = I_z = π/64·(D⁴ − (D−2T)⁴), J = 2I, W = I/(D/2).
+// Throws std::invalid_argument for another form, a size that is not a finite
+// positive number, or T ≥ D/2.
+Section parse_section(const std::string& text);
+
+// Takes a preset name (c16, c24, c30, s235, s355, al6060); gives the material.
+// Throws std::invalid_argument for another name.
+Material material_preset(const std::string& name);
+
+// Takes the typed options; gives the settings. Throws std::invalid_argument
+// whose text names the option (--joints, --supports, --section, --material,
+// --gp, --sk, --qp) for the first that does not parse: an unknown word, a
+// section that does not parse, a negative or non-finite load or K.
+StructureSettings parse_structure_options(const StructureOptions& options);
+
+}  // namespace sarvel

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "structure/structure_check.h"
+#include "structure/structure_options.h"
+
+namespace sarvel {
+namespace {
+
+TEST(StructureOptions, DefaultsAreRigidHubsPinnedSupportsC24AndRect45x95) {
+    const StructureSettings s = parse_structure_options({});
+    EXPECT_EQ(s.hubs, HubKind::rigid);
+    EXPECT_FALSE(s.fixed_supports);
+    EXPECT_EQ(s.material.name, "c24");
+    EXPECT_DOUBLE_EQ(s.material.g, 11000.0 / 16.0);
+    // 45 x 95 mm: A = 4275 mm², I_y = 45·95³/12, I_z = 95·45³/12.
+    EXPECT_NEAR(s.section.area, 4275e-6, 1e-15);
+    EXPECT_NEAR(s.section.iy, 3215156.25e-12, 1e-18);
+    EXPECT_NEAR(s.section.iz, 721406.25e-12, 1e-18);
+    EXPECT_NEAR(s.section.wy, 67687.5e-9, 1e-17);
+    // J = 95·45³·(1/3 − 0.21·(45/95)·(1 − 45⁴/(12·95⁴))) 2.0281065e6 mm⁴.
+    EXPECT_NEAR(s.section.j, 2.0281065e-6, 0.0000001e-6);
+    EXPECT_DOUBLE_EQ(s.gp, 0.25);
+    EXPECT_DOUBLE_EQ(s.sk, 1.0);
+    EXPECT_DOUBLE_EQ(s.qp, 0.5);
+}
+
+TEST(StructureOptions, TubeSpringAndMetalPresets) {
+    StructureOptions o;
+    o.section = "tube:60:3";
+    o.joints = "10";
+    o.material = "s235";
+    o.supports = "fixed";
+    const StructureSettings s = parse_structure_options(o);
+    EXPECT_EQ(s.hubs, HubKind::semi_rigid);
+    EXPECT_DOUBLE_EQ(s.spring, 10.0);
+    EXPECT_TRUE(s.fixed_supports);
+    const double i = std::numbers::pi / 64.0 * (std::pow(0.06, 4) - std::pow(0.054, 4));
+    EXPECT_NEAR(s.section.iy, i, i * 1e-12);
+    EXPECT_EQ(s.section.iz, s.section.iy);
+    EXPECT_EQ(s.section.j, 2.0 * s.section.iy);
+    EXPECT_NEAR(s.section.wz, i / 0.03, i * 1e-9);
+    EXPECT_NEAR(s.material.g, 210000.0 / 2.6, 1e-9);
+}
+
+TEST(StructureOptions, EveryBadValueNamesItsOption) {
+    struct Case {
+        StructureOptions o;
+        const char* option;
+    };
+    const auto with = [](auto change) {
+        StructureOptions o;
+        change(o);
+        return o;
+    };
+    const Case cases[] = {
+        {with([](StructureOptions& o) { o.material = "oak"; }), "--material"},
+        {with([](StructureOptions& o) { o.section = "rect:45"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "rect:45:x"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "box:45:95"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "rect:0:95"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "tube:60:30"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "tube:60:nan"; }), "--section"},
+        {with([](StructureOptions& o) { o.gp = "-0.1"; }), "--gp"},
+        {with([](StructureOptions& o) { o.sk = "inf"; }), "--sk"},
+        {with([](StructureOptions& o) { o.qp = "0,5"; }), "--qp"},
+        {with([](StructureOptions& o) { o.joints = "-1"; }), "--joints"},
+        {with([](StructureOptions& o) { o.joints = "nan"; }), "--joints"},
+        {with([](StructureOptions& o) { o.joints = "stiff"; }), "--joints"},
+        {with([](StructureOptions& o) { o.supports = "clamped"; }), "--supports"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse_structure_options(c.o);
+            ADD_FAILURE() << c.option << " accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.option, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(StructureOptions, BucklingReductionOfAOneMetreC24Strut) {
+    // By hand: N_cr = π²·7400e3·721406e-12 = 52.69 kN, A·f_c = 61.99 kN,
+    // λ̄ = 1.0847, φ = 1.1668, χ = 0.6263.
+    const StructureSettings s = parse_structure_options({});
+    EXPECT_NEAR(buckling_reduction(s.section, s.material, 1.0), 0.6263, 2e-4);
+    EXPECT_EQ(buckling_reduction(s.section, s.material, 0.05), 1.0);  // stocky: the plateau
+}
+
+}  // namespace
+}  // namespace sarvel
