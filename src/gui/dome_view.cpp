@@ -10,11 +10,13 @@
 #include <QLineF>
 #include <QPalette>
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 #include "common/number_format.h"
+#include "run/panel_groups.h"
 #include "view/guides.h"
 
 using sarvel::Rgb;
@@ -128,7 +130,13 @@ void DomeView::show_result(std::shared_ptr<const sarvel::RunResult> result) {
     parts_ = {};
     smallest_.clear();
     if (result_) {
-        parts_ = view::merge_types_by_length(result_->analysis.grouping, result_->params.length_tol);
+        // The workshop's panel parts; should they fail (a tolerance out of
+        // range), the types merged at the length tolerance stand in.
+        try {
+            parts_ = sarvel::panel_part_grouping(*result_);
+        } catch (const std::exception&) {
+            parts_ = view::merge_types_by_length(result_->analysis.grouping, result_->params.length_tol);
+        }
         smallest_ = view::smallest_angles(result_->analysis.triangles);
     }
     quality_range_ = view::value_range(smallest_);
@@ -295,7 +303,7 @@ void DomeView::paint_guides(QPainter& painter) {
     painter.drawLine(start, end);
     painter.drawLine(start, start - QPointF(0, 5));
     painter.drawLine(end, end - QPointF(0, 5));
-    const QString label = QString::fromStdString(sarvel::format_float(grid.step)) + QStringLiteral(" m");
+    const QString label = QString::fromStdString(sarvel::format_double(grid.step)) + QStringLiteral(" m");
     painter.drawText(QRectF(start.x() - 40, start.y() - 22, length + 80, 16), Qt::AlignCenter, label);
 }
 
@@ -329,7 +337,7 @@ void DomeView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton && !middle) return QWidget::mousePressEvent(event);
     pressed_ = true;
     dragging_ = false;
-    panning_ = middle || (event->modifiers() & Qt::ShiftModifier);
+    panning_ = middle || event->modifiers().testFlag(Qt::ShiftModifier);
     press_pos_ = last_pos_ = event->position();
     setFocus(Qt::MouseFocusReason);
 }

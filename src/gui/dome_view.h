@@ -69,8 +69,9 @@ public:
     void set_colour_mode(sarvel::view::ColourMode mode);
     sarvel::view::ColourMode colour_mode() const { return mode_; }
 
-    // The groups of the current discrete mode (types, or panel parts), or the
-    // types in the quality mode; empty without a dome.
+    // The groups of the current discrete mode (types, or the workshop's panel
+    // parts at the run's tolerances), or the types in the quality mode; empty
+    // without a dome.
     const sarvel::TriangleGrouping& groups() const;
 
     // The smallest angle of every triangle, in degrees, and their range.
@@ -132,6 +133,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Works out the colours of the current mode; clears highlights and the pick.
+    void recolour();
+    // The ground grid and the scale bar, under the dome.
+    void paint_guides(QPainter& painter);
+    // The picked triangle, outlined over the rest.
+    void paint_picked(QPainter& painter);
 
     std::shared_ptr<const sarvel::RunResult> result_;
     std::vector<sarvel::Rgb> palette_;

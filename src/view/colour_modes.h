@@ -1,6 +1,7 @@
 #pragma once
-// How the view colours the dome: by triangle type, by panel part (types whose
-// side lengths agree within the length tolerance), or by quality (the smallest
+// How the view colours the dome: by triangle type, by panel part (the
+// workshop's parts; types whose side lengths agree within the length
+// tolerance where those cannot be had), or by quality (the smallest
 // angle of each triangle on a continuous scale). Toolkit-free: the widget
 // paints what these give, the legend shows their groups or their scale.
 

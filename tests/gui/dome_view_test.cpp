@@ -1,4 +1,5 @@
 #include "gui/colour_bar.h"
+#include "run/panel_groups.h"
 #include "gui/gui_fixture.h"
 
 #include <QStackedWidget>
@@ -215,7 +216,7 @@ TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
     EXPECT_EQ(app_->legend->rowCount(), 40);
 }
 
-// The panel part mode joins types whose sides agree within the length
+// The panel part mode shows the workshop's panel parts at the run's length
 // tolerance; its legend lists parts, and their counts add up to every triangle.
 TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     sarvel::testing::TempDir dir;
@@ -224,7 +225,7 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     run_in(dir);
     app_->set_colour_mode(sarvel::view::ColourMode::panel_part);
     const auto& parts = app_->view->groups();
-    const auto expected = sarvel::view::merge_types_by_length(app_->view->result()->analysis.grouping, 0.05);
+    const auto expected = sarvel::panel_part_grouping(*app_->view->result());
     EXPECT_EQ(parts.labels, expected.labels);
     EXPECT_LT(parts.groups.size(), 40u);
     EXPECT_EQ(app_->legend->rowCount(), static_cast<int>(parts.groups.size()));

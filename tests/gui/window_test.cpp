@@ -57,7 +57,8 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
                                                        app_->status_label}) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
-    EXPECT_EQ(app_->view_tools->actions().size(), 6);  // four views, a separator, the wireframe toggle
+    // Four views, a separator, the wireframe toggle, a separator, three colour modes.
+    EXPECT_EQ(app_->view_tools->actions().size(), 10);
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();

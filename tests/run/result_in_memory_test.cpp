@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
+#include "run/panel_groups.h"
 #include "run/stale_files.h"
 #include "support/test_support.h"
 
@@ -59,6 +62,31 @@ TEST(StaleFiles, OlderOptionalOutputsNotWrittenByThisRun) {
     EXPECT_EQ(stale_output_files(obj, {dir.file("k_nodes.csv")}),
               (std::vector<std::string>{dir.file("k_struts.csv"), dir.file("k.glb")}));
     EXPECT_EQ(stale_file_line("/a/b"), "⚠️ Stariji fajl iz ranijeg proračuna: /a/b");
+}
+
+TEST(PanelGroups, EveryTriangleInOnePartWhoseSidesMatchItsFirst) {
+    testing::TempDir dir;
+    FormSnapshot form = default_form();
+    form.extras.length_tol = "0.02";
+    RunResult r;
+    {
+        testing::ScopedCwd cwd(dir.path());
+        r = compute_result_in_memory(form);
+    }
+    const TriangleGrouping parts = panel_part_grouping(r);
+    ASSERT_EQ(parts.labels.size(), r.analysis.triangles.size());
+    std::int64_t total = 0;
+    for (const auto& [part, stats] : parts.group_stats) total += stats.count;
+    EXPECT_EQ(total, static_cast<std::int64_t>(r.analysis.triangles.size()));
+    std::map<int, std::size_t> first;
+    for (std::size_t t = 0; t < parts.labels.size(); ++t) {
+        ASSERT_GE(parts.labels[t], 1);
+        const auto [it, opened] = first.emplace(parts.labels[t], t);
+        const auto a = side_lengths(r.analysis.triangles[it->second]);
+        const auto b = side_lengths(r.analysis.triangles[t]);
+        for (int k = 0; k < 3; ++k) EXPECT_LE(std::fabs(double(a[k]) - double(b[k])), 0.02 + 1e-6) << t;
+    }
+    EXPECT_LT(parts.groups.size(), r.analysis.grouping.groups.size());
 }
 
 }  // namespace

@@ -43,16 +43,20 @@ TEST(SmallestAngles, KnownTrianglesAndRange) {
     const Triangle equilateral{Point3f{0, 0, 0}, Point3f{2, 0, 0}, Point3f{1, std::sqrt(3.0f), 0}};
     const Triangle right_isosceles{Point3f{0, 0, 0}, Point3f{1, 0, 0}, Point3f{0, 1, 0}};
     const Triangle pythagorean{Point3f{0, 0, 0}, Point3f{4, 0, 0}, Point3f{0, 3, 0}};
+    // Two corners at one spot: the angle at the third is 0, the others undefined.
     const Triangle degenerate{Point3f{1, 1, 1}, Point3f{1, 1, 1}, Point3f{2, 2, 2}};
-    const auto a = smallest_angles({equilateral, right_isosceles, pythagorean, degenerate});
-    ASSERT_EQ(a.size(), 4u);
+    const Triangle point{Point3f{1, 1, 1}, Point3f{1, 1, 1}, Point3f{1, 1, 1}};
+    const auto a = smallest_angles({equilateral, right_isosceles, pythagorean, point, degenerate});
+    ASSERT_EQ(a.size(), 5u);
     EXPECT_NEAR(a[0], 60.0, 1e-4);
     EXPECT_NEAR(a[1], 45.0, 1e-4);
     EXPECT_NEAR(a[2], std::atan2(3.0, 4.0) * 180 / 3.141592653589793, 1e-4);
     EXPECT_TRUE(std::isnan(a[3]));
+    EXPECT_EQ(a[4], 0.0);
     const ValueRange r = value_range(a);
-    EXPECT_NEAR(r.low, a[2], 0);
-    EXPECT_NEAR(r.high, a[0], 0);
+    EXPECT_EQ(r.low, 0.0);
+    EXPECT_EQ(r.high, a[0]);
+    EXPECT_EQ(value_range({a[0], a[1], a[3]}).low, a[1]);
     EXPECT_EQ(value_range({}).low, 0.0);
 }
 
