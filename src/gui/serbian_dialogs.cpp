@@ -1,6 +1,10 @@
 #include "gui/serbian_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QList>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
@@ -18,6 +22,12 @@ QFileDialog* make_file_dialog(QWidget* parent, FileDialogPurpose purpose, const 
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Vrsta fajla:"));
     dialog->setLabelText(QFileDialog::Accept, save ? QStringLiteral("Sačuvaj") : QStringLiteral("Otvori"));
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Otkaži"));
+    // The side bar holds folders only: its default "computer" entry would be
+    // named by Qt's translation, in another language.
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    const QString folder = QFileInfo(start).isDir() ? start : QFileInfo(start).absolutePath();
+    if (!start.isEmpty() && folder != QDir::homePath()) places << QUrl::fromLocalFile(folder);
+    dialog->setSidebarUrls(places);
     return dialog;
 }
 

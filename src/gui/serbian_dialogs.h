@@ -15,7 +15,8 @@ enum class FileDialogPurpose { open, save };
 // Makes a file dialog (Qt's own, not the desktop's, so its labels can be set):
 // title, the folder or file to start from, a name filter ("Dizajn (*.sarvel.json)"),
 // labels "Traži u:", "Ime fajla:", "Vrsta fajla:", the accept button "Otvori"
-// or "Sačuvaj" and "Otkaži", the plain list view. The caller owns it.
+// or "Sačuvaj" and "Otkaži", the plain list view, and a side bar of the home
+// folder and the starting folder. The caller owns it.
 QFileDialog* make_file_dialog(QWidget* parent, FileDialogPurpose purpose, const QString& title, const QString& start,
                               const QString& filter);
 
