@@ -13,6 +13,7 @@ packages=(
   libtinygltf-dev nlohmann-json3-dev
   libeigen3-dev libspectra-dev calculix-ccx
   python3 python3-ezdxf
+  openscad
   assimp-utils admesh
   clang-14 libclang-rt-14-dev
 )

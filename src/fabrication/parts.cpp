@@ -5,8 +5,8 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "common/number_format.h"
 #include "fabrication/connectors.h"
+#include "fabrication/fixed_decimals.h"
 
 namespace sarvel {
 namespace {
@@ -90,9 +90,9 @@ std::array<Point3, 3> inset_outline(const std::array<Point3, 3>& c, const std::a
     const Point3 incentre = (((s[1] * c[0]) + (s[2] * c[1])) + (s[0] * c[2])) / perimeter;
     const double inradius = (s[0] * c[2].y) / perimeter;
     if (!(d < inradius)) {
-        throw std::invalid_argument("Širina štapa (mm): pola širine štapa (" + format_double(d * 1000.0) +
+        throw std::invalid_argument("Širina štapa (mm): pola širine štapa (" + fixed_text(d * 1000.0, 1) +
                                     " mm) nije manje od poluprečnika upisanog kruga ploče " + part + " (" +
-                                    format_double(inradius * 1000.0) + " mm)");
+                                    fixed_text(inradius * 1000.0, 1) + " mm)");
     }
     const double scale = (inradius - d) / inradius;
     std::array<Point3, 3> out{};
@@ -191,7 +191,7 @@ StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub
         part.cut_length = part.length - 2.0 * (hub_offset / 1000.0);
         if (!(part.cut_length > 0.0)) {
             throw std::invalid_argument("Odstupanje čvora (mm): štap " + part.name + " je dug " +
-                                        format_double(part.length * 1000.0) + " mm, pa ne ostaje ništa za sečenje");
+                                        fixed_text(part.length * 1000.0, 1) + " mm, pa ne ostaje ništa za sečenje");
         }
     }
     return out;

@@ -245,6 +245,36 @@ const std::vector<view::DrawTriangle>& DomeView::frame() {
     return frame_;
 }
 
+void paint_struts(QPainter& painter, const std::vector<view::DrawStrut>& struts,
+                  const std::vector<double>& utilisation) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const view::DrawStrut& s : struts) {
+        const double u = s.index < utilisation.size() ? utilisation[s.index] : 0.0;
+        painter.setPen(QPen(to_qcolor(view::utilisation_color(u)), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(s.from.x, s.from.y), QPointF(s.to.x, s.to.y));
+    }
+}
+
+void DomeView::set_utilisation(bool on) {
+    utilisation_ = on;
+    update();
+}
+
+bool DomeView::showing_struts() const { return utilisation_ && result_ && result_->structure; }
+
+// The struts of the structural check in drawing order.
+static std::vector<view::DrawStrut> strut_frame(const sarvel::StructureCheck& check, const view::Camera& camera,
+                                                const view::Viewport& viewport) {
+    std::vector<std::array<std::size_t, 2>> ends;
+    for (const sarvel::FrameMember& m : check.frame.members) ends.push_back(m.nodes);
+    return view::depth_sorted_struts(camera, viewport, check.frame.nodes, ends);
+}
+
+std::optional<std::size_t> DomeView::strut_at(QPointF point) {
+    if (!showing_struts()) return std::nullopt;
+    return view::pick_strut(strut_frame(*result_->structure, camera_, viewport()), point.x(), point.y(), 6.0);
+}
+
 std::optional<std::size_t> DomeView::triangle_at(QPointF point) {
     if (!result_ || wireframe_) return std::nullopt;
     return view::pick(frame(), point.x(), point.y());
@@ -255,7 +285,11 @@ void DomeView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), to_qcolor(view::background_color));
     if (result_) {
         paint_guides(painter);
-        if (wireframe_) {
+        if (showing_struts()) {
+            std::vector<double> utilisation;
+            for (const sarvel::StrutCheck& c : result_->structure->struts) utilisation.push_back(c.utilisation);
+            paint_struts(painter, strut_frame(*result_->structure, camera_, viewport()), utilisation);
+        } else if (wireframe_) {
             const auto& wire = result_->surface.wireframe;
             paint_edges(painter, view::depth_sorted_edges(camera_, viewport(), wire.vertices, wire.edges));
         } else {
@@ -365,6 +399,10 @@ void DomeView::mouseReleaseEvent(QMouseEvent* event) {
     setCursor(Qt::OpenHandCursor);
     if (dragging_) {
         dragging_ = false;
+        return;
+    }
+    if (showing_struts()) {
+        if (on_strut_pick) on_strut_pick(strut_at(event->position()));
         return;
     }
     if (result_ && !wireframe_ && !was_panning && on_pick) on_pick(triangle_at(event->position()));

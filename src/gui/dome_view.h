@@ -22,6 +22,7 @@
 #include "view/camera.h"
 #include "view/colour_modes.h"
 #include "view/frame.h"
+#include "view/strut_view.h"
 
 class QPainter;
 
@@ -33,6 +34,11 @@ class QPainter;
 void paint_triangles(QPainter& painter, const std::vector<sarvel::view::DrawTriangle>& frame,
                      const std::vector<int>& labels, const std::vector<sarvel::Rgb>& palette,
                      const std::vector<bool>& highlighted);
+
+// Paints struts back to front as lines in their utilisation colours
+// (utilisation[s] for strut s).
+void paint_struts(QPainter& painter, const std::vector<sarvel::view::DrawStrut>& struts,
+                  const std::vector<double>& utilisation);
 
 // Draws the x (red), y (green) and z (blue) axes as seen by the camera from
 // origin, each 24 pixels long when it lies in the image plane, with its letter.
@@ -89,6 +95,21 @@ public:
     // Shows the wireframe (the OBJ's edges) instead of the filled surface.
     void set_wireframe(bool on);
     bool wireframe() const { return wireframe_; }
+
+    // Shows the struts of the structural check as lines coloured by their
+    // utilisation (sarvel::view::utilisation_color) instead of the surface;
+    // a run without the check shows the surface as before.
+    void set_utilisation(bool on);
+    bool utilisation() const { return utilisation_; }
+    // True while the struts are what is drawn.
+    bool showing_struts() const;
+
+    // The strut drawn nearest a point of the widget (within 6 pixels), or
+    // nothing; always nothing unless the struts are shown.
+    std::optional<std::size_t> strut_at(QPointF point);
+
+    // Called with the strut a click picked in the utilisation view.
+    std::function<void(std::optional<std::size_t>)> on_strut_pick;
 
     // Highlights the triangles of these types and dims the rest; none given
     // shows every triangle at full colour.
@@ -152,6 +173,7 @@ private:
     QString notice_;
     bool fitted_ = true;  // the camera is as the last fit left it, so a resize fits again
     bool wireframe_ = false;
+    bool utilisation_ = false;
     sarvel::view::Camera camera_ = sarvel::view::preset_camera(sarvel::view::Preset::three_quarter);
     std::vector<sarvel::view::DrawTriangle> frame_;
     bool frame_dirty_ = true;

@@ -41,6 +41,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QGridLayout;
+class QVBoxLayout;
 class QObject;
 class QLabel;
 class QMenuBar;
@@ -141,6 +142,18 @@ public:
     };
     std::vector<ExtraEntry> extra_entries;
     std::vector<ExtraCheck> extra_checks;
+    // The structural check, off at start, with its controls (enabled only
+    // while it is checked): hub kind (zglobni, kruti, polukruti with the
+    // spring K), supports, material, section and the three loads.
+    QCheckBox* structure_check = nullptr;
+    QComboBox* hubs_combo = nullptr;
+    QLineEdit* spring_entry = nullptr;  // enabled only for semi-rigid hubs
+    QComboBox* supports_combo = nullptr;
+    QComboBox* material_combo = nullptr;
+    QLineEdit* section_entry = nullptr;
+    QLineEdit* gp_entry = nullptr;
+    QLineEdit* sk_entry = nullptr;
+    QLineEdit* qp_entry = nullptr;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
@@ -181,6 +194,10 @@ public:
     QAction* side_action = nullptr;
     QAction* three_quarter_action = nullptr;
     QAction* wireframe_action = nullptr;  // checkable: the wireframe instead of the surface
+    // Checkable: the struts in utilisation colours (after a run with the
+    // structural check), with the colour scale in place of the type legend.
+    QAction* utilisation_action = nullptr;
+    QLabel* utilisation_scale = nullptr;
     DomeView* view = nullptr;
     // Checkable, one of them checked: the colour modes in ColourMode order,
     // shared by the tool bar and the "Prikaz" menu.
@@ -209,6 +226,14 @@ private:
     void add_field_rows(QGridLayout* grid, int& row);
     void add_colour_row(QGridLayout* grid, int& row);
     void add_extras_row(QGridLayout* grid, int& row);
+    void add_structure_controls(QVBoxLayout* column, QWidget* parent);
+    // The structural check's settings to and from its controls.
+    sarvel::StructureOptions structure_controls() const;
+    void set_structure_controls(const sarvel::StructureOptions& options);
+    // The text entries of the structural check.
+    std::array<QLineEdit*, 5> structure_entries() const {
+        return {spring_entry, section_entry, gp_entry, sk_entry, qp_entry};
+    }
     void add_button_row(QGridLayout* grid, int& row);
     void add_log_area(QGridLayout* grid, int& row);
     // Enter in a field runs, an edit clears its mark; Ctrl+R, Esc, Ctrl+Q.
@@ -236,6 +261,8 @@ private:
     bool close_requested();
     void legend_selection_changed();
     void triangle_picked(std::optional<std::size_t> triangle);
+    void strut_picked(std::optional<std::size_t> strut);
+    void set_utilisation_mode(bool on);
 
     // Shows again the dome of the last good run when its OBJ file is still
     // there, computed in memory on a worker thread, and logs a line saying so.

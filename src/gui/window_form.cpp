@@ -86,9 +86,12 @@ void SarvelDunakApp::add_colour_row(QGridLayout* grid, int& row) {
 
 void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
+    // The structural check's controls take two more lines of the same row.
     auto* extras_row = new QWidget(form_panel);
-    auto* extras_layout = new QHBoxLayout(extras_row);
-    extras_layout->setContentsMargins(0, 0, 0, 0);
+    auto* extras_column = new QVBoxLayout(extras_row);
+    extras_column->setContentsMargins(0, 0, 0, 0);
+    auto* extras_layout = new QHBoxLayout();
+    extras_column->addLayout(extras_layout);
     fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
     fabrication_check->setToolTip(QString::fromUtf8(sarvel::FABRICATION_CHECK.tooltip));
     extras_layout->addWidget(fabrication_check);
@@ -124,8 +127,69 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
                     {&sarvel::ONE_SIDED_CHECK, &ExtraOutputs::one_sided, one_sided_check},
                     {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
     extras_layout->addStretch(1);
+    add_structure_controls(extras_column, extras_row);
+    extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &sarvel::ExtraOutputs::structure, structure_check});
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
+}
+
+void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
+    // The check box and the hubs, supports and material on one line, the
+    // section and the three loads under them; all enabled while it is checked.
+    auto* first = new QHBoxLayout();
+    auto* second = new QHBoxLayout();
+    column->addLayout(first);
+    column->addLayout(second);
+    structure_check = new QCheckBox(QString::fromUtf8(sarvel::STRUCTURE_CHECK.label), parent);
+    structure_check->setToolTip(QString::fromUtf8(sarvel::STRUCTURE_CHECK.tooltip));
+    first->addWidget(structure_check);
+    const auto enable_with_check = [this](QWidget* w) {
+        w->setEnabled(false);
+        QObject::connect(structure_check, &QCheckBox::toggled, w, &QWidget::setEnabled);
+    };
+    const auto add_combo = [&](const sarvel::FormField& f, const QStringList& items) {
+        first->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
+        auto* combo = new QComboBox(parent);
+        combo->addItems(items);
+        combo->setToolTip(QString::fromUtf8(f.tooltip));
+        enable_with_check(combo);
+        first->addWidget(combo);
+        return combo;
+    };
+    // label: what the window shows (the loads by their short names).
+    const auto add_entry = [&](QHBoxLayout* line, const QString& label, const QString& text, const QString& tip,
+                               int width) {
+        if (!label.isEmpty()) line->addWidget(new QLabel(label, parent));
+        auto* entry = new QLineEdit(text, parent);
+        entry->setToolTip(tip);
+        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * width);
+        enable_with_check(entry);
+        line->addWidget(entry);
+        return entry;
+    };
+    hubs_combo = add_combo(sarvel::JOINTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("kruti"),
+                                                  QStringLiteral("polukruti")});
+    hubs_combo->setCurrentIndex(1);
+    spring_entry = add_entry(first, QString(), QStringLiteral("10"),
+                             QStringLiteral("Krutost rotacionih opruga polukrutih čvorova K, u kNm/rad."), 6);
+    const auto enable_spring = [this] {
+        spring_entry->setEnabled(structure_check->isChecked() && hubs_combo->currentIndex() == 2);
+    };
+    QObject::connect(structure_check, &QCheckBox::toggled, spring_entry, enable_spring);
+    QObject::connect(hubs_combo, &QComboBox::currentIndexChanged, spring_entry, enable_spring);
+    supports_combo = add_combo(sarvel::SUPPORTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("ukliješteni")});
+    material_combo = add_combo(sarvel::MATERIAL_FIELD, {"c16", "c24", "c30", "s235", "s355", "al6060"});
+    material_combo->setCurrentIndex(1);
+    first->addStretch(1);
+    const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
+        return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
+    };
+    section_entry = field_entry(sarvel::SECTION_FIELD, QString::fromUtf8(sarvel::SECTION_FIELD.label), 11);
+    gp_entry = field_entry(sarvel::GP_FIELD, QStringLiteral("gp"), 5);
+    sk_entry = field_entry(sarvel::SK_FIELD, QStringLiteral("sk"), 5);
+    qp_entry = field_entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
+    second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
+    second->addStretch(1);
 }
 
 void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {
@@ -198,6 +262,7 @@ void SarvelDunakApp::connect_form_keys() {
     };
     for (QLineEdit* entry : entries) watch_entry(entry);
     for (const ExtraEntry& e : extra_entries) watch_entry(e.entry);
+    for (QLineEdit* entry : structure_entries()) watch_entry(entry);
 
     auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
     QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });

@@ -63,6 +63,7 @@ void SarvelDunakApp::create_menus() {
     show->addAction(wireframe_action);
     show->addSeparator();
     for (QAction* action : colour_actions) show->addAction(action);
+    show->addAction(utilisation_action);
 
     QMenu* tools = menu_bar->addMenu(QStringLiteral("&Alati"));
     explore_action = add(tools, QStringLiteral("&Istraži…"), root, [this] { open_explorer(); });

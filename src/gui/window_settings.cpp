@@ -26,7 +26,48 @@ QString settings_key(const sarvel::FormField& field) {
     return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
 }
 
+// The structural check's settings with their fields (the hub kind is kept as
+// its option text).
+template <typename Options>
+auto structure_texts(Options& o) {
+    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},     std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
+                      std::pair{&sarvel::SECTION_FIELD, &o.section},   std::pair{&sarvel::MATERIAL_FIELD, &o.material},
+                      std::pair{&sarvel::GP_FIELD, &o.gp},             std::pair{&sarvel::SK_FIELD, &o.sk},
+                      std::pair{&sarvel::QP_FIELD, &o.qp}};
+}
+
 }  // namespace
+
+sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
+    sarvel::StructureOptions o;
+    const int hubs = hubs_combo->currentIndex();
+    o.joints = hubs == 0 ? "pinned" : hubs == 1 ? "rigid" : spring_entry->text().toStdString();
+    o.supports = supports_combo->currentIndex() == 1 ? "fixed" : "pinned";
+    o.material = material_combo->currentText().toStdString();
+    o.section = section_entry->text().toStdString();
+    o.gp = gp_entry->text().toStdString();
+    o.sk = sk_entry->text().toStdString();
+    o.qp = qp_entry->text().toStdString();
+    return o;
+}
+
+void SarvelDunakApp::set_structure_controls(const sarvel::StructureOptions& o) {
+    if (o.joints == "pinned") {
+        hubs_combo->setCurrentIndex(0);
+    } else if (o.joints == "rigid") {
+        hubs_combo->setCurrentIndex(1);
+    } else {
+        hubs_combo->setCurrentIndex(2);
+        spring_entry->setText(QString::fromStdString(o.joints));
+    }
+    supports_combo->setCurrentIndex(o.supports == "fixed" ? 1 : 0);
+    const int material = material_combo->findText(QString::fromStdString(o.material));
+    if (material >= 0) material_combo->setCurrentIndex(material);
+    section_entry->setText(QString::fromStdString(o.section));
+    gp_entry->setText(QString::fromStdString(o.gp));
+    sk_entry->setText(QString::fromStdString(o.sk));
+    qp_entry->setText(QString::fromStdString(o.qp));
+}
 
 sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     sarvel::FormSnapshot form;
@@ -36,6 +77,7 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     form.color_position = color_combo->currentIndex();
     for (const ExtraEntry& e : extra_entries) form.extras.*e.value = e.entry->text().toStdString();
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
+    form.extras.structure_options = structure_controls();
     return form;
 }
 
@@ -46,6 +88,7 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     color_combo->setCurrentIndex(form.color_position);
     for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(form.extras.*e.value));
     for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
+    set_structure_controls(form.extras.structure_options);
 }
 
 void SarvelDunakApp::save_settings() const {
@@ -59,6 +102,9 @@ void SarvelDunakApp::save_settings() const {
         settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
     }
     for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
+    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) {
+        settings.setValue(settings_key(*field), QString::fromStdString(*value));
+    }
 }
 
 void SarvelDunakApp::load_settings() {
@@ -76,6 +122,7 @@ void SarvelDunakApp::load_settings() {
     for (const ExtraCheck& c : extra_checks) {
         form.extras.*c.value = settings.value(settings_key(*c.field), false).toBool();
     }
+    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) text(*field, *value);
     set_form(form);
 }
 
@@ -87,12 +134,18 @@ void SarvelDunakApp::mark_field(const QString& label) {
     for (const ExtraEntry& e : extra_entries) {
         if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
     }
+    if (label == QString::fromUtf8(sarvel::JOINTS_FIELD.label)) entry = spring_entry;
+    if (label == QString::fromUtf8(sarvel::SECTION_FIELD.label)) entry = section_entry;
+    if (label == QString::fromUtf8(sarvel::GP_FIELD.label)) entry = gp_entry;
+    if (label == QString::fromUtf8(sarvel::SK_FIELD.label)) entry = sk_entry;
+    if (label == QString::fromUtf8(sarvel::QP_FIELD.label)) entry = qp_entry;
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
 void SarvelDunakApp::clear_marks() {
     for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
     for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
+    for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
 }
 
 void SarvelDunakApp::save_view_settings() const {

@@ -97,12 +97,12 @@ struct ExtraOutputs {
     bool fabrication = false;                              // the fabrication pack
     std::string length_tol = LENGTH_TOL_FIELD.default_text;  // its strut length tolerance, metres
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;    // its connector angle tolerance, degrees
-    bool one_sided = false;                                // its panels have one good face
-    std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // millimetres
-    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // millimetres
     bool gltf = false;                                     // the binary glTF model
     bool structure = false;                                // the structural check
     StructureOptions structure_options;                    // its settings as typed
+    bool one_sided = false;                                // the pack's panels have one good face
+    std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // the pack's strut width, millimetres
+    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // the pack's hub offset, millimetres
 
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
@@ -139,12 +139,12 @@ struct RunParameters {
     bool fabrication = false;
     double length_tol = 0.001;  // read only when fabrication is on
     double angle_tol = 0.5;     // read only when fabrication is on
-    bool one_sided = false;     // the rest only when fabrication is on
-    double strut_width = 0.0;   // millimetres
-    double hub_offset = 0.0;    // millimetres
     bool gltf = false;
     bool structure = false;
     StructureSettings structure_settings;  // read only when the structural check is on
+    bool one_sided = false;     // these three read only when fabrication is on
+    double strut_width = 0.0;   // millimetres
+    double hub_offset = 0.0;    // millimetres
 };
 
 // A field that does not parse: the text names the field and the reason, label

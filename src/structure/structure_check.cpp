@@ -34,6 +34,7 @@ void check_struts(StructureCheck& out, const FabricationPack& pack, const Struct
     out.struts.resize(pack.struts.size());
     for (std::size_t i = 0; i < pack.struts.size(); ++i) {
         StrutCheck& c = out.struts[i];
+        c.kind = pack.strut_kinds[pack.struts[i].kind].name;
         c.chi = buckling_reduction(s.section, s.material, pack.struts[i].length);
         for (std::size_t k = COMB_K1; k <= COMB_K3; ++k) {
             const MemberForces& f = solutions[k].members[i];

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "common/point3.h"
@@ -24,6 +25,7 @@ double buckling_reduction(const Section& section, const Material& material, doub
 
 // What the check gives for one strut.
 struct StrutCheck {
+    std::string kind;                // its kind's name, as in the cut list
     std::array<double, 3> n{};       // axial force in K1, K2, K3, kN, positive in tension
     double my = 0.0, mz = 0.0;       // largest |M_y|, |M_z| over K1–K3 and both ends, kNm
     double chi = 1.0;

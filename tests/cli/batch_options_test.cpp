@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -76,6 +77,26 @@ TEST(BatchCommand, FabricationFlagsWriteThePackOrFailBeforeWritingAnything) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
     }
     EXPECT_NE(testing::slurp(dir.file("d_fabrication.json")).find("\"tolerancija_duzine\": 0.01,"), std::string::npos);
+}
+
+TEST(BatchCommand, PartOptionsReachTheFormAndABadWidthFailsBeforeWritingAnything) {
+    const ExtraOutputs extras =
+        parse_batch_options({"--fabrication", "--one-sided", "--strut-width", "20", "--hub-offset=35.5"}).form.extras;
+    EXPECT_TRUE(extras.one_sided);
+    EXPECT_EQ(extras.strut_width, "20");
+    EXPECT_EQ(extras.hub_offset, "35.5");
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.one_sided);
+    EXPECT_EQ(none.strut_width, "0");
+    EXPECT_EQ(none.hub_offset, "0");
+
+    testing::TempDir dir;
+    const BatchResult bad = run_batch(dir, "--file d --fabrication --strut-width -3");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("❌ Greška: ", 0), 0u) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_NE(bad.err.find("Širina štapa (mm)"), std::string::npos) << bad.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BatchCommand, ExitStatusForFailuresAndUsage) {

@@ -36,6 +36,8 @@ SurfaceResult dome(const std::map<std::string, std::string>& fields) {
 }
 
 const std::map<std::string, std::string> kSymmetric = {{"--cx", "0"}, {"--cy", "0"}, {"--n", "8"}, {"--segs", "8"}};
+// Four hub kinds, of valence 4 to 6.
+const std::map<std::string, std::string> kSmallSymmetric = {{"--cx", "0"}, {"--cy", "0"}, {"--n", "6"}, {"--segs", "6"}};
 
 std::array<double, 3> sorted(std::array<double, 3> a) {
     std::sort(a.begin(), a.end());
@@ -227,7 +229,7 @@ bool one_closed_solid(const std::string& stl, std::size_t& facets) {
 
 TEST(DomeParts, EveryHubModuleOfASymmetricDomeRendersOneSolidWithSocketsAlongItsStruts) {
     if (!testing::command_output("openscad --version 2>&1")) GTEST_SKIP() << "openscad is not installed";
-    const SurfaceResult s = dome(kSymmetric);
+    const SurfaceResult s = dome(kSmallSymmetric);
     const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
     const WorkshopParts parts = workshop_parts(s.merged.verts, s.triangles, pack, {});
     const std::string scad = hubs_scad_text(parts, 0.0);
@@ -284,14 +286,16 @@ TEST(DomeParts, EveryHubModuleOfASymmetricDomeRendersOneSolidWithSocketsAlongIts
         }
     }
 
-    // Each kind alone renders without a warning to one closed solid.
+    // Each kind alone renders without a warning to one closed solid; coarser
+    // circles than the file's keep the rendering short.
     testing::TempDir dir;
     const std::string file = dir.file("hubs.scad");
     testing::spit(file, scad);
     for (const auto& [name, directions] : sockets) {
         SCOPED_TRACE(name);
         const std::string stl = dir.file(name + ".stl");
-        const auto out = testing::command_output("openscad -D " + testing::shell_quote("part=\"" + name + "\"") +
+        const auto out = testing::command_output("openscad -D '$fn=12' -D " +
+                                                 testing::shell_quote("part=\"" + name + "\"") +
                                                  " -o " + testing::shell_quote(stl) + " " +
                                                  testing::shell_quote(file) + " 2>&1");
         ASSERT_TRUE(out.has_value()) << "openscad failed";

@@ -236,4 +236,45 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
+// After a default run with the structural check: the struts in utilisation
+// colours, the scale in place of the legend, and a click on a strut shows its
+// forces.
+TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
+    sarvel::testing::TempDir dir;
+    app_->structure_check->setChecked(true);
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    ASSERT_TRUE(view->result()->structure.has_value());
+    EXPECT_FALSE(view->showing_struts());
+    app_->utilisation_action->setChecked(true);
+    EXPECT_TRUE(view->showing_struts());
+    EXPECT_TRUE(app_->utilisation_scale->isVisible());
+    EXPECT_FALSE(app_->legend->isVisible());
+    EXPECT_TRUE(app_->utilisation_scale->text().contains(QStringLiteral("&gt; 1")));
+
+    // The nearest strut's middle: drawn in its colour, and a click there names it.
+    const sarvel::StructureCheck& check = *view->result()->structure;
+    std::vector<std::array<std::size_t, 2>> ends;
+    for (const auto& m : check.frame.members) ends.push_back(m.nodes);
+    const auto frame = sarvel::view::depth_sorted_struts(view->camera(), view->viewport(), check.frame.nodes, ends);
+    ASSERT_FALSE(frame.empty());
+    const auto& near = frame.back();
+    const QPoint middle(static_cast<int>(std::lround((near.from.x + near.to.x) / 2)),
+                        static_cast<int>(std::lround((near.from.y + near.to.y) / 2)));
+    const sarvel::Rgb c = sarvel::view::utilisation_color(check.struts[near.index].utilisation);
+    const QColor seen = view->grab().toImage().pixelColor(middle);
+    EXPECT_NEAR(seen.red(), c.red, 40);
+    EXPECT_NEAR(seen.green(), c.green, 40);
+    EXPECT_NEAR(seen.blue(), c.blue, 40);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_TRUE(app_->status_label->text().startsWith(QStringLiteral("Štap %1 (").arg(near.index + 1)))
+        << app_->status_label->text().toStdString();
+    EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("iskorišćenost")));
+
+    app_->utilisation_action->setChecked(false);
+    EXPECT_FALSE(view->showing_struts());
+    EXPECT_TRUE(app_->legend->isVisible());
+}
+
 }  // namespace

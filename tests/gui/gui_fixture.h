@@ -45,6 +45,7 @@
 #include "gui/sarvel_dunak_app.h"
 #include "gui/type_legend.h"
 #include "analysis/type_colors.h"
+#include "view/strut_view.h"
 #include "view/view_text.h"
 #include "support/test_support.h"
 

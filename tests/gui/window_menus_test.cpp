@@ -29,7 +29,8 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
     EXPECT_EQ(texts(menus[0]->menu()), (QStringList{"&Novi", "&Otvori dizajn…", "&Sačuvaj dizajn…", "Otvori &folder",
                                                      "&Izlaz"}));
     EXPECT_EQ(texts(menus[1]->menu()), (QStringList{"Uklopi", "Odozgo", "Sa strane", "Tri četvrtine", "Žičani model",
-                                                     "Po tipu", "Po delu panela", "Po kvalitetu"}));
+                                                     "Po tipu", "Po delu panela", "Po kvalitetu",
+                                                     "Iskorišćenost"}));
     EXPECT_EQ(texts(menus[2]->menu()), QStringList{"&Istraži…"});
     EXPECT_EQ(texts(menus[3]->menu()), QStringList{"&O programu"});
     // "Novi" puts the defaults back.

@@ -57,8 +57,9 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
                                                        app_->status_label}) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
-    // Four views, a separator, the wireframe toggle, a separator, three colour modes.
-    EXPECT_EQ(app_->view_tools->actions().size(), 10);
+    // Four views, a separator, the wireframe toggle, the utilisation colours, a
+    // separator, three colour modes.
+    EXPECT_EQ(app_->view_tools->actions().size(), 11);
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();
@@ -96,6 +97,25 @@ TEST_F(Gui, ExtraOutputsStartOffAndReachTheSnapshot) {
     EXPECT_EQ(extras.length_tol, "0.001");
     EXPECT_EQ(extras.angle_tol, "1.5");
     EXPECT_TRUE(extras.gltf);
+}
+
+TEST_F(Gui, PartControlsFollowTheFabricationBoxAndReachTheSnapshot) {
+    EXPECT_EQ(app_->one_sided_check->text(), QStringLiteral("Jednostrane ploče"));
+    EXPECT_FALSE(app_->one_sided_check->isEnabled());
+    EXPECT_FALSE(app_->strut_width_entry->isEnabled());
+    EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
+    EXPECT_EQ(app_->strut_width_entry->text(), QStringLiteral("0"));
+    app_->fabrication_check->setChecked(true);
+    EXPECT_TRUE(app_->one_sided_check->isEnabled());
+    EXPECT_TRUE(app_->strut_width_entry->isEnabled());
+    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    app_->one_sided_check->setChecked(true);
+    app_->strut_width_entry->setText(QStringLiteral("18"));
+    app_->hub_offset_entry->setText(QStringLiteral("40"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.one_sided);
+    EXPECT_EQ(extras.strut_width, "18");
+    EXPECT_EQ(extras.hub_offset, "40");
 }
 
 TEST_F(Gui, PressWithDefaultsLogsStepsAndWritesObj) {
@@ -354,6 +374,50 @@ TEST_F(Gui, OutputFileAndFolderButtons) {
     field("Naziv izlaznog fajla [.obj]")->setText(QString::fromStdString(dir.file("nema/x.obj")));
     app_->open_folder_button->click();
     EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: folder ne postoji")));
+}
+
+TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
+    EXPECT_EQ(app_->structure_check->text(), QStringLiteral("Statička provera"));
+    EXPECT_TRUE(app_->form_panel->isAncestorOf(app_->structure_check));
+    EXPECT_FALSE(app_->structure_check->isChecked());
+    EXPECT_FALSE(app_->section_entry->isEnabled());
+    EXPECT_FALSE(app_->hubs_combo->isEnabled());
+    // The controls' defaults are the check's own.
+    EXPECT_EQ(app_->snapshot().extras.structure_options, sarvel::StructureOptions{});
+
+    app_->structure_check->setChecked(true);
+    EXPECT_TRUE(app_->section_entry->isEnabled());
+    EXPECT_FALSE(app_->spring_entry->isEnabled());  // only for semi-rigid hubs
+    app_->hubs_combo->setCurrentIndex(2);
+    EXPECT_TRUE(app_->spring_entry->isEnabled());
+    app_->spring_entry->setText(QStringLiteral("2.5"));
+    app_->supports_combo->setCurrentIndex(1);
+    app_->material_combo->setCurrentIndex(3);
+    app_->section_entry->setText(QStringLiteral("tube:60:3"));
+    app_->sk_entry->setText(QStringLiteral("2"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.structure);
+    EXPECT_EQ(extras.structure_options, (sarvel::StructureOptions{"2.5", "fixed", "tube:60:3", "s235", "0.25", "2", "0.5"}));
+
+    // Remembered like the form.
+    app_->save_settings();
+    QWidget other_root;
+    SarvelDunakApp other(&other_root);
+    EXPECT_TRUE(other.snapshot().extras == extras);
+    app_->hubs_combo->setCurrentIndex(0);
+    EXPECT_EQ(app_->snapshot().extras.structure_options.joints, "pinned");
+
+    // A bad section marks its entry and writes nothing.
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    app_->section_entry->setText(QStringLiteral("rect:45"));
+    app_->run_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --section:"))) << lines.back().toStdString();
+    EXPECT_FALSE(app_->section_entry->styleSheet().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

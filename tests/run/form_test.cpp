@@ -125,12 +125,42 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
         EXPECT_NO_THROW(parse_form(form));
     }
     FormSnapshot form = default_form();
-    form.extras = {true, " 0 ", "2.5", true};
+    form.extras.fabrication = true;
+    form.extras.length_tol = " 0 ";
+    form.extras.angle_tol = "2.5";
+    form.extras.gltf = true;
     const RunParameters p = parse_form(form);
     EXPECT_TRUE(p.fabrication);
     EXPECT_EQ(p.length_tol, 0.0);
     EXPECT_EQ(p.angle_tol, 2.5);
     EXPECT_TRUE(p.gltf);
+}
+
+TEST(ProcessingRun, BadStrutWidthOrHubOffsetFailsNamingTheFieldBeforeWriting) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    for (const std::string text : {"", "-1", "20mm", "inf", "nan", "2,5"}) {
+        for (const FormField* field : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
+            FormSnapshot form = default_form();
+            form.extras.fabrication = true;
+            (field == &STRUT_WIDTH_FIELD ? form.extras.strut_width : form.extras.hub_offset) = text;
+            const auto lines = run(form);
+            ASSERT_EQ(lines.size(), 1u) << field->label << " '" << text << "'";
+            EXPECT_EQ(lines[0].rfind(std::string("❌ Greška: polje \"") + field->label + "\"", 0), 0u) << lines[0];
+            EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+            form.extras.fabrication = false;
+            EXPECT_NO_THROW(parse_form(form));
+        }
+    }
+    FormSnapshot form = default_form();
+    form.extras.fabrication = true;
+    form.extras.one_sided = true;
+    form.extras.strut_width = "25.5";
+    form.extras.hub_offset = " 40 ";
+    const RunParameters p = parse_form(form);
+    EXPECT_TRUE(p.one_sided);
+    EXPECT_EQ(p.strut_width, 25.5);
+    EXPECT_EQ(p.hub_offset, 40.0);
 }
 
 TEST(ProcessingRun, AcceptedNumberForms) {

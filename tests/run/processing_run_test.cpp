@@ -81,7 +81,7 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
         form.extras.fabrication = true;
         pack = run(form);
     }
-    ASSERT_EQ(pack.size(), plain.size() + 8);
+    ASSERT_EQ(pack.size(), plain.size() + 10);
     // The same lines up to the line drawing, then one line per file written,
     // the summary, and the last line.
     EXPECT_TRUE(std::equal(plain.begin(), plain.end() - 1, pack.begin()));
@@ -94,10 +94,12 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     EXPECT_EQ(pack[first + 5].rfind("🔩 Čvorovi: 85 u ", 0), 0u) << pack[first + 5];
     EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
     EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
+    EXPECT_EQ(pack[first + 8], "✅ Sačuvan: sarvel_dunak_ellipse_delovi.csv");
+    EXPECT_EQ(pack[first + 9], "✅ Sačuvan: sarvel_dunak_ellipse_hubs.scad");
     EXPECT_EQ(pack.back(), "✅ Gotovo!");
 
     EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
-    EXPECT_EQ(testing::entries_in(pack_dir.path()), 12u);
+    EXPECT_EQ(testing::entries_in(pack_dir.path()), 14u);
     for (const auto& entry : std::filesystem::directory_iterator(plain_dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(testing::slurp(entry.path().string()), testing::slurp(pack_dir.file(name))) << name;
