@@ -9,7 +9,7 @@
 #include "common/obj_reader.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
-#include "surface/cleaning.h"
+#include "surface/crossing_removal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "common/file_io.h"
 #include "dome/spirals.h"
 #include "dome/wireframe.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void BM_Tubes_MeshAndText(benchmark::State& state) {
     const sarvel::TubeWireframe wire = sarvel::ucitaj_obj_vertices_i_ivice(obj);
     std::size_t vertices = 0;
     for (auto _ : state) {
-        const sarvel::TubeMesh mesh = sarvel::napravi_cevi(wire);
+        const sarvel::TubeMesh mesh = sarvel::build_tube_mesh(wire);
         const std::string text = sarvel::tube_ply_text(mesh.vertices, mesh.triangles, {255, 255, 255});
         vertices = mesh.vertices.size();
         benchmark::DoNotOptimize(text.data());
@@ -55,8 +55,8 @@ void BM_Tubes_FramesAndStream(benchmark::State& state) {
     const sarvel::TubeWireframe wire = sarvel::ucitaj_obj_vertices_i_ivice(obj);
     std::size_t tubes = 0;
     for (auto _ : state) {
-        const std::vector<sarvel::TubeFrame> frames = sarvel::napravi_okvire_cevi(wire);
-        sarvel::sacuvaj_cevi_ply(frames, ply, {255, 255, 255});
+        const std::vector<sarvel::TubeFrame> frames = sarvel::tube_frames(wire);
+        sarvel::save_tube_frames_ply(frames, ply, {255, 255, 255});
         tubes = frames.size();
     }
     set_counters(state, tubes * 2 * sarvel::CYLINDER_SEGMENTS);
@@ -69,7 +69,7 @@ void BM_Tubes_Stage(benchmark::State& state) {
     const std::string obj = write_dome_obj(state.range(0));
     const std::string ply = obj.substr(0, obj.size() - 4) + ".ply";
     for (auto _ : state) sarvel::obj2ply_main_function(obj, 1);
-    const std::size_t tubes = sarvel::napravi_okvire_cevi(sarvel::ucitaj_obj_vertices_i_ivice(obj)).size();
+    const std::size_t tubes = sarvel::tube_frames(sarvel::ucitaj_obj_vertices_i_ivice(obj)).size();
     set_counters(state, tubes * 2 * sarvel::CYLINDER_SEGMENTS);
     std::remove(obj.c_str());
     std::remove(ply.c_str());

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "surface/cleaning.h"
+#include "surface/crossing_removal.h"
 
 namespace {
 

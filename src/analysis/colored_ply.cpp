@@ -46,7 +46,7 @@ std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::
 
     // Colour of each distinct type by its position in ascending order.
     const std::vector<int> types = distinct_types(triangle_labels);
-    const std::vector<Rgb> colors = generate_colors(types.size());
+    const std::vector<Rgb> colors = colors_by_position(types.size());
 
     std::string out;
     append_ply_header(out, {{"vertex", vertices.size(), {{"float", "x"}, {"float", "y"}, {"float", "z"}}},
@@ -57,11 +57,7 @@ std::string colored_ply_text(const std::vector<Triangle>& triangles, const std::
                               {"uchar", "green"},
                               {"uchar", "blue"}}}});
     for (const Point3f& v : vertices) {
-        append_float(out, v.x);
-        out.push_back(' ');
-        append_float(out, v.y);
-        out.push_back(' ');
-        append_float(out, v.z);
+        append_xyz(out, v);
         out.push_back('\n');
     }
     for (std::size_t i = 0; i < faces.size(); ++i) {

@@ -59,11 +59,11 @@ GltfModel dome_gltf_model(const AnalysisResult& analysis, const ObjWireframe& wi
     // Type t at position p of the ascending type list takes colour p, as in the
     // type-coloured PLY, and material p.
     const std::vector<int> types = distinct_types(labels);
-    const std::vector<Rgb> colors = generate_colors(types.size());
+    const std::vector<Rgb> colors = colors_by_position(types.size());
     GltfMesh surface{"Povrsina", {}};
     surface.primitives.resize(types.size());
     for (std::size_t p = 0; p < types.size(); ++p) {
-        model.materials.push_back({"TIP_" + std::to_string(types[p]), gltf_base_color(colors[p]), 0.0, 0.8, true});
+        model.materials.push_back({type_layer_name(types[p]), gltf_base_color(colors[p]), 0.0, 0.8, true});
         surface.primitives[p].material = static_cast<int>(p);
     }
     for (std::size_t i = 0; i < triangles.size(); ++i) {

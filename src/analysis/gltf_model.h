@@ -9,7 +9,7 @@
 #include "analysis/statl.h"
 #include "common/obj_reader.h"
 #include "formats/gltf.h"
-#include "tubes/boje.h"
+#include "common/rgb.h"
 
 namespace sarvel {
 

@@ -44,7 +44,7 @@ std::vector<TypeLook> type_looks(const std::vector<Triangle>& triangles, const s
     }
     check_triangle_labels(triangles.size(), triangle_labels);
     const int largest = *std::max_element(triangle_labels.begin(), triangle_labels.end());
-    const std::vector<Rgb> colors = generate_colors(static_cast<std::size_t>(largest));
+    const std::vector<Rgb> colors = colors_by_type_number(static_cast<std::size_t>(largest));
     std::vector<TypeLook> looks(static_cast<std::size_t>(largest) + 1);
     for (int t : distinct_types(triangle_labels)) {
         const auto k = static_cast<std::size_t>(t);

@@ -29,4 +29,12 @@ std::vector<Rgb> generate_colors(std::size_t n) {
     return colors;
 }
 
+std::vector<Rgb> colors_by_position(std::size_t type_count) {
+    std::vector<Rgb> colors = generate_colors(type_count);
+    colors.pop_back();
+    return colors;
+}
+
+std::vector<Rgb> colors_by_type_number(std::size_t largest) { return generate_colors(largest); }
+
 }  // namespace sarvel

@@ -82,7 +82,7 @@ void save_csv(const std::string& report_path, const TypeStatsMap& group_stats, c
     const std::vector<ReportRow> rows = report_rows(group_stats, groups);
     OutputFile file = open_output(report_path);
     write_output(file, HEADING);
-    write_blocks(
+    format_and_write_blocks(
         file, rows.size(), ROWS_PER_BLOCK,
         [&](std::string& out, std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) append_row(out, rows[k]);

@@ -19,8 +19,8 @@ struct Slot {
     bool done = true;
 };
 
-// The slots of one write_blocks call and the lock over their done flags. Their
-// buffers come from the pool and go back to it.
+// The slots of one format_and_write_blocks call and the lock over their done
+// flags. Their buffers come from the pool and go back to it.
 struct Slots {
     WorkerPool& pool;
     std::vector<Slot> slots;
@@ -49,8 +49,8 @@ struct Slots {
 
 }  // namespace
 
-void write_blocks(OutputFile& file, std::size_t count, std::size_t block_items, const BlockFormatter& format,
-                  const StopFlag* stop) {
+void format_and_write_blocks(OutputFile& file, std::size_t count, std::size_t block_items,
+                             const BlockFormatter& format, const StopFlag* stop) {
     if (count == 0) return;
     block_items = std::max<std::size_t>(block_items, 1);
     const std::size_t blocks = (count + block_items - 1) / block_items;

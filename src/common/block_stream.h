@@ -23,7 +23,7 @@ using BlockFormatter = std::function<void(std::string& out, std::size_t first, s
 // each block is written (a stop throws RunStopped; the file is not committed).
 // An exception thrown by format is thrown here once the blocks already
 // started have ended.
-void write_blocks(OutputFile& file, std::size_t count, std::size_t block_items, const BlockFormatter& format,
-                  const StopFlag* stop);
+void format_and_write_blocks(OutputFile& file, std::size_t count, std::size_t block_items,
+                             const BlockFormatter& format, const StopFlag* stop);
 
 }  // namespace sarvel

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/point3.h"
+
 namespace sarvel {
 
 // Appends the shortest decimal form of a double to out.
@@ -19,6 +21,23 @@ void append_double(std::string& out, double value);
 void append_float(std::string& out, float value);
 // Appends a whole number in plain decimal to out.
 void append_int(std::string& out, std::int64_t value);
+
+// Appends the coordinates of p as "x y z" in shortest decimal form, one space
+// apart, with nothing before or after.
+inline void append_xyz(std::string& out, const Point3& p) {
+    append_double(out, p.x);
+    out.push_back(' ');
+    append_double(out, p.y);
+    out.push_back(' ');
+    append_double(out, p.z);
+}
+inline void append_xyz(std::string& out, const Point3f& p) {
+    append_float(out, p.x);
+    out.push_back(' ');
+    append_float(out, p.y);
+    out.push_back(' ');
+    append_float(out, p.z);
+}
 
 // The same, returned as a new string.
 std::string format_double(double value);

@@ -21,6 +21,15 @@ namespace sarvel {
 // True when all three coordinates are finite.
 inline bool is_finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// True when the rounding bounds of the grid searches hold for tol: tol is
+// positive and finite and its square is a finite normal number. Below that
+// (zero, negative, not a number, subnormal squares) or above it the searches
+// fall back to the exhaustive passes.
+inline bool grid_tolerance(double tol) {
+    const double tol2 = tol * tol;
+    return tol > 0.0 && std::isfinite(tol2) && tol2 >= std::numeric_limits<double>::min();
+}
+
 // Integer cell coordinates of a uniform grid.
 struct Cell {
     std::int64_t x = 0, y = 0, z = 0;
@@ -57,6 +66,37 @@ inline bool cell_coordinate(double v, double origin, double inverse_size, std::i
 inline bool point_cell(const Point3& p, const Point3& origin, double inverse_size, Cell& c) {
     return cell_coordinate(p.x, origin.x, inverse_size, c.x) && cell_coordinate(p.y, origin.y, inverse_size, c.y) &&
            cell_coordinate(p.z, origin.z, inverse_size, c.z);
+}
+
+// The cells a query around v covers: on each axis from the cell of
+// v - slack to the cell of v + slack (slack given per axis by the caller, who
+// knows its rounding bounds). False when one of those cells does not fit; lo
+// and hi are then partly set and must not be used.
+inline bool query_cells(const Point3& v, const Point3& slack, const Point3& origin, double inverse_size, Cell& lo,
+                        Cell& hi) {
+    return cell_coordinate(v.x - slack.x, origin.x, inverse_size, lo.x) &&
+           cell_coordinate(v.x + slack.x, origin.x, inverse_size, hi.x) &&
+           cell_coordinate(v.y - slack.y, origin.y, inverse_size, lo.y) &&
+           cell_coordinate(v.y + slack.y, origin.y, inverse_size, hi.y) &&
+           cell_coordinate(v.z - slack.z, origin.z, inverse_size, lo.z) &&
+           cell_coordinate(v.z + slack.z, origin.z, inverse_size, hi.z);
+}
+
+// True when the cell range from lo to hi is at most span + 1 cells wide on
+// every axis.
+inline bool spans_at_most(const Cell& lo, const Cell& hi, std::int64_t span) {
+    return (hi.x - lo.x) <= span && (hi.y - lo.y) <= span && (hi.z - lo.z) <= span;
+}
+
+// Calls visit(cell) for every cell from lo to hi, inclusive on each axis, x
+// outermost and z innermost; nothing when lo exceeds hi on an axis.
+template <typename Visit>
+void for_each_cell(const Cell& lo, const Cell& hi, Visit&& visit) {
+    for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
+        for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
+            for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) visit(Cell{cx, cy, cz});
+        }
+    }
 }
 
 // The occupied cells of a uniform grid in an open-addressing table (linear

@@ -84,6 +84,13 @@ void flatten_family(const SpiralFamily& family, std::vector<Point3>& points,
     }
 }
 
+// True when the squared distance (d.x*d.x + d.y*d.y) + d.z*d.z of d = rp - lp
+// is below tol2.
+bool squared_distance_below(const Point3& rp, const Point3& lp, double tol2) {
+    const Point3 d = rp - lp;
+    return (d.x * d.x + d.y * d.y) + d.z * d.z < tol2;
+}
+
 // Numbers left point (i, j) and then those of its close right points (given
 // by ascending flattened index) that have no number yet, in that order.
 // Nothing happens when the close set is empty.
@@ -121,8 +128,7 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const Spi
             const Point3& lp = spirals_left[i][j];
             close.clear();
             for (std::size_t f = 0; f < right_points.size(); ++f) {
-                const Point3 d = right_points[f] - lp;
-                if ((d.x * d.x + d.y * d.y) + d.z * d.z < tol2) close.push_back(f);
+                if (squared_distance_below(right_points[f], lp, tol2)) close.push_back(f);
             }
             record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
         }
@@ -130,6 +136,155 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections_exhaustive(const Spi
     return {std::move(points), std::move(index_map)};
 }
 
+
+namespace {
+
+// The flattened right points in a uniform grid of cells about eight times the
+// reach: a query (the reach plus slack for rounding on each side) mostly
+// stays in one or two cells per axis, and a cell holds few enough points to
+// scan them all.
+//
+// Within a cell, the right points without a number come first, in ascending
+// order: members[first, live) of the slot; the numbered ones follow. A left
+// point only needs the unnumbered members of its close set, and to know
+// whether any member at all is close, so a crowd of coinciding points (the
+// 2n points of a pole) costs a scan once instead of once per left point.
+struct RightPointGrid {
+    std::vector<Point3> points;                             // flattened right points
+    std::vector<std::pair<std::size_t, std::size_t>> map;  // (spiral, point) of each
+    Point3 origin;
+    double inverse_size = 0.0;
+    CellLists cells;
+    std::vector<Point3> member_points;  // the members' points in cell order
+    std::vector<std::size_t> live;      // per slot: the end of its unnumbered members
+    // Buffers reused by every query.
+    std::vector<std::size_t> close, touched;
+    std::vector<std::pair<std::size_t, Point3>> moved;
+};
+
+// Fills the grid with the finite right points. A point with a non-finite
+// coordinate is never within reach of anything (its differences are infinite
+// or not a number), so it stays out of the grid. False when a point's cell
+// does not fit.
+bool build_right_point_grid(const SpiralFamily& spirals_right, double reach, RightPointGrid& grid) {
+    flatten_family(spirals_right, grid.points, grid.map);
+    const auto first_finite = std::find_if(grid.points.begin(), grid.points.end(), is_finite);
+    grid.origin = first_finite == grid.points.end() ? Point3{} : *first_finite;
+    grid.inverse_size = 1.0 / (reach * 8.001);
+    std::vector<std::pair<Cell, std::size_t>> entries;
+    entries.reserve(grid.points.size());
+    for (std::size_t f = 0; f < grid.points.size(); ++f) {
+        Cell c;
+        if (!is_finite(grid.points[f])) continue;
+        if (!point_cell(grid.points[f], grid.origin, grid.inverse_size, c)) return false;
+        entries.emplace_back(c, f);
+    }
+    grid.cells = build_cell_lists(entries);
+    grid.member_points.resize(grid.cells.members.size());
+    for (std::size_t m = 0; m < grid.cells.members.size(); ++m) {
+        grid.member_points[m] = grid.points[grid.cells.members[m]];
+    }
+    grid.live.resize(grid.cells.table.slots.size());
+    for (std::size_t k = 0; k < grid.live.size(); ++k) grid.live[k] = grid.cells.table.slots[k].last;
+    return true;
+}
+
+// Collects the unnumbered right points within reach (squared distance below
+// tol2) in the cells from lo to hi into close, and the slots of those cells
+// into touched.
+void collect_unnumbered_close(const RightPointGrid& grid, const Point3& lp, double tol2, const Cell& lo,
+                              const Cell& hi, std::vector<std::size_t>& close, std::vector<std::size_t>& touched) {
+    for_each_cell(lo, hi, [&](const Cell& c) {
+        const CellTable::Slot* slot = find_cell(grid.cells.table, c);
+        if (slot == nullptr) return;
+        const auto k = static_cast<std::size_t>(slot - grid.cells.table.slots.data());
+        touched.push_back(k);
+        for (std::size_t m = slot->first; m < grid.live[k]; ++m) {
+            if (squared_distance_below(grid.member_points[m], lp, tol2)) close.push_back(grid.cells.members[m]);
+        }
+    });
+}
+
+// Only numbered right points are left; one within reach is enough for the
+// left point to get its number. Adds the first found to close.
+void find_one_numbered_close(const RightPointGrid& grid, const Point3& lp, double tol2,
+                             const std::vector<std::size_t>& touched, std::vector<std::size_t>& close) {
+    for (std::size_t t = 0; t < touched.size() && close.empty(); ++t) {
+        const std::size_t k = touched[t];
+        for (std::size_t m = grid.live[k]; m < grid.cells.table.slots[k].last; ++m) {
+            if (squared_distance_below(grid.member_points[m], lp, tol2)) {
+                close.push_back(grid.cells.members[m]);
+                break;
+            }
+        }
+    }
+}
+
+// Moves the members of the touched cells that just got their numbers behind
+// the live ones, keeping the order within each part.
+void retire_numbered_members(RightPointGrid& grid, const IndexMap& index_map) {
+    std::vector<std::pair<std::size_t, Point3>>& moved = grid.moved;
+    for (const std::size_t k : grid.touched) {
+        const std::size_t first = grid.cells.table.slots[k].first;
+        std::size_t w = first;
+        moved.clear();
+        for (std::size_t m = first; m < grid.live[k]; ++m) {
+            const auto [spiral, point] = grid.map[grid.cells.members[m]];
+            if (index_map.right[spiral][point] >= 0) {
+                moved.emplace_back(grid.cells.members[m], grid.member_points[m]);
+            } else {
+                grid.cells.members[w] = grid.cells.members[m];
+                grid.member_points[w] = grid.member_points[m];
+                ++w;
+            }
+        }
+        const std::size_t new_live = w;
+        for (const auto& [f, point] : moved) {
+            grid.cells.members[w] = f;
+            grid.member_points[w] = point;
+            ++w;
+        }
+        grid.live[k] = new_live;
+    }
+}
+
+// Pairs left point (i, j) through the grid and numbers it and its new close
+// right points.
+//
+// Exactness: when the computed squared distance is below tol2 (a normal
+// number), every computed coordinate difference is below reach * (1 + 1e-15),
+// and so is the real one. The slack covers that and the rounding of
+// v +- slack; the monotone cell function then puts the right point inside
+// the queried cell range.
+void pair_left_point(std::size_t i, std::size_t j, const Point3& lp, double tol2, double reach,
+                     RightPointGrid& grid, IndexMap& index_map, std::vector<Point3>& points) {
+    std::vector<std::size_t>& close = grid.close;
+    close.clear();
+    const auto slack = [&](double v, double o) {
+        return reach * (1.0 + 1e-9) + 1e-14 * (std::fabs(v) + std::fabs(o) + reach);
+    };
+    const Point3 query_slack{slack(lp.x, grid.origin.x), slack(lp.y, grid.origin.y), slack(lp.z, grid.origin.z)};
+    Cell lo, hi;
+    if (!query_cells(lp, query_slack, grid.origin, grid.inverse_size, lo, hi) || !spans_at_most(lo, hi, 3)) {
+        // Far from the grid's origin the rounding slack spans many cells:
+        // compare this point with every right point instead.
+        for (std::size_t f = 0; f < grid.points.size(); ++f) {
+            if (squared_distance_below(grid.points[f], lp, tol2)) close.push_back(f);
+        }
+        record_close_set(i, j, lp, close, grid.points, grid.map, index_map, points);
+        return;
+    }
+    std::vector<std::size_t>& touched = grid.touched;
+    touched.clear();
+    collect_unnumbered_close(grid, lp, tol2, lo, hi, close, touched);
+    const bool fresh = !close.empty();
+    if (!fresh) find_one_numbered_close(grid, lp, tol2, touched, close);
+    if (close.size() > 1) std::sort(close.begin(), close.end());
+    record_close_set(i, j, lp, close, grid.points, grid.map, index_map, points);
+    if (fresh) retire_numbered_members(grid, index_map);
+}
+
+}  // namespace
 
 std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& spirals_right,
                                                             const SpiralFamily& spirals_left, double tol) {
@@ -141,134 +296,16 @@ std::pair<std::vector<Point3>, IndexMap> find_intersections(const SpiralFamily& 
     if (!(tol2 >= std::numeric_limits<double>::min()) || !std::isfinite(tol2)) {
         return find_intersections_exhaustive(spirals_right, spirals_left, tol);
     }
-
-    // Flattened right points. A point with a non-finite coordinate is never
-    // within reach of anything (its differences are infinite or not a number),
-    // so it stays out of the grid.
-    std::vector<Point3> right_points;
-    std::vector<std::pair<std::size_t, std::size_t>> right_map;
-    flatten_family(spirals_right, right_points, right_map);
-    const auto first_finite = std::find_if(right_points.begin(), right_points.end(), is_finite);
-    const Point3 origin = first_finite == right_points.end() ? Point3{} : *first_finite;
-
-    // Cells about eight times the reach: a query (the reach plus slack for
-    // rounding on each side) mostly stays in one or two cells per axis, and a
-    // cell holds few enough points to scan them all.
-    const double inverse_size = 1.0 / (reach * 8.001);
-    std::vector<std::pair<Cell, std::size_t>> entries;
-    entries.reserve(right_points.size());
-    for (std::size_t f = 0; f < right_points.size(); ++f) {
-        Cell c;
-        if (!is_finite(right_points[f])) continue;
-        if (!point_cell(right_points[f], origin, inverse_size, c)) {
-            return find_intersections_exhaustive(spirals_right, spirals_left, tol);
-        }
-        entries.emplace_back(c, f);
+    RightPointGrid grid;
+    if (!build_right_point_grid(spirals_right, reach, grid)) {
+        return find_intersections_exhaustive(spirals_right, spirals_left, tol);
     }
-    CellLists grid = build_cell_lists(entries);
-    // The members' points in cell order, so that a cell is scanned in one run of memory.
-    std::vector<Point3> member_points(grid.members.size());
-    for (std::size_t m = 0; m < grid.members.size(); ++m) member_points[m] = right_points[grid.members[m]];
     IndexMap index_map = empty_index_map(spirals_right, spirals_left);
-    // Within a cell, the right points without a number come first, in ascending
-    // order: members[first, live) of the slot; the numbered ones follow. A left
-    // point only needs the unnumbered members of its close set, and to know
-    // whether any member at all is close, so a crowd of coinciding points (the
-    // 2n points of a pole) costs a scan once instead of once per left point.
-    std::vector<std::size_t> live(grid.table.slots.size());
-    for (std::size_t k = 0; k < live.size(); ++k) live[k] = grid.table.slots[k].last;
-    const auto numbered = [&](std::size_t f) {
-        const auto [k, m] = right_map[f];
-        return index_map.right[k][m] >= 0;
-    };
-
-    // Exactness: when the computed squared distance is below tol2 (a normal
-    // number), every computed coordinate difference is below reach * (1 + 1e-15),
-    // and so is the real one. The slack covers that and the rounding of
-    // v +- slack; the monotone cell function then puts the right point inside
-    // the queried cell range.
     std::vector<Point3> points;
-    std::vector<std::size_t> close;
-    std::vector<std::size_t> touched;
-    std::vector<std::pair<std::size_t, Point3>> moved;
     for (std::size_t i = 0; i < spirals_left.size(); ++i) {
         for (std::size_t j = 0; j < spirals_left[i].size(); ++j) {
             const Point3& lp = spirals_left[i][j];
-            if (!is_finite(lp)) continue;
-            close.clear();
-            const auto within_point = [&](const Point3& rp) {
-                const Point3 d = rp - lp;
-                return (d.x * d.x + d.y * d.y) + d.z * d.z < tol2;
-            };
-            const auto range = [&](double v, double o, std::int64_t& a, std::int64_t& b) {
-                const double slack = reach * (1.0 + 1e-9) + 1e-14 * (std::fabs(v) + std::fabs(o) + reach);
-                return cell_coordinate(v - slack, o, inverse_size, a) && cell_coordinate(v + slack, o, inverse_size, b);
-            };
-            Cell lo, hi;
-            const bool in_grid = range(lp.x, origin.x, lo.x, hi.x) && range(lp.y, origin.y, lo.y, hi.y) &&
-                                 range(lp.z, origin.z, lo.z, hi.z);
-            if (!in_grid || (hi.x - lo.x) > 3 || (hi.y - lo.y) > 3 || (hi.z - lo.z) > 3) {
-                // Far from the grid's origin the rounding slack spans many cells:
-                // compare this point with every right point instead.
-                for (std::size_t f = 0; f < right_points.size(); ++f) {
-                    if (within_point(right_points[f])) close.push_back(f);
-                }
-                record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
-                continue;
-            }
-            touched.clear();
-            for (std::int64_t cx = lo.x; cx <= hi.x; ++cx) {
-                for (std::int64_t cy = lo.y; cy <= hi.y; ++cy) {
-                    for (std::int64_t cz = lo.z; cz <= hi.z; ++cz) {
-                        const CellTable::Slot* slot = find_cell(grid.table, {cx, cy, cz});
-                        if (slot == nullptr) continue;
-                        const auto k = static_cast<std::size_t>(slot - grid.table.slots.data());
-                        touched.push_back(k);
-                        for (std::size_t m = slot->first; m < live[k]; ++m) {
-                            if (within_point(member_points[m])) close.push_back(grid.members[m]);
-                        }
-                    }
-                }
-            }
-            const bool fresh = !close.empty();
-            if (!fresh) {
-                // Only numbered right points are left; one within reach is
-                // enough for this left point to get its number.
-                for (std::size_t t = 0; t < touched.size() && close.empty(); ++t) {
-                    const std::size_t k = touched[t];
-                    for (std::size_t m = live[k]; m < grid.table.slots[k].last; ++m) {
-                        if (within_point(member_points[m])) {
-                            close.push_back(grid.members[m]);
-                            break;
-                        }
-                    }
-                }
-            }
-            if (close.size() > 1) std::sort(close.begin(), close.end());
-            record_close_set(i, j, lp, close, right_points, right_map, index_map, points);
-            if (!fresh) continue;
-            // Move the members that just got their numbers behind the live ones.
-            for (const std::size_t k : touched) {
-                const std::size_t first = grid.table.slots[k].first;
-                std::size_t w = first;
-                moved.clear();
-                for (std::size_t m = first; m < live[k]; ++m) {
-                    if (numbered(grid.members[m])) {
-                        moved.emplace_back(grid.members[m], member_points[m]);
-                    } else {
-                        grid.members[w] = grid.members[m];
-                        member_points[w] = member_points[m];
-                        ++w;
-                    }
-                }
-                const std::size_t new_live = w;
-                for (const auto& [f, point] : moved) {
-                    grid.members[w] = f;
-                    member_points[w] = point;
-                    ++w;
-                }
-                live[k] = new_live;
-            }
+            if (is_finite(lp)) pair_left_point(i, j, lp, tol2, reach, grid, index_map, points);
         }
     }
     return {std::move(points), std::move(index_map)};

@@ -94,11 +94,7 @@ void append_vertex_rows(std::string& out, const ObjWireframe& wireframe, std::si
     for (std::size_t k = first; k < last; ++k) {
         const Point3& v = wireframe.vertices[k];
         out.append("v ");
-        append_double(out, v.x);
-        out.push_back(' ');
-        append_double(out, v.y);
-        out.push_back(' ');
-        append_double(out, v.z);
+        append_xyz(out, v);
         out.push_back('\n');
     }
 }
@@ -126,11 +122,11 @@ std::string wireframe_obj_text(const ObjWireframe& wireframe) {
 
 void save_wireframe_obj(const std::string& filename, const ObjWireframe& wireframe, const StopFlag* stop) {
     OutputFile file = open_output(filename);
-    write_blocks(
+    format_and_write_blocks(
         file, wireframe.vertices.size(), ROWS_PER_BLOCK,
         [&](std::string& out, std::size_t first, std::size_t last) { append_vertex_rows(out, wireframe, first, last); },
         stop);
-    write_blocks(
+    format_and_write_blocks(
         file, wireframe.edges.size(), ROWS_PER_BLOCK,
         [&](std::string& out, std::size_t first, std::size_t last) { append_line_rows(out, wireframe, first, last); },
         stop);

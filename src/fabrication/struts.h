@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/cleaning.h"
+#include "surface/vertex_merging.h"
 
 namespace sarvel {
 

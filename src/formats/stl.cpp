@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/file_io.h"
+#include "common/triangle_geometry.h"
 #include "common/number_parse.h"
 
 namespace sarvel {
@@ -183,7 +184,7 @@ Point3f stl_facet_normal(const std::array<Point3f, 3>& corners) {
     const Point3 c1{corners[0].x, corners[0].y, corners[0].z};
     const Point3 c2{corners[1].x, corners[1].y, corners[1].z};
     const Point3 c3{corners[2].x, corners[2].y, corners[2].z};
-    const Point3 n = cross(c2 - c1, c3 - c1);
+    const Point3 n = triangle_normal(c1, c2, c3);
     const double length = norm(n);
     if (length == 0.0 || !std::isfinite(length)) return {};
     return {static_cast<float>(n.x / length), static_cast<float>(n.y / length), static_cast<float>(n.z / length)};

@@ -43,8 +43,8 @@ void paint_triangles(QPainter& painter, const std::vector<view::DrawTriangle>& f
                      const std::vector<Rgb>& palette, const std::vector<bool>& highlighted) {
     const bool dimming = !highlighted.empty();
     // Width 0: one device pixel, whatever the scaling.
-    const QPen pens[3] = {QPen(Qt::NoPen), QPen(to_qcolor(view::edge_color), 0),
-                          QPen(to_qcolor(view::dimmed_edge_color), 0)};
+    const QPen pens[3] = {QPen(Qt::NoPen), QPen(to_qcolor(view::EDGE_COLOR), 0),
+                          QPen(to_qcolor(view::DIMMED_EDGE_COLOR), 0)};
     painter.setRenderHint(QPainter::Antialiasing, false);
     int pen_set = 0;
     painter.setPen(pens[pen_set]);
@@ -79,9 +79,9 @@ void paint_edges(QPainter& painter, const std::vector<view::DrawEdge>& edges) {
         const auto mix = [far](int near_c, int back) {
             return static_cast<int>(std::lround(near_c + far * 0.7 * (back - near_c)));
         };
-        const QColor c(mix(view::edge_color.red, view::background_color.red),
-                       mix(view::edge_color.green, view::background_color.green),
-                       mix(view::edge_color.blue, view::background_color.blue));
+        const QColor c(mix(view::EDGE_COLOR.red, view::BACKGROUND_COLOR.red),
+                       mix(view::EDGE_COLOR.green, view::BACKGROUND_COLOR.green),
+                       mix(view::EDGE_COLOR.blue, view::BACKGROUND_COLOR.blue));
         painter.setPen(QPen(c, 1.0));
         painter.drawLines(batch.data(), static_cast<int>(batch.size()));
         batch.clear();
@@ -282,7 +282,7 @@ std::optional<std::size_t> DomeView::triangle_at(QPointF point) {
 
 void DomeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), to_qcolor(view::background_color));
+    painter.fillRect(rect(), to_qcolor(view::BACKGROUND_COLOR));
     if (result_) {
         paint_guides(painter);
         if (showing_struts()) {

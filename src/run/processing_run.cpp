@@ -15,7 +15,7 @@
 #include "fabrication/fabrication.h"
 #include "structure/structure.h"
 #include "lines/lines.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,6 +34,116 @@ void give_back_freed_memory() {
 #endif
 }
 
+// Announces, runs and logs the stages of one run in order (a stage that logs
+// its own lines has no line of its end), and collects the files they wrote;
+// a stop asked for before a stage ends the run there.
+struct StageRunner {
+    const RunControl& control;
+    const LogSink& log;
+    int count = 0;
+    int stage = 0;
+    std::vector<std::string> written;
+
+    template <class Work>
+    void run(const char* name, const Work& work, const std::string& done_line,
+             std::initializer_list<std::string> files) {
+        check_stop(control.stop);
+        if (control.progress) control.progress({stage, count, false, name});
+        work();
+        give_back_freed_memory();
+        for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
+        if (!done_line.empty()) log(done_line);
+        if (control.progress) control.progress({stage, count, true, name});
+        ++stage;
+    }
+};
+
+// The lattice and its OBJ file.
+void make_dome(const RunParameters& p, const StopFlag* stop) {
+    const SpiralFamily spirals_right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
+    const SpiralFamily spirals_left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
+    const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
+    check_stop(stop);
+    generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut, stop);
+}
+
+// The four stages that read the OBJ file: tubes, surface, its analysis and
+// the line drawing. The tube model is worked out beside the other three,
+// which run in turn on a second thread (three side by side would hold the
+// memory of all at once), the short line drawing first. Each stage writes
+// into a hold, and the runner releases them in the stages' order (console
+// lines printed, files put in place, then the log line), each only after the
+// ones before it succeeded; so a failure leaves the files of every later stage
+// as they were, as when the stages run in turn. Fills surface and analysis.
+void run_file_stages(const RunParameters& p, const std::string& stl_file, StageRunner& runner,
+                     SurfaceResult& surface, AnalysisResult& analysis) {
+    const StatLPaths analysis_files = statl_paths(stl_file);
+    enum : std::size_t { tubes, surface_stl, types, lines, side_stages };
+    ParallelStages side(side_stages);
+    start_thread(side, [&] {
+        run_held_stage(side, tubes, [&](OutputHold& hold, const StopFlag* stop) {
+            obj2ply_main_function(p.filename, p.color_index, stop, &hold);
+        });
+    });
+    start_thread(side, [&] {
+        run_held_stage(side, lines, [&](OutputHold& hold, const StopFlag* stop) {
+            obj2dxf_main_function(p.filename, stop, &hold);
+        });
+        const bool surface_done = run_held_stage(side, surface_stl, [&](OutputHold& hold, const StopFlag* stop) {
+            surface = obj2stl_main_function(p.filename, stl_file, stop, &hold);
+        });
+        if (!surface_done) return;
+        // The analysis takes the STL's facets from memory: the file is not in
+        // place until the stages before it are released.
+        run_held_stage(side, types, [&](OutputHold& hold, const StopFlag* stop) {
+            analysis = analyse_surface_triangles(surface_float_triangles(surface), stl_file, stop, &hold);
+        });
+    });
+
+    const StopFlag* stop = runner.control.stop;
+    runner.run("cevi (PLY)", [&] { release_stage(side, tubes, stop); }, "✅ obj2ply Sačuvan: ply",
+               {tube_ply_path(p.filename)});
+    runner.run("površina (STL)", [&] { release_stage(side, surface_stl, stop); }, "✅ obj2stl Sačuvan: stl",
+               {stl_file});
+    runner.run("tipovi trouglova", [&] { release_stage(side, types, stop); }, "✅ statL Sačuvan: _labeled.dxf i csv",
+               {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
+                analysis_files.dxf_path});
+    runner.run("linije (DXF)", [&] { release_stage(side, lines, stop); }, "✅ obj2dxf Sačuvan: dxf",
+               {line_dxf_path(p.filename)});
+}
+
+// The extra outputs the form asked for, each from what the run computed.
+void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner& runner) {
+    if (p.fabrication) {
+        const FabricationPaths fab = fabrication_paths(p.filename);
+        runner.run(
+            "izrada",
+            [&] {
+                fabrication_main_function(computed.surface, computed.analysis,
+                                          {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
+                                           p.strut_width, p.hub_offset},
+                                          runner.log);
+            },
+            "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
+    }
+    if (p.gltf) {
+        const std::string glb_path = extension_stem(p.filename) + ".glb";
+        runner.run("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
+                   "✅ glTF Sačuvan: glb", {glb_path});
+    }
+    if (p.structure) {
+        const StructurePaths paths = structure_paths(p.filename);
+        runner.run(
+            "statička provera",
+            [&] {
+                computed.structure =
+                    structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
+                                            runner.log, runner.control.stop);
+            },
+            "", {paths.csv, paths.json, paths.inp});
+    }
+}
+
 }  // namespace
 
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
@@ -45,120 +155,15 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
 
-        // Each stage is announced, run and logged (a stage that logs its own
-        // lines has no line of its end); a stop asked for before a stage ends
-        // the run there.
-        const int stages = 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0);
-        int stage = 0;
-        std::vector<std::string> written;
-        const auto run_stage = [&](const char* name, const auto& work, const std::string& done_line,
-                                   std::initializer_list<std::string> files) {
-            check_stop(control.stop);
-            if (control.progress) control.progress({stage, stages, false, name});
-            work();
-            give_back_freed_memory();
-            for (const std::string& f : files) written.push_back(std::filesystem::absolute(f).string());
-            if (!done_line.empty()) log(done_line);
-            if (control.progress) control.progress({stage, stages, true, name});
-            ++stage;
-        };
-
-        run_stage(
-            "kupola (OBJ)",
-            [&] {
-                const SpiralFamily spirals_right =
-                    generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-                const SpiralFamily spirals_left =
-                    generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-                const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
-                check_stop(control.stop);
-                generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map,
-                                                          p.z_cut, control.stop);
-            },
-            "✅ Sačuvan: " + p.filename, {p.filename});
-
-        // The tube model only reads the OBJ file, and so do the surface (with
-        // its analysis) and the line drawing: the tube model is worked out
-        // beside the other three, which run in turn on a second thread (three
-        // side by side would hold the memory of all at once), the short line
-        // drawing first. Each stage writes into a hold, and the run releases
-        // them in the stages' order (console lines printed, files put in
-        // place, then the log line), each only after the ones before it
-        // succeeded; so a failure leaves the files of every later stage as
-        // they were, as when the stages run in turn.
+        StageRunner runner{control, log, 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0), 0, {}};
+        runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        const StatLPaths analysis_files = statl_paths(stl_file);
-        SurfaceResult surface;
-        AnalysisResult analysis;
-        {
-            enum : std::size_t { tubes, surface_stl, types, lines, side_stages };
-            ParallelStages side(side_stages);
-            start_thread(side, [&] {
-                run_held_stage(side, tubes, [&](OutputHold& hold, const StopFlag* stop) {
-                    obj2ply_main_function(p.filename, p.color_index, stop, &hold);
-                });
-            });
-            start_thread(side, [&] {
-                run_held_stage(side, lines, [&](OutputHold& hold, const StopFlag* stop) {
-                    obj2dxf_main_function(p.filename, stop, &hold);
-                });
-                const bool surface_done =
-                    run_held_stage(side, surface_stl, [&](OutputHold& hold, const StopFlag* stop) {
-                        surface = obj2stl_main_function(p.filename, stl_file, stop, &hold);
-                    });
-                if (!surface_done) return;
-                // The analysis takes the STL's facets from memory: the file
-                // is not in place until the stages before it are released.
-                run_held_stage(side, types, [&](OutputHold& hold, const StopFlag* stop) {
-                    analysis = analyse_surface_triangles(surface_float_triangles(surface), stl_file, stop, &hold);
-                });
-            });
-
-            run_stage("cevi (PLY)", [&] { release_stage(side, tubes, control.stop); }, "✅ obj2ply Sačuvan: ply",
-                      {tube_ply_path(p.filename)});
-            run_stage("površina (STL)", [&] { release_stage(side, surface_stl, control.stop); },
-                      "✅ obj2stl Sačuvan: stl", {stl_file});
-            run_stage("tipovi trouglova", [&] { release_stage(side, types, control.stop); },
-                      "✅ statL Sačuvan: _labeled.dxf i csv",
-                      {analysis_files.csv_path, analysis_files.stl_labeled, analysis_files.ply_path,
-                       analysis_files.dxf_path});
-            run_stage("linije (DXF)", [&] { release_stage(side, lines, control.stop); }, "✅ obj2dxf Sačuvan: dxf",
-                      {line_dxf_path(p.filename)});
-        }
-
-        RunResult computed{p, stl_file, std::move(surface), std::move(analysis), {}, {}};
-        // The extra outputs the form asked for, each from what the run computed.
-        if (p.fabrication) {
-            const FabricationPaths fab = fabrication_paths(p.filename);
-            run_stage(
-                "izrada",
-                [&] {
-                    fabrication_main_function(computed.surface, computed.analysis,
-                                              {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
-                                               p.strut_width, p.hub_offset},
-                                              log);
-                },
-                "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
-        }
-        if (p.gltf) {
-            const std::string glb_path = extension_stem(p.filename) + ".glb";
-            run_stage("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
-                      "✅ glTF Sačuvan: glb", {glb_path});
-        }
-        if (p.structure) {
-            const StructurePaths paths = structure_paths(p.filename);
-            run_stage(
-                "statička provera",
-                [&] {
-                    computed.structure = structure_main_function(
-                        computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol}, log,
-                        control.stop);
-                },
-                "", {paths.csv, paths.json, paths.inp});
-        }
+        RunResult computed{p, stl_file, {}, {}, {}, {}};
+        run_file_stages(p, stl_file, runner, computed.surface, computed.analysis);
+        run_extra_outputs(p, computed, runner);
 
         log("✅ Gotovo!");
-        computed.written_files = std::move(written);
+        computed.written_files = std::move(runner.written);
         if (result) *result = std::move(computed);
         return true;
     } catch (const RunStopped&) {

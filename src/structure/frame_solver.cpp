@@ -328,8 +328,8 @@ StaticSolution one_solution(const FrameModel& m, const Layout& l, const FreeDofs
 class StandardForm {
 public:
     using Scalar = double;
-    StandardForm(const Ldlt& ldlt, const SpMat& kg)
-        : ldlt_(ldlt), kg_(kg), scale_(ldlt.vectorD().cwiseSqrt().cwiseInverse()) {}
+    StandardForm(const Ldlt& ldlt, const SpMat& kg, const StopFlag* stop)
+        : ldlt_(ldlt), kg_(kg), scale_(ldlt.vectorD().cwiseSqrt().cwiseInverse()), stop_(stop) {}
     Eigen::Index rows() const { return kg_.rows(); }
     Eigen::Index cols() const { return kg_.rows(); }
     Eigen::VectorXd mode(const Eigen::VectorXd& psi) const {
@@ -338,6 +338,7 @@ public:
         return ldlt_.permutationPinv() * w;
     }
     void perform_op(const double* x_in, double* y_out) const {
+        check_stop(stop_);
         const Eigen::Map<const Eigen::VectorXd> x(x_in, rows());
         Eigen::VectorXd h = ldlt_.permutationP() * (-(kg_ * mode(x)));
         ldlt_.matrixL().solveInPlace(h);
@@ -348,10 +349,12 @@ private:
     const Ldlt& ldlt_;
     const SpMat& kg_;
     Eigen::VectorXd scale_;
+    const StopFlag* stop_;
 };
 
 // The largest eigenvalue μ of −K_G·φ = μ·K·φ and its φ (free degrees of freedom).
-std::pair<double, Eigen::VectorXd> largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg) {
+std::pair<double, Eigen::VectorXd> largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg,
+                                              const StopFlag* stop) {
     const Eigen::Index n = k.rows();
     if (n <= 60) {
         const Eigen::MatrixXd a = -Eigen::MatrixXd(kg);
@@ -359,7 +362,7 @@ std::pair<double, Eigen::VectorXd> largest_mu(const Ldlt& ldlt, const SpMat& k, 
         Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(a, b);
         return {es.eigenvalues()(n - 1), es.eigenvectors().col(n - 1)};
     }
-    StandardForm op(ldlt, kg);
+    StandardForm op(ldlt, kg, stop);
     const Eigen::Index ncv = std::min<Eigen::Index>(n, 40);
     Spectra::SymEigsSolver<StandardForm> eigs(op, 4, ncv);
     eigs.init();
@@ -437,7 +440,8 @@ std::vector<StaticSolution> solve_static(const FrameModel& model, const std::vec
     return out;
 }
 
-Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions) {
+Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                         const StopFlag* stop) {
     if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
     if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
     const Layout l = make_layout(model, divisions);
@@ -446,7 +450,8 @@ Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axi
     const SpMat kg = free_part(assemble(model, l, true, axial), f);
     Ldlt ldlt;
     factorise(ldlt, k, l, f);
-    const auto [mu, phi] = largest_mu(ldlt, k, kg);
+    check_stop(stop);
+    const auto [mu, phi] = largest_mu(ldlt, k, kg, stop);
     return describe_mode(model, l, f, mu > 1e-12 * mu_scale(k, kg) ? mu : 0.0, phi);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/point3.h"
+#include "common/stop.h"
 #include "structure/structure_options.h"
 
 namespace sarvel {
@@ -91,8 +92,10 @@ struct Buckling {
 // consistent geometric stiffness (6/5·N/L, N/10, 2NL/15, −NL/30 in both
 // bending planes, N·(I_y + I_z)/(A·L) in torsion). The eigen-problem is
 // solved in the standard form built from K's factorisation. Throws as
-// solve_static for a singular K, and std::runtime_error when the eigen-solver
-// does not converge.
-Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions);
+// solve_static for a singular K, std::runtime_error when the eigen-solver
+// does not converge, and RunStopped when stop is set (it is read at every step
+// of the eigen-solver).
+Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                         const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

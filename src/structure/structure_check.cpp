@@ -93,12 +93,12 @@ std::vector<double> axial_forces(const StaticSolution& s) {
 }
 
 // The hinged-hub factor: the pin-jointed truss under its own K1 forces.
-StabilityCheck hinged_factor(const FrameModel& frame, const std::vector<Point3>& k1) {
+StabilityCheck hinged_factor(const FrameModel& frame, const std::vector<Point3>& k1, const StopFlag* stop) {
     FrameModel truss = frame;
     truss.hubs = HubKind::pinned;
     try {
         const StaticSolution s = solve_static(truss, {k1}).front();
-        return describe(buckling_factor(truss, axial_forces(s), 1));
+        return describe(buckling_factor(truss, axial_forces(s), 1, stop));
     } catch (const MechanismError& e) {
         StabilityCheck m;
         m.factor = 0.0;
@@ -137,9 +137,9 @@ StructureCheck check_structure(const FabricationPack& pack, const std::vector<Po
     for (const Strut& s : pack.struts) out.mass += settings.material.density * settings.section.area * s.length;
     check_stop(stop);
     const int divisions = settings.hubs == HubKind::pinned ? 1 : 4;
-    out.stability = describe(buckling_factor(out.frame, axial_forces(solutions[COMB_K1]), divisions));
+    out.stability = describe(buckling_factor(out.frame, axial_forces(solutions[COMB_K1]), divisions, stop));
     check_stop(stop);
-    out.hinged = settings.hubs == HubKind::pinned ? out.stability : hinged_factor(out.frame, loads[COMB_K1]);
+    out.hinged = settings.hubs == HubKind::pinned ? out.stability : hinged_factor(out.frame, loads[COMB_K1], stop);
     return out;
 }
 

@@ -69,7 +69,7 @@ struct StructureCheck {
 // elements for the buckling factor only. Throws MechanismError when the
 // supports do not hold the structure asked for (a hinged truss that is a
 // mechanism under stiffer hubs gives a hinged factor of 0), RunStopped when
-// stop is set between two solves, and std::runtime_error when an eigen-solve
+// stop is set (read between solves and at every step of the eigen-solver), and std::runtime_error when an eigen-solve
 // does not converge.
 StructureCheck check_structure(const FabricationPack& pack, const std::vector<Point3>& vertices,
                                const std::vector<TriangleIndices>& triangles, const StructureSettings& settings,

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formats/stl.h"
+#include "surface/crossing_removal.h"
 
 namespace sarvel {
 namespace {

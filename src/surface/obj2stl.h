@@ -10,7 +10,7 @@
 
 #include "common/output_hold.h"
 #include "common/stop.h"
-#include "surface/cleaning.h"
+#include "surface/vertex_merging.h"
 #include "surface/triangles.h"
 
 namespace sarvel {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/triangle_geometry.h"
+
 namespace sarvel {
 
 Graph build_graph_obj2stl(const std::vector<MergedEdge>& edges) {
@@ -47,15 +49,10 @@ std::vector<TriangleIndices> find_triangles_obj2stl(const Graph& graph) {
 }
 
 Point3 compute_normal_obj2stl(const Point3& v1, const Point3& v2, const Point3& v3) {
-    return cross(v2 - v1, v3 - v1);
+    return triangle_normal(v1, v2, v3);
 }
 
-Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices) {
-    if (vertices.empty()) return {};
-    Point3 sum;
-    for (const Point3& v : vertices) sum = sum + v;
-    return sum / static_cast<double>(vertices.size());
-}
+Point3 get_centroid_obj2stl(const std::vector<Point3>& vertices) { return centroid(vertices); }
 
 std::vector<SurfaceTriangle> ensure_outward_normals_obj2stl(const std::vector<SurfaceTriangle>& triangles,
                                                             const std::vector<Point3>& vertices) {

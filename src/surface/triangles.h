@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/point3.h"
-#include "surface/cleaning.h"
+#include "surface/vertex_merging.h"
 
 namespace sarvel {
 

@@ -3,20 +3,10 @@
 // window's colour list shows the names in this order (position p is key p + 1).
 
 #include <array>
-#include <cstdint>
+
+#include "common/rgb.h"
 
 namespace sarvel {
-
-// Three 8-bit colour channels.
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
-
-inline bool operator==(const Rgb& a, const Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 struct NamedColor {
     int index;
@@ -38,7 +28,7 @@ inline constexpr std::array<NamedColor, 10> BOJE = {{
 }};
 
 // The colour of index 1 to 10; any other index gives "bela" (white).
-inline Rgb boja_for_index(int color_index) {
+inline Rgb color_for_index(int color_index) {
     for (const auto& c : BOJE) {
         if (c.index == color_index) return c.rgb;
     }

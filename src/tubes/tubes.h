@@ -1,6 +1,6 @@
 #pragma once
-// The tube model: every wireframe edge becomes a thin open 16-sided cylinder,
-// and all tubes are written together as one single-colour ASCII PLY mesh.
+// The tube geometry: every wireframe edge becomes a thin open 16-sided
+// cylinder, built from the edge's frame and the angles of its ring points.
 
 #include <array>
 #include <cstddef>
@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/output_hold.h"
 #include "common/point3.h"
 #include "common/stop.h"
-#include "tubes/boje.h"
 
 namespace sarvel {
 
@@ -46,6 +44,27 @@ struct TubeFrame {
     Point3 n1, n2;
 };
 
+// cos and sin of theta_i = (2 pi i) / segments, with 2 pi formed first, for
+// i = 0 .. segments - 1.
+struct RingAngles {
+    std::vector<double> cos, sin;
+};
+RingAngles ring_angles(int segments);
+
+// The offset of ring point i from its end, radius * (cos_i * n1 + sin_i * n2);
+// ring point i around an end is end + offset.
+inline Point3 ring_offset(const TubeFrame& frame, double radius, const RingAngles& angles, std::size_t i) {
+    const Point3 d = angles.cos[i] * frame.n1 + angles.sin[i] * frame.n2;
+    return radius * d;
+}
+
+// The two triangles of side i of a tube with s sides, as positions into the
+// tube's own vertices: (i, i', i' + s) and (i, i' + s, i + s), i' = (i + 1) mod s.
+inline std::array<TubeTriangle, 2> tube_side(std::size_t i, std::size_t s) {
+    const std::size_t next = (i + 1) % s;
+    return {{{i, next, next + s}, {i, next + s, i + s}}};
+}
+
 // Reads the wireframe OBJ file at path. A vertex record must be exactly
 // "v x y z"; a line record gives the edge between its first two vertex numbers
 // (further numbers are ignored). Edges are checked only after the whole file
@@ -71,45 +90,12 @@ TubeMesh napravi_cilindar(const Point3& p1, const Point3& p2, double radius, int
 // Builds the tubes of all edges in edge order into one mesh; each tube's
 // triangles are shifted by the number of vertices before it. Edges without a
 // tube add nothing.
-TubeMesh napravi_cevi(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
+TubeMesh build_tube_mesh(const TubeWireframe& wireframe, double radius = RADIUS, int segments = CYLINDER_SEGMENTS);
 
 // The frames of all edges that get a tube, in edge order: the whole tube
 // model in a compact form (four points per tube instead of 32 vertices and 32
-// triangles), from which sacuvaj_cevi_ply writes exactly the mesh that
-// napravi_cevi builds.
-std::vector<TubeFrame> napravi_okvire_cevi(const TubeWireframe& wireframe);
-
-// The tube PLY text: the twelve header lines, one row "x y z r g b" per vertex
-// (coordinates in the shortest decimal form of the doubles, boja on every row),
-// then one row "3 a b c" per triangle.
-std::string tube_ply_text(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces, Rgb boja);
-
-// Writes tube_ply_text to filename, creating or replacing it; the text is
-// formatted and written in large pieces, and the file takes its place only
-// once complete. Throws FileError when the file cannot be written.
-void sacuvaj_ply(const std::vector<Point3>& verts, const std::vector<TubeTriangle>& faces,
-                 const std::string& filename, Rgb boja);
-
-// Writes the PLY of the tubes with the given frames, radius and number of
-// sides to filename: byte for byte the file that sacuvaj_ply writes for the
-// mesh napravi_cevi builds from the same edges, without holding that mesh.
-// The rows are generated, formatted and written in large pieces; the file
-// takes its place only once complete. Throws FileError when the file cannot
-// be written, and RunStopped when stop is set before a block is written (the
-// file at filename then stays as it was).
-void sacuvaj_cevi_ply(const std::vector<TubeFrame>& tubes, const std::string& filename, Rgb boja,
-                      double radius = RADIUS, int segments = CYLINDER_SEGMENTS, const StopFlag* stop = nullptr);
-
-// Takes the OBJ path; gives the tube PLY's path: its extension stem + ".ply".
-std::string tube_ply_path(const std::string& obj_path);
-
-// The stage driver: reads the wireframe OBJ file filename, builds every tube
-// and writes them in the colour of color_index (1 to 10; any other index gives
-// white) to the extension stem of filename followed by ".ply". Nothing is
-// written unless reading and building succeed. Prints nothing. A set stop
-// flag ends it with RunStopped at the next block, leaving the PLY as it was.
-// With a hold, the finished PLY is kept there uncommitted.
-void obj2ply_main_function(const std::string& filename, int color_index, const StopFlag* stop = nullptr,
-                           OutputHold* hold = nullptr);
+// triangles), from which save_tube_frames_ply writes exactly the mesh that
+// build_tube_mesh builds.
+std::vector<TubeFrame> tube_frames(const TubeWireframe& wireframe);
 
 }  // namespace sarvel

@@ -9,8 +9,8 @@ namespace sarvel::view {
 
 namespace {
 
-constexpr double min_scale = 1e-9;
-constexpr double max_scale = 1e9;
+constexpr double MIN_SCALE = 1e-9;
+constexpr double MAX_SCALE = 1e9;
 
 }  // namespace
 
@@ -61,7 +61,7 @@ Camera orbit(const Camera& camera, double d_azimuth, double d_elevation) {
 Camera zoom_about(const Camera& camera, const Viewport& viewport, double factor, double x, double y) {
     if (!(factor > 0.0) || !std::isfinite(factor)) return camera;
     Camera c = camera;
-    c.scale = std::clamp(camera.scale * factor, min_scale, max_scale);
+    c.scale = std::clamp(camera.scale * factor, MIN_SCALE, MAX_SCALE);
     const double applied = c.scale / camera.scale;
     // The target's offset from (x, y) grows by the applied factor, so the point
     // under (x, y) stays there.
@@ -108,7 +108,7 @@ Camera fit(const Camera& camera, const Viewport& viewport, const std::vector<Poi
     if (span_r > 0.0) scale = std::min(scale, room_w / span_r);
     if (span_u > 0.0) scale = std::min(scale, room_h / span_u);
     if (!std::isfinite(scale)) scale = std::min(room_w, room_h);
-    c.scale = std::clamp(scale, min_scale, max_scale);
+    c.scale = std::clamp(scale, MIN_SCALE, MAX_SCALE);
     c.pan_x = -c.scale * (min_r + max_r) / 2;
     c.pan_y = c.scale * (min_u + max_u) / 2;
     return c;

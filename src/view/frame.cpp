@@ -4,17 +4,18 @@
 #include <cmath>
 
 #include "analysis/type_colors.h"
+#include "common/triangle_geometry.h"
 
 namespace sarvel::view {
 
 namespace {
 
 // The light's direction in the camera's axes: up, to the left and in front.
-constexpr double light_right = -0.35;
-constexpr double light_up = 0.55;
-constexpr double light_toward = 0.76;
-constexpr double ambient = 0.3;
-constexpr double inside_factor = 0.8;
+constexpr double LIGHT_RIGHT = -0.35;
+constexpr double LIGHT_UP = 0.55;
+constexpr double LIGHT_TOWARD = 0.76;
+constexpr double AMBIENT = 0.3;
+constexpr double INSIDE_FACTOR = 0.8;
 
 std::uint8_t channel(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
@@ -22,13 +23,13 @@ std::uint8_t channel(double value) { return static_cast<std::uint8_t>(std::clamp
 
 double flat_shade(const ViewBasis& basis, const Point3& normal, bool facing) {
     const double n = norm(normal);
-    double shade = ambient;
+    double shade = AMBIENT;
     if (n > 0.0 && std::isfinite(n)) {
-        const Point3 light = light_right * basis.right + (light_up * basis.up + light_toward * basis.toward);
+        const Point3 light = LIGHT_RIGHT * basis.right + (LIGHT_UP * basis.up + LIGHT_TOWARD * basis.toward);
         const double cosine = dot(normal / n, light / norm(light));
-        shade += (1.0 - ambient) * std::max(cosine, 0.0);
+        shade += (1.0 - AMBIENT) * std::max(cosine, 0.0);
     }
-    return facing ? shade : inside_factor * shade;
+    return facing ? shade : INSIDE_FACTOR * shade;
 }
 
 std::vector<DrawTriangle> depth_sorted_triangles(const Camera& camera, const Viewport& viewport,
@@ -43,7 +44,7 @@ std::vector<DrawTriangle> depth_sorted_triangles(const Camera& camera, const Vie
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const TriangleIndices& t = triangles[i];
         if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size()) continue;
-        const Point3 normal = compute_normal_obj2stl(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        const Point3 normal = triangle_normal(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
         const bool facing = dot(normal, basis.toward) > 0.0;
         DrawTriangle d;
         d.index = i;
@@ -129,7 +130,8 @@ std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x
 std::vector<Rgb> type_palette(const std::vector<int>& labels) {
     int top = 0;
     for (int t : labels) top = std::max(top, t);
-    return generate_colors(static_cast<std::size_t>(top));
+    // Types are numbered 1 to top: type t sits at position t - 1.
+    return colors_by_position(static_cast<std::size_t>(top) + 1);
 }
 
 Rgb type_color(const std::vector<Rgb>& palette, int type) {
@@ -144,8 +146,8 @@ Rgb face_color(const Rgb& type_color, double shade, bool dimmed) {
     const double b = type_color.blue * shade;
     if (!dimmed) return {channel(r), channel(g), channel(b)};
     const auto mix = [](std::uint8_t c, std::uint8_t back) { return channel(0.25 * c + 0.75 * back); };
-    return {mix(channel(r), background_color.red), mix(channel(g), background_color.green),
-            mix(channel(b), background_color.blue)};
+    return {mix(channel(r), BACKGROUND_COLOR.red), mix(channel(g), BACKGROUND_COLOR.green),
+            mix(channel(b), BACKGROUND_COLOR.blue)};
 }
 
 }  // namespace sarvel::view

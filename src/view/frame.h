@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "surface/triangles.h"
-#include "tubes/boje.h"
+#include "common/rgb.h"
 #include "view/camera.h"
 
 namespace sarvel::view {
@@ -71,13 +71,13 @@ bool outlined(const DrawTriangle& triangle);
 std::optional<std::size_t> pick(const std::vector<DrawTriangle>& frame, double x, double y);
 
 // The view's colours.
-inline constexpr Rgb background_color{236, 238, 242};
-inline constexpr Rgb edge_color{45, 45, 50};
-inline constexpr Rgb dimmed_edge_color{190, 192, 198};
+inline constexpr Rgb BACKGROUND_COLOR{236, 238, 242};
+inline constexpr Rgb EDGE_COLOR{45, 45, 50};
+inline constexpr Rgb DIMMED_EDGE_COLOR{190, 192, 198};
 
-// Takes the type number of every triangle; gives the type colour list,
-// generate_colors of the largest type number (at least 0), so that type t takes
-// colour t - 1 as in the type-coloured PLY.
+// Takes the type number of every triangle; gives the type colour list by
+// position (colors_by_position) for positions 0 to the largest type number (at
+// least 0), so that type t takes colour t - 1 as in the type-coloured PLY.
 std::vector<Rgb> type_palette(const std::vector<int>& labels);
 
 // Takes the type colour list and a type number; gives colour t - 1, or mid

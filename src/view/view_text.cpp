@@ -13,11 +13,7 @@ DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<Mer
                       std::size_t types, double z_cut) {
     DomeSummary s;
     s.points = vertices.size();
-    std::vector<std::pair<std::size_t, std::size_t>> distinct;
-    distinct.reserve(edges.size());
-    for (const MergedEdge& e : edges) distinct.emplace_back(std::min(e[0], e[1]), std::max(e[0], e[1]));
-    std::sort(distinct.begin(), distinct.end());
-    s.edges = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+    s.edges = distinct_edges(edges).size();
     s.triangles = triangles;
     s.types = types;
     if (!vertices.empty()) {

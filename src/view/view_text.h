@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/triangle_measures.h"
-#include "surface/cleaning.h"
+#include "surface/vertex_merging.h"
 
 namespace sarvel::view {
 

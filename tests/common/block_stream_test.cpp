@@ -32,7 +32,7 @@ TEST(BlockStream, WritesEveryItemOnceInOrderWhateverTheBlockSize) {
     for (const Case c : {Case{0, 4}, Case{3, 10}, Case{12, 4}, Case{13, 4}, Case{1000, 7}, Case{5, 0}}) {
         OutputFile file = open_output(path);
         write_output(file, "head|");
-        write_blocks(file, c.count, c.block_items, numbered, nullptr);
+        format_and_write_blocks(file, c.count, c.block_items, numbered, nullptr);
         commit_output(file);
         EXPECT_EQ(testing::slurp(path), "head|" + numbered_text(c.count)) << c.count << " " << c.block_items;
     }
@@ -48,7 +48,7 @@ TEST(BlockStream, AFailingBlockOrAStopLeavesTheTargetAsItWas) {
             if (first >= 40) throw std::runtime_error("blok ne može");
             numbered(out, first, last);
         };
-        EXPECT_THROW(write_blocks(file, 100, 10, failing, nullptr), std::runtime_error);
+        EXPECT_THROW(format_and_write_blocks(file, 100, 10, failing, nullptr), std::runtime_error);
     }
     EXPECT_EQ(testing::slurp(path), "earlier bytes");
     {
@@ -61,7 +61,7 @@ TEST(BlockStream, AFailingBlockOrAStopLeavesTheTargetAsItWas) {
             numbered(out, first, last);
         };
         OutputFile file = open_output(path);
-        EXPECT_THROW(write_blocks(file, 10000, 10, raising, &stop), RunStopped);
+        EXPECT_THROW(format_and_write_blocks(file, 10000, 10, raising, &stop), RunStopped);
         EXPECT_LT(formatted.load(), 10u);
     }
     EXPECT_EQ(testing::slurp(path), "earlier bytes");

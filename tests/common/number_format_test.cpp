@@ -71,5 +71,14 @@ TEST(ShortestDecimal, EveryFiniteFloatReadsBackExactly) {
     }
 }
 
+TEST(NumberFormat, CoordinateRowsInShortestForm) {
+    std::string out = "v ";
+    append_xyz(out, Point3{0.1 + 0.2, -0.0, 1e20});
+    EXPECT_EQ(out, "v 0.30000000000000004 -0.0 1e+20");
+    out.clear();
+    append_xyz(out, Point3f{0.1f, 1.0f / 3.0f, -2e-05f});
+    EXPECT_EQ(out, "0.1 0.33333334 -2e-05");
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -47,7 +47,7 @@ TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
         bool edge_seen = false;
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
-                const sarvel::Rgb e = sarvel::view::edge_color;
+                const sarvel::Rgb e = sarvel::view::EDGE_COLOR;
                 edge_seen = edge_seen || image.pixel(middle + QPoint(dx, dy)) == qRgb(e.red, e.green, e.blue);
             }
         }

@@ -251,8 +251,8 @@ TEST(ProcessingRun, StreamedFilesHaveTheBytesOfTheWholeTextWriters) {
         const ObjWireframe wire = wireframe_cut(right, left, find_intersections(right, left, p.tol).second, p.z_cut);
         EXPECT_EQ(testing::slurp("k.obj"), wireframe_obj_text(wire)) << size;
 
-        const TubeMesh mesh = napravi_cevi(ucitaj_obj_vertices_i_ivice("k.obj"));
-        EXPECT_EQ(testing::slurp("k.ply"), tube_ply_text(mesh.vertices, mesh.triangles, boja_for_index(p.color_index)))
+        const TubeMesh mesh = build_tube_mesh(ucitaj_obj_vertices_i_ivice("k.obj"));
+        EXPECT_EQ(testing::slurp("k.ply"), tube_ply_text(mesh.vertices, mesh.triangles, color_for_index(p.color_index)))
             << size;
 
         const TriangleGrouping& g = result.analysis.grouping;

@@ -23,7 +23,7 @@
 #include "surface/obj2stl.h"
 #include "support/test_support.h"
 #include "tubes/boje.h"
-#include "tubes/tubes.h"
+#include "tubes/tube_ply.h"
 
 namespace sarvel {
 

@@ -143,6 +143,12 @@ TEST(Column, TensionDoesNotBuckleAndOneMemberBucklesBetweenItsJoints) {
     EXPECT_EQ(b.member_of_largest, 0u);
 }
 
+TEST(Column, ASetStopEndsTheEigenSolve) {
+    const FrameModel m = column(10, 3.0);
+    StopFlag stop{true};
+    EXPECT_THROW(buckling_factor(m, std::vector<double>(10, -1.0), 4, &stop), RunStopped);
+}
+
 TEST(StarDome, TrussBucklingFactorScalesInverselyWithTheForces) {
     const FrameModel m = star_dome();
     std::vector<Point3> load(13);

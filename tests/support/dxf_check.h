@@ -3,19 +3,19 @@
 // and gives its findings as plain values. The script is found through the
 // SARVEL_SOURCE_DIR definition that every test program gets, or else next to
 // this header.
-// Needs Qt6::Core (for reading the script's JSON) in the test's LIBS.
+// Needs nlohmann_json::nlohmann_json (for reading the script's JSON) in the
+// test's LIBS.
 //
 // Typical use in a test:
 //   const DxfCheck c = run_dxf_check(path);
 //   if (c.ezdxf_missing) GTEST_SKIP() << "ezdxf is not installed";
 //   ASSERT_TRUE(c.read_error.empty()) << c.read_error;
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,20 +59,44 @@ struct DxfCheck {
 
 namespace dxf_check_detail {
 
-inline std::vector<std::string> strings(const QJsonValue& v) {
+using nlohmann::json;
+
+// The member key of object o, or nullptr when o has none.
+inline const json* member(const json& o, const char* key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+// A string value; "" for a missing value or one of another kind.
+inline std::string text(const json* v) { return v != nullptr && v->is_string() ? v->get<std::string>() : ""; }
+
+// A number; 0 for a missing value or one of another kind.
+inline double number(const json* v) { return v != nullptr && v->is_number() ? v->get<double>() : 0.0; }
+
+// A whole number that fits an int, or fallback.
+inline int whole_number(const json* v, int fallback) {
+    const double d = number(v);
+    if (v == nullptr || !v->is_number() || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) {
+        return fallback;
+    }
+    return static_cast<int>(d);
+}
+
+inline std::vector<std::string> strings(const json* v) {
     std::vector<std::string> out;
-    for (const QJsonValue& s : v.toArray()) out.push_back(s.toString().toStdString());
+    if (v == nullptr || !v->is_array()) return out;
+    for (const json& s : *v) out.push_back(text(&s));
     return out;
 }
 
-inline Point3 point(const QJsonValue& v) {
-    const QJsonArray a = v.toArray();
-    return {a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble()};
+inline Point3 point(const json& v) {
+    const auto coordinate = [&](std::size_t k) { return v.is_array() && k < v.size() ? number(&v[k]) : 0.0; };
+    return {coordinate(0), coordinate(1), coordinate(2)};
 }
 
-inline std::optional<std::int64_t> optional_int(const QJsonValue& v) {
-    if (v.isNull() || v.isUndefined()) return std::nullopt;
-    return static_cast<std::int64_t>(v.toDouble());
+inline std::optional<std::int64_t> optional_int(const json* v) {
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    return static_cast<std::int64_t>(number(v));
 }
 
 }  // namespace dxf_check_detail
@@ -102,45 +126,45 @@ inline DxfCheck run_dxf_check(const std::string& path) {
         result.ezdxf_missing = true;
         return result;
     }
-    QJsonParseError parse_error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(output), &parse_error);
-    if (doc.isNull() || !doc.isObject()) {
+    const json doc = json::parse(output, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
         result.read_error = "dxf_check.py exited with " + std::to_string(code) + " and printed: " + output;
         return result;
     }
-    const QJsonObject o = doc.object();
     if (code != 0) {
-        result.read_error = o.value("read_error").toString().toStdString();
+        result.read_error = text(member(doc, "read_error"));
         if (result.read_error.empty()) result.read_error = "dxf_check.py exited with " + std::to_string(code);
         return result;
     }
-    result.dxfversion = o.value("dxfversion").toString().toStdString();
-    result.audit_errors = o.value("audit_errors").toInt(-1);
-    result.audit_fixes = o.value("audit_fixes").toInt(-1);
-    result.audit_messages = strings(o.value("audit_messages"));
-    result.sections = strings(o.value("sections"));
-    result.tables = strings(o.value("tables"));
-    result.layers = strings(o.value("layers"));
-    result.handseed = o.value("handseed").toString().toStdString();
-    result.max_handle = o.value("max_handle").toString().toStdString();
-    const QJsonObject header = o.value("header").toObject();
-    for (auto it = header.begin(); it != header.end(); ++it) {
-        result.header[it.key().toStdString()] = it.value().toString().toStdString();
+    result.dxfversion = text(member(doc, "dxfversion"));
+    result.audit_errors = whole_number(member(doc, "audit_errors"), -1);
+    result.audit_fixes = whole_number(member(doc, "audit_fixes"), -1);
+    result.audit_messages = strings(member(doc, "audit_messages"));
+    result.sections = strings(member(doc, "sections"));
+    result.tables = strings(member(doc, "tables"));
+    result.layers = strings(member(doc, "layers"));
+    result.handseed = text(member(doc, "handseed"));
+    result.max_handle = text(member(doc, "max_handle"));
+    if (const json* header = member(doc, "header"); header != nullptr && header->is_object()) {
+        for (const auto& [key, value] : header->items()) result.header[key] = text(&value);
     }
-    result.duplicate_handles = strings(o.value("duplicate_handles"));
-    result.dangling_pointers = strings(o.value("dangling_pointers"));
-    for (const QJsonValue& v : o.value("entities").toArray()) {
-        const QJsonObject e = v.toObject();
+    result.duplicate_handles = strings(member(doc, "duplicate_handles"));
+    result.dangling_pointers = strings(member(doc, "dangling_pointers"));
+    const json* entities = member(doc, "entities");
+    for (const json& e : entities != nullptr && entities->is_array() ? *entities : json::array()) {
         DxfCheckEntity entity;
-        entity.type = e.value("type").toString().toStdString();
-        entity.layer = e.value("layer").toString().toStdString();
-        entity.color = optional_int(e.value("color"));
-        entity.true_color = optional_int(e.value("true_color"));
-        for (const QJsonValue& p : e.value("points").toArray()) entity.points.push_back(point(p));
-        entity.closed = e.value("closed").toBool();
-        entity.text = e.value("text").toString().toStdString();
-        entity.height = e.value("height").toDouble();
-        if (e.contains("insert")) entity.insert = point(e.value("insert"));
+        entity.type = text(member(e, "type"));
+        entity.layer = text(member(e, "layer"));
+        entity.color = optional_int(member(e, "color"));
+        entity.true_color = optional_int(member(e, "true_color"));
+        if (const json* points = member(e, "points"); points != nullptr && points->is_array()) {
+            for (const json& p : *points) entity.points.push_back(point(p));
+        }
+        const json* closed = member(e, "closed");
+        entity.closed = closed != nullptr && closed->is_boolean() && closed->get<bool>();
+        entity.text = text(member(e, "text"));
+        entity.height = number(member(e, "height"));
+        if (const json* insert = member(e, "insert")) entity.insert = point(*insert);
         result.entities.push_back(std::move(entity));
     }
     return result;

@@ -1,54 +1,147 @@
-// The grid-indexed merging and crossing removal against their exhaustive
-// versions: identical merged vertices, merge maps and surviving edges on
-// domes, random lattices and clouds, near ties and awkward values.
+// Removing one edge of every pair of crossing edges; the grid-indexed removal
+// against its exhaustive version on domes, random lattices, segment soups and
+// awkward values.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 
-#include "common/obj_reader.h"
-#include "dome/spirals.h"
-#include "dome/wireframe.h"
-#include "surface/cleaning.h"
+#include "common/file_io.h"
+#include "support/test_support.h"
+#include "surface/cleaning_check.h"
+#include "surface/crossing_removal.h"
 
 namespace sarvel {
 namespace {
 
-using Edges = std::vector<MergedEdge>;
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-bool same_bits(const Point3& a, const Point3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-void expect_same_merge(const std::vector<Point3>& raw, double tol, const std::string& what) {
-    const DeduplicatedVertices fast = deduplicate_vertices_obj2stl(raw, tol);
-    const DeduplicatedVertices plain = deduplicate_vertices_obj2stl_exhaustive(raw, tol);
-    ASSERT_EQ(fast.idx_map, plain.idx_map) << what;
-    ASSERT_EQ(fast.verts.size(), plain.verts.size()) << what;
-    for (std::size_t j = 0; j < fast.verts.size(); ++j) ASSERT_TRUE(same_bits(fast.verts[j], plain.verts[j])) << what;
+TEST(SegmentsIntersect, ClosestApproachWithinBothSegments) {
+    const struct {
+        const char* name;
+        Point3 p1, p2, q1, q2;
+        bool crosses;
+    } cases[] = {
+        {"9e-06 apart", {0, 0, 0}, {2, 0, 0}, {1, -1, 9e-06}, {1, 1, 9e-06}, true},
+        {"2e-05 apart", {0, 0, 0}, {2, 0, 0}, {1, -1, 2e-05}, {1, 1, 2e-05}, false},
+        {"exactly 1e-05 apart", {0, 0, 0}, {2, 0, 0}, {1, -1, 1e-05}, {1, 1, 1e-05}, false},
+        {"T junction", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}, true},
+        {"end on end, no shared index", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, true},
+        {"collinear overlap is parallel", {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}, false},
+        {"parallel apart", {0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}, false},
+        {"closest beyond an end", {0, 0, 0}, {1, 0, 0}, {1.000001, -1, 0}, {1.000001, 1, 0}, false},
+        {"skew, far apart", {0, 0, 0}, {2, 0, 0}, {1, -1, 1}, {1, 1, 1}, false},
+        // Tiny segments: |denom| below the absolute threshold counts as parallel.
+        {"tiny crossing", {0, 0, 0}, {1e-4, 0, 0}, {5e-5, -5e-5, 0}, {5e-5, 5e-5, 0}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(segments_intersect(c.p1, c.p2, c.q1, c.q2), c.crosses) << c.name;
+        EXPECT_EQ(segments_intersect(c.q2, c.q1, c.p2, c.p1), c.crosses) << c.name << " swapped";
+    }
+    EXPECT_TRUE(segments_intersect({0, 0, 0}, {2, 0, 0}, {1, -1, 0.5}, {1, 1, 0.5}, 1.0));
 }
 
-// Returns the surviving edges after checking that both passes agree.
-Edges expect_same_removal(const Edges& edges, const std::vector<Point3>& vertices, double tol,
-                          const std::string& what) {
-    const Edges fast = remove_crossing_edges_keep_horizontal_obj2stl(edges, vertices, tol);
-    const Edges plain = remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices, tol);
-    EXPECT_EQ(fast, plain) << what;
-    return plain;
+TEST(VerticalAngle, ElevationOfTheSegment) {
+    const double half_pi = std::numbers::pi / 2;
+    const struct {
+        Point3 p1, p2;
+        double angle;
+    } cases[] = {
+        {{0, 0, 0}, {2, 0, 0}, 0.0},
+        {{1, -1, -1}, {1, 1, 1}, std::atan(1.0)},
+        {{1, 1, 1}, {1, -1, -1}, std::atan(1.0)},
+        {{0, 0, 0}, {3, 4, -10}, std::atan(2.0)},
+        {{0, 0, 0}, {0, 0, 1}, half_pi},
+        {{0, 0, 5}, {0, 0, -1}, half_pi},
+        {{1, 2, 3}, {1, 2, 3}, half_pi},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vertical_angle(c.p1, c.p2), c.angle) << c.p2.x << " " << c.p2.y << " " << c.p2.z;
+    }
 }
 
-// The dome wireframe as the surface stage reads it, built in memory.
-ObjWireframe dome_wireframe(std::int64_t n, std::int64_t segs, double z_cut, double tol = 0.02) {
-    const SpiralFamily r = generate_spiral_ellipse(n, segs, 4.0, 4.0, 5.0, 1, {3.0, 0.0});
-    const SpiralFamily l = generate_spiral_ellipse(n, segs, 4.0, 4.0, 5.0, -1, {3.0, 0.0});
-    const std::string text = wireframe_obj_text(r, l, find_intersections(r, l, tol).second, z_cut);
-    return parse_obj_text(text, "dome", VertexFields::exactly_three, LineRecords::whole_polyline);
+// Merged vertices with edges listed by position; gives the surviving positions.
+std::vector<std::size_t> surviving(const std::vector<std::pair<Point3, Point3>>& segments) {
+    std::vector<Point3> vertices;
+    Edges edges;
+    for (const auto& [a, b] : segments) {
+        vertices.push_back(a);
+        vertices.push_back(b);
+        edges.push_back({vertices.size() - 2, vertices.size() - 1});
+    }
+    const Edges kept = remove_crossing_edges_keep_horizontal_obj2stl(edges, vertices);
+    EXPECT_EQ(kept, remove_crossing_edges_keep_horizontal_obj2stl_exhaustive(edges, vertices));
+    std::vector<std::size_t> positions;
+    for (const MergedEdge& e : kept) positions.push_back(e[0] / 2);
+    return positions;
+}
+
+TEST(CrossingRemoval, FlatterEdgeStaysGreedyInOrder) {
+    const std::pair<Point3, Point3> horizontal = {{0, 0, 0}, {2, 0, 0}};
+    const std::pair<Point3, Point3> slope45 = {{1, -1, -1}, {1, 1, 1}};
+    const std::pair<Point3, Point3> steeper = {{0.9, 0.5, -0.5}, {1.1, 0.5, 1.5}};
+    const std::pair<Point3, Point3> vertical = {{1, 0, -1}, {1, 0, 1}};
+    const std::pair<Point3, Point3> stem = {{1, 0, 0}, {1, 1, 0}};
+    const std::pair<Point3, Point3> overlap = {{1, 0, 0}, {3, 0, 0}};
+    const struct {
+        const char* name;
+        std::vector<std::pair<Point3, Point3>> segments;
+        std::vector<std::size_t> kept;
+    } cases[] = {
+        {"horizontal first", {horizontal, slope45}, {0}},
+        {"horizontal second", {slope45, horizontal}, {1}},
+        {"T junction, equal angles: later removed", {horizontal, stem}, {0}},
+        {"T junction reversed", {stem, horizontal}, {0}},
+        {"vertical loses to a steep edge", {vertical, {{1, -1, -5}, {1, 1, 5}}}, {1}},
+        {"collinear overlap stays", {horizontal, overlap}, {0, 1}},
+        {"order e0 e1 e2", {horizontal, slope45, steeper}, {0, 2}},
+        {"order e1 e2 e0", {slope45, steeper, horizontal}, {2}},
+        {"a loser stops comparing at once", {slope45, horizontal, steeper}, {1, 2}},
+        {"no crossing", {horizontal, {{0, 1, 0}, {2, 1, 1}}}, {0, 1}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(surviving(c.segments), c.kept) << c.name;
+}
+
+TEST(CrossingRemoval, EdgesSharingAnEndAreNeverTested) {
+    // Both edges run along the x axis from vertex 0 and overlap, yet share vertex 0.
+    const std::vector<Point3> vertices = {{0, 0, 0}, {2, 0, 0}, {1, 0, 1e-6}, {1, 0, 0}, {1, 1, 0}};
+    const Edges edges = {{0, 1}, {0, 2}, {1, 0}, {0, 1}, {3, 4}, {4, 3}};
+    // Only the stem crosses edge 0 (a T junction); its repeat is removed by edge 0 as well.
+    EXPECT_EQ(remove_crossing_edges_keep_horizontal_obj2stl(edges, vertices), (Edges{{0, 1}, {0, 2}, {1, 0}, {0, 1}}));
+    EXPECT_THROW(remove_crossing_edges_keep_horizontal_obj2stl({{0, 5}}, vertices), std::out_of_range);
+}
+
+// The default dome: 192 vertices, 360 lines.
+ObjWireframe default_dome(const testing::TempDir& dir) {
+    const SpiralFamily r = generate_spiral_ellipse(12, 12, 4.0, 4.0, 5.0, 1, {3.0, 0.0});
+    const SpiralFamily l = generate_spiral_ellipse(12, 12, 4.0, 4.0, 5.0, -1, {3.0, 0.0});
+    const std::string path = dir.file("dome.obj");
+    generate_wireframe_from_intersections_cut(path, r, l, find_intersections(r, l, 0.02).second, 2.0);
+    return parse_obj_obj2stl(path);
+}
+
+TEST(Cleaning, DefaultDomeCounts) {
+    testing::TempDir dir;
+    const ObjWireframe raw = default_dome(dir);
+    ASSERT_EQ(raw.vertices.size(), 192u);
+    ASSERT_EQ(raw.edges.size(), 360u);
+    const DeduplicatedVertices merged = deduplicate_vertices_obj2stl(raw.vertices);
+    EXPECT_EQ(merged.verts.size(), 85u);
+    for (std::size_t i = 0; i < merged.verts.size(); ++i) {
+        for (std::size_t j = i + 1; j < merged.verts.size(); ++j) {
+            EXPECT_GE(norm(merged.verts[i] - merged.verts[j]), 0.1) << i << " " << j;
+        }
+    }
+    const Edges mapped = remap_edges_obj2stl(raw.edges, merged.idx_map);
+    EXPECT_EQ(mapped.size(), 336u);
+    EXPECT_EQ(remove_crossing_edges_keep_horizontal_obj2stl(mapped, merged.verts), mapped);
 }
 
 TEST(CleaningIndex, SameAsExhaustiveOnDomes) {
@@ -69,108 +162,6 @@ TEST(CleaningIndex, SameAsExhaustiveOnDomes) {
         expect_same_removal(mapped, merged.verts, 1e-05, what);
         // A wide crossing distance makes the greedy pass remove many edges.
         expect_same_removal(mapped, merged.verts, 0.05, what + " crossing 0.05");
-    }
-}
-
-// Clouds built by stepping from earlier points by exactly tol, the doubles
-// next to it, random distances within reach, exact duplicates and far points,
-// at several scales, so that first fit and nearest often differ.
-TEST(CleaningIndex, MergingSameAsExhaustiveOnCloudsWithNearTies) {
-    std::mt19937_64 gen(77);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (int round = 0; round < 200; ++round) {
-        const double tol = round % 4 == 0 ? 1e-05 : (round % 4 == 1 ? 1.0 : 0.1);
-        const double scale = round % 5 == 0 ? 1e7 : (round % 5 == 1 ? 1e-3 : 3.0 * tol);
-        std::vector<Point3> raw;
-        const int count = 5 + static_cast<int>(gen() % 150);
-        for (int k = 0; k < count; ++k) {
-            const int kind = static_cast<int>(gen() % 7);
-            if (kind == 0 || raw.empty()) {
-                raw.push_back({unit(gen) * scale, unit(gen) * scale, unit(gen) * scale});
-                continue;
-            }
-            const Point3 p = raw[gen() % raw.size()];
-            Point3 q = p;
-            if (kind <= 3) {
-                const double step = kind == 1 ? tol : std::nextafter(tol, kind == 2 ? 0.0 : 1.0);
-                double& axis = gen() % 3 == 0 ? q.x : (gen() % 2 ? q.y : q.z);
-                axis += gen() % 2 ? step : -step;
-            } else if (kind == 4) {
-                // Along a diagonal: the distance rounds to about tol.
-                const double s = tol / std::sqrt(3.0);
-                q = {p.x + s, p.y - s, p.z + s};
-            } else if (kind == 5) {
-                q = {p.x + unit(gen) * tol, p.y + unit(gen) * tol, p.z + unit(gen) * tol};
-            }
-            raw.push_back(q);
-        }
-        expect_same_merge(raw, tol, "round " + std::to_string(round));
-    }
-}
-
-// Pairs of points whose distance sweeps the doubles around tol, along an axis
-// and along diagonals: merging must agree with the exhaustive version on
-// every single one, however the distance rounds.
-TEST(CleaningIndex, MergingAgreesAtTheReachToTheLastBit) {
-    for (double tol : {0.1, 0.3, 0.7, 1e-05, 7.0, 1e-150}) {
-        std::vector<Point3> raw;
-        double d = tol;
-        for (int k = 0; k < 48; ++k) d = std::nextafter(d, 0.0);
-        for (int k = 0; k < 96; ++k, d = std::nextafter(d, 1.0)) {
-            const Point3 base{1.0 + k, 0.5, -2.0};
-            raw.push_back(base);
-            raw.push_back({base.x + d, base.y, base.z});
-            raw.push_back({base.x, base.y - d / std::sqrt(2.0), base.z + d / std::sqrt(2.0)});
-            raw.push_back({base.x - d / std::sqrt(3.0), base.y + d / std::sqrt(3.0), base.z - d / std::sqrt(3.0)});
-        }
-        expect_same_merge(raw, tol, "tol " + std::to_string(tol));
-    }
-}
-
-// Runs of close copies, as the dome lists the copies of one lattice point:
-// each run starts just beyond reach of the previous one, and its copies drift
-// towards or away from it by amounts around the gap, so that whether an
-// earlier merged vertex comes within reach changes from copy to copy.
-TEST(CleaningIndex, MergingRunsOfCopiesDriftingAcrossTheReach) {
-    std::mt19937_64 gen(19);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (int round = 0; round < 120; ++round) {
-        const double tol = round % 3 == 0 ? 0.1 : (round % 3 == 1 ? 1.0 : 1e-05);
-        const double gaps[] = {0.0, std::nextafter(tol, 2 * tol) - tol, 1e-12 * tol, 0.01 * tol, 0.2 * tol};
-        const double gap = gaps[gen() % 5];
-        std::vector<Point3> raw;
-        Point3 start{unit(gen), unit(gen), unit(gen)};
-        const Point3 step{tol + gap, 0.0, 0.0};
-        for (int run = 0; run < 30; ++run) {
-            start = start + step;
-            raw.push_back(start);
-            const int copies = 1 + static_cast<int>(gen() % 6);
-            for (int c = 0; c < copies; ++c) {
-                const double drift = gaps[gen() % 5] * (gen() % 2 ? 1.0 : -1.0) * (gen() % 3 ? 1.0 : 1.5);
-                const double side = gen() % 2 ? unit(gen) * 0.3 * tol : 0.0;
-                raw.push_back({start.x + drift, start.y + side, start.z});
-            }
-            // Now and then a run bends back towards an earlier run.
-            if (gen() % 7 == 0) start = start - 2.0 * step + Point3{0.0, tol * 0.9, 0.0};
-        }
-        expect_same_merge(raw, tol, "round " + std::to_string(round));
-    }
-}
-
-TEST(CleaningIndex, MergingWithNonFiniteAndHugeValues) {
-    const double big = std::numeric_limits<double>::max();
-    const std::vector<Point3> raw = {
-        {0, 0, 0},      {kInf, 0, 0},    {0.05, 0, 0},  {kNan, 0, 0},      {kInf, 0, 0},   {-kInf, kNan, 1},
-        {1e20, 0, 0},   {1e20, 0.05, 0}, {1e20, 0, 0},  {big, big, big},   {-big, 0, 0},   {big, big, big},
-        {4e15, 0, 0},   {4e15, 0, 0.5},  {0.2, 0, 0},   {1e-310, 0, 0},    {0, 0, 1e-310}, {0.09, 0.0, 0.0},
-        {1e17, 1, 1},   {1e17, 1, 1.05}, {0.3, kInf, 0}, {-1e300, 0, 1e300}, {0.25, 0, 0},
-    };
-    const double tols[] = {0.1, 1.0, 0.0, -0.1, kNan, kInf, -kInf, 1e-160, 1e155, 1e150, 1e300, 1e-150, 5e-324};
-    for (double tol : tols) {
-        expect_same_merge(raw, tol, "tol " + std::to_string(tol));
-        // The same values in another order: a non-finite or huge first point.
-        std::vector<Point3> reversed(raw.rbegin(), raw.rend());
-        expect_same_merge(reversed, tol, "reversed, tol " + std::to_string(tol));
     }
 }
 
