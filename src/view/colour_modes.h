@@ -11,7 +11,7 @@
 
 #include "analysis/triangle_measures.h"
 #include "analysis/type_grouping.h"
-#include "tubes/boje.h"
+#include "common/rgb.h"
 
 namespace sarvel::view {
 
