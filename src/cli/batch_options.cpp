@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/number_parse.h"
+#include "run/design_file.h"
 #include "tubes/boje.h"
 
 namespace sarvel {
@@ -113,6 +114,7 @@ std::string batch_usage() {
         u += usage_row(std::string("  ") + f->option + " VREDNOST",
                        std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
     }
+    u += usage_row("  --design FAJL", "forma iz fajla dizajna (.sarvel.json); opcije posle nje ga menjaju");
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --no-wait", "ne čekaj drugi proračun koji piše iste fajlove, nego odmah završi greškom");
     u += usage_row("  --help", "ova poruka");
@@ -145,6 +147,18 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (bool* flag = flag_option(options, arg)) {
             *flag = true;
+            continue;
+        }
+        if (arg == "--design" || arg.rfind("--design=", 0) == 0) {
+            // The whole form from a design file; options after it override it.
+            std::string path;
+            if (arg.size() > 8) {
+                path = arg.substr(9);
+            } else {
+                if (i + 1 >= args.size()) throw UsageError("opcija --design traži vrednost");
+                path = args[++i];
+            }
+            options.form = load_design(path);
             continue;
         }
         if (arg == "--merge") {

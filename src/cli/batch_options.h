@@ -27,6 +27,8 @@ struct UsageError : std::runtime_error {
 
 // Reads the arguments after the program name. Accepts "--opt value" and
 // "--opt=value"; option values are kept as text for the processing run.
+// "--design FILE" puts the design file's form in place of the form so far;
+// it throws DesignError when the file cannot be read.
 BatchOptions parse_batch_options(const std::vector<std::string>& args);
 
 // The usage text, ending with a line end.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/batch_options.h"
+#include "run/design_file.h"
 #include "run/lattice_limits.h"
 #include "run/processing_run.h"
 #include "common/console.h"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
         sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
         std::fputs(sarvel::batch_usage_hint().c_str(), stderr);
         return 2;
+    } catch (const sarvel::DesignError& e) {
+        // A design file that cannot be read ends the run before anything is written.
+        sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
+        return 1;
     }
     if (options.help) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);

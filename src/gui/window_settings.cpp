@@ -3,8 +3,16 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QVariant>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QWidget>
+#include <cmath>
+#include <optional>
 
+#include "gui/dome_view.h"
 #include "gui/sarvel_dunak_app.h"
+#include "gui/type_legend.h"
 
 // The form's values: read from and put into the widgets, remembered between
 // starts, and the red frame of a field at fault.
@@ -138,4 +146,53 @@ void SarvelDunakApp::clear_marks() {
     for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
     for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
     for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
+}
+
+void SarvelDunakApp::save_view_settings() const {
+    QSettings settings;
+    settings.setValue(QStringLiteral("prozor/geometrija"), root->saveGeometry());
+    settings.setValue(QStringLiteral("prozor/razdelnik"), splitter->saveState());
+    const sarvel::view::Camera& c = view->camera();
+    settings.setValue(QStringLiteral("prikaz/kamera"),
+                      QVariantList{c.azimuth, c.elevation, c.target.x, c.target.y, c.target.z, c.scale, c.pan_x, c.pan_y});
+    settings.setValue(QStringLiteral("prikaz/boje"), static_cast<int>(view->colour_mode()));
+    settings.setValue(QStringLiteral("prikaz/zicani"), view->wireframe());
+    settings.setValue(QStringLiteral("legenda/kolona"), legend->horizontalHeader()->sortIndicatorSection());
+    settings.setValue(QStringLiteral("legenda/redosled"), static_cast<int>(legend->horizontalHeader()->sortIndicatorOrder()));
+    settings.setValue(QStringLiteral("dizajn/poslednji"), last_design);
+}
+
+void SarvelDunakApp::load_view_settings() {
+    const QSettings settings;
+    if (const QVariant v = settings.value(QStringLiteral("prozor/geometrija")); v.isValid()) {
+        root->restoreGeometry(v.toByteArray());
+    }
+    if (const QVariant v = settings.value(QStringLiteral("prozor/razdelnik")); v.isValid()) {
+        splitter->restoreState(v.toByteArray());
+    }
+    const int mode = settings.value(QStringLiteral("prikaz/boje"), 0).toInt();
+    if (mode >= 0 && mode < static_cast<int>(colour_actions.size())) {
+        set_colour_mode(static_cast<sarvel::view::ColourMode>(mode));
+    }
+    wireframe_action->setChecked(settings.value(QStringLiteral("prikaz/zicani"), false).toBool());
+    const int column = settings.value(QStringLiteral("legenda/kolona"), legend_type).toInt();
+    const int order = settings.value(QStringLiteral("legenda/redosled"), 0).toInt();
+    if (column >= 0 && column < legend_columns) {
+        legend->sortByColumn(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    last_design = settings.value(QStringLiteral("dizajn/poslednji")).toString();
+}
+
+std::optional<sarvel::view::Camera> SarvelDunakApp::remembered_camera() {
+    const QVariantList v = QSettings().value(QStringLiteral("prikaz/kamera")).toList();
+    if (v.size() != 8) return std::nullopt;
+    sarvel::view::Camera c;
+    c.azimuth = v[0].toDouble();
+    c.elevation = v[1].toDouble();
+    c.target = {v[2].toDouble(), v[3].toDouble(), v[4].toDouble()};
+    c.scale = v[5].toDouble();
+    c.pan_x = v[6].toDouble();
+    c.pan_y = v[7].toDouble();
+    if (!(c.scale > 0.0) || !std::isfinite(c.scale)) return std::nullopt;
+    return c;
 }

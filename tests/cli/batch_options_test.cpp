@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cli/batch_options.h"
+#include "run/design_file.h"
 #include "run/processing_run.h"
 #include "support/test_support.h"
 
@@ -158,6 +159,48 @@ TEST(BatchOptions, ExtraOutputsAreOffUnlessAskedFor) {
     EXPECT_EQ(all.angle_tol, "1");
     EXPECT_THROW(parse_batch_options({"--length-tol"}), UsageError);
     EXPECT_THROW(parse_batch_options({"--fabrication=yes"}), UsageError);
+}
+
+TEST(BatchCommand, DesignFileGivesTheSameFilesAsTheEquivalentOptions) {
+    testing::TempDir design_dir, options_dir;
+    FormSnapshot form = default_form();
+    form.texts[FILE_FIELD] = "kupola.obj";
+    form.texts[N_FIELD] = "8";
+    form.texts[SEGS_FIELD] = "6";
+    form.texts[CX_FIELD] = "1.5";
+    form.color_position = 3;
+    form.extras.fabrication = true;
+    form.extras.length_tol = "0.01";
+    save_design(design_dir.file("d.sarvel.json"), form);
+    const BatchResult by_design = run_batch(design_dir, "--design d.sarvel.json");
+    ASSERT_EQ(by_design.status, 0) << by_design.err;
+    const std::string options =
+        "--file kupola.obj --n 8 --segs 6 --cx 1.5 --color plava --fabrication --length-tol 0.01";
+    const BatchResult by_options = run_batch(options_dir, options);
+    ASSERT_EQ(by_options.status, 0) << by_options.err;
+    EXPECT_EQ(by_design.err, by_options.err);
+    std::filesystem::remove(design_dir.file("d.sarvel.json"));
+    const auto names = testing::names_in(options_dir.path());
+    EXPECT_EQ(testing::names_in(design_dir.path()), names);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(testing::slurp(design_dir.file(name)) == testing::slurp(options_dir.file(name))) << name;
+    }
+    // Options after the design override it; options before it are replaced.
+    save_design(design_dir.file("d.sarvel.json"), form);
+    const std::string d = design_dir.file("d.sarvel.json");
+    FormSnapshot expected = form;
+    expected.texts[N_FIELD] = "5";
+    EXPECT_EQ(parse_batch_options({"--n", "9", "--design", d, "--n", "5"}).form, expected);
+    EXPECT_EQ(parse_batch_options({"--design=" + d}).form, form);
+}
+
+TEST(BatchCommand, BadDesignFileFailsWithOneLineBeforeWriting) {
+    testing::TempDir dir;
+    testing::spit(dir.file("d.sarvel.json"), "{\"format_version\": 1, \"file\": \"k.obj\"}");
+    const BatchResult r = run_batch(dir, "--design d.sarvel.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: dizajn 'd.sarvel.json': nedostaje ključ \"n\"\n");
+    EXPECT_EQ(testing::entries_in(dir.path()), 1u);
 }
 
 TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {

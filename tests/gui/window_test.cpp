@@ -60,8 +60,9 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
                                                        app_->status_label}) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
-    // four views, a separator, the wireframe toggle and the utilisation colours
-    EXPECT_EQ(app_->view_tools->actions().size(), 7);
+    // Four views, a separator, the wireframe toggle, the utilisation colours, a
+    // separator, three colour modes.
+    EXPECT_EQ(app_->view_tools->actions().size(), 11);
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();
