@@ -334,7 +334,8 @@ TEST_F(Gui, LargeRunQuestionDefaultsToNo) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        default_no = box->defaultButton() == box->button(QMessageBox::No);
+        default_no = box->defaultButton() != nullptr && box->buttonRole(box->defaultButton()) == QMessageBox::NoRole &&
+                     box->defaultButton()->text() == QStringLiteral("Ne");
         QTest::keyClick(box, Qt::Key_Return);
     });
     EXPECT_FALSE(app_->confirm_large_run(QStringLiteral("Ovaj proračun bi napisao oko 2.2 GB fajlova.")));
