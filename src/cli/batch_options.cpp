@@ -31,6 +31,16 @@ std::string usage_row(std::string option, const std::string& description) {
     return option + description + "\n";
 }
 
+// The usage rows of options that take a value, each with its default.
+std::string value_rows(std::initializer_list<const FormField*> fields) {
+    std::string rows;
+    for (const FormField* f : fields) {
+        rows += usage_row(std::string("  ") + f->option + " VREDNOST",
+                          std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
+    return rows;
+}
+
 // The text member of a sweep option that takes a value, or null.
 std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
     const std::pair<const char*, std::string*> options[] = {
@@ -97,23 +107,13 @@ std::string batch_usage() {
     u += "\nDodatni izlazi (podrazumevano isključeni):\n";
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
-    for (const FormField* f : {&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD});
     u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
-    for (const FormField* f : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD});
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
                    std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
-    for (const FormField* f :
-         {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD});
     u += usage_row("  --design FAJL", "forma iz fajla dizajna (.sarvel.json); opcije posle nje ga menjaju");
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --no-wait", "ne čekaj drugi proračun koji piše iste fajlove, nego odmah završi greškom");

@@ -64,8 +64,8 @@ void check_single_precision(const FormSnapshot& form, const RunParameters& p) {
     }
 }
 
-// A tolerance: a finite real of 0 or more.
-double tolerance_field(const FormField& field, const std::string& text) {
+// A finite real of 0 or more; what names the quantity in the failure text.
+double non_negative_field(const FormField& field, const std::string& text, const char* what) {
     double value = 0.0;
     try {
         value = parse_real(text);
@@ -73,23 +73,19 @@ double tolerance_field(const FormField& field, const std::string& text) {
         throw field_error(field.label, real_failure(text, e));
     }
     if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
-        throw field_error(field.label, "tolerancija mora biti konačan broj veći ili jednak nuli: '" + text + "'");
+        throw field_error(field.label, std::string(what) + " veći ili jednak nuli: '" + text + "'");
     }
     return value;
 }
 
+// A tolerance: a finite real of 0 or more.
+double tolerance_field(const FormField& field, const std::string& text) {
+    return non_negative_field(field, text, "tolerancija mora biti konačan broj");
+}
+
 // A width in millimetres: a finite real of 0 or more.
 double millimetre_field(const FormField& field, const std::string& text) {
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw field_error(field.label, real_failure(text, e));
-    }
-    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
-        throw field_error(field.label, "mora biti konačan broj milimetara veći ili jednak nuli: '" + text + "'");
-    }
-    return value;
+    return non_negative_field(field, text, "mora biti konačan broj milimetara");
 }
 
 std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
