@@ -23,6 +23,7 @@
 #include "run/design_file.h"
 #include "run/lattice_limits.h"
 #include "run/processing_run.h"
+#include "run/stale_files.h"
 #include "common/console.h"
 #include "common/file_io.h"
 #include "cli/sweep_command.h"
@@ -111,7 +112,14 @@ int main(int argc, char** argv) {
     sarvel::RunControl control;
     control.stop = &stop;
     control.wait_for_other_run = !options.no_wait;
+    sarvel::RunResult result;
     const bool ok =
-        sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); }, nullptr, control);
-    return ok ? 0 : 1;
+        sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); }, &result, control);
+    if (!ok) return 1;
+    // Optional outputs of an earlier run under these names that this run did
+    // not write: they belong to another design.
+    for (const std::string& path : sarvel::stale_output_files(result.params.filename, result.written_files)) {
+        sarvel::write_line(stderr, sarvel::stale_file_line(path));
+    }
+    return 0;
 }

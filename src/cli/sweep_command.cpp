@@ -98,6 +98,11 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
             write_table(options, std::move(merged.rows), merged.identity, out, log);
             return 0;
         }
+        // The structural limits read columns only the structural check fills.
+        if ((!options.sweep.max_util.empty() || !options.sweep.min_lambda.empty()) &&
+            !options.form.extras.structure) {
+            throw SweepError("opcije --max-util i --min-lambda traže --structure");
+        }
         const SweepPlan plan = sweep_plan(options.form);
         const std::uint64_t count = design_count(plan);
         SweepControl control;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -219,6 +220,23 @@ TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {
     EXPECT_TRUE(parse_batch_options({"--structure"}).form.extras.structure);
     EXPECT_THROW(parse_batch_options({"--structure=yes"}), UsageError);
     EXPECT_THROW(parse_batch_options({"--joints"}), UsageError);
+}
+
+// An optional output of an earlier run under the same name, older than this
+// run's OBJ, is named after the run; a file this run wrote is not.
+TEST(BatchCommand, OlderOptionalOutputsOfAnotherRunAreNamed) {
+    testing::TempDir dir;
+    ASSERT_EQ(run_batch(dir, "--n 8 --segs 8 --file k.obj --fabrication").status, 0);
+    std::filesystem::last_write_time(dir.file("k_struts.csv"),
+                                     std::filesystem::last_write_time(dir.file("k.obj")) - std::chrono::hours(1));
+    const BatchResult r = run_batch(dir, "--n 8 --segs 8 --file k.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string stale = "⚠️ Stariji fajl iz ranijeg proračuna: ";
+    EXPECT_NE(r.err.find(stale + std::filesystem::absolute(dir.file("k_struts.csv")).string() + "\n"),
+              std::string::npos)
+        << r.err;
+    const BatchResult again = run_batch(dir, "--n 8 --segs 8 --file k.obj --fabrication");
+    EXPECT_EQ(again.err.find(stale), std::string::npos) << again.err;
 }
 
 }  // namespace

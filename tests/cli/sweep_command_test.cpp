@@ -177,5 +177,25 @@ TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
     EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null_device")));
 }
 
+// With the structural check a sweep fills its three columns for every design
+// and drops the designs above the utilisation limit; without it they stay empty.
+TEST(SweepCommand, StructuralColumnsAndTheUtilisationLimit) {
+    testing::TempDir dir;
+    Status s = run_in(dir, "$B --sweep --n 8:10:2 --segs 8 --structure --max-util 0.3 --out s.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string table = testing::slurp(dir.file("s.csv"));
+    EXPECT_NE(table.find("statika=da;rigid;pinned;rect:45:95;c24;0.25;1.0;0.5"), std::string::npos) << table;
+    const auto rows = parse_sweep_table(table, "s.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const DesignRow& row : rows) {
+        ASSERT_TRUE(row.outcome.ok) << row.outcome.failure;
+    }
+    const std::string header = table.substr(table.find("rang,"), table.find('\n', table.find("rang,")) - table.find("rang,"));
+    EXPECT_NE(header.find("iskoriscenost,lambda,masa_kg"), std::string::npos) << header;
+    EXPECT_NE(table.find("iskoriscenost "), std::string::npos) << "a design above 0.3 says by how much:\n" << table;
+    s = run_in(dir, "$B --sweep --n 8 --segs 8 --max-util 0.3 --out p.csv");
+    EXPECT_NE(s.code, 0) << "--max-util needs --structure: " << s.err;
+}
+
 }  // namespace
 }  // namespace sarvel
