@@ -81,12 +81,12 @@ RankOrder parse_keys(const std::string& text, const char* what) {
 std::array<bool, LIMIT_COUNT> broken_limits(const DesignFigures& f, const Constraints& c) {
     std::array<bool, LIMIT_COUNT> broken{};
     for (std::size_t l = 0; l < LIMIT_COUNT; ++l) {
-        const LimitSpec& spec = LIMITS[l];
-        const std::optional<double>& limit = c.*spec.limit;
+        const LimitRule& rule = LIMITS[l];
+        const std::optional<double>& limit = c.*rule.limit;
         if (!limit) continue;
         // A comparison with a value that is not a number is false, so it breaks the limit.
-        const double v = f[spec.figure];
-        broken[l] = spec.lower_bound ? !(v >= *limit) : !(v <= *limit);
+        const double v = f[rule.figure];
+        broken[l] = rule.lower_bound ? !(v >= *limit) : !(v <= *limit);
     }
     return broken;
 }
@@ -99,9 +99,9 @@ std::string broken_constraint(const DesignFigures& f, const Constraints& c) {
     return {};
 }
 
-double relative_excess(const LimitSpec& spec, double value, double limit) {
+double relative_excess(const LimitRule& rule, double value, double limit) {
     if (std::isnan(value)) return std::numeric_limits<double>::infinity();
-    const double past = spec.lower_bound ? limit - value : value - limit;
+    const double past = rule.lower_bound ? limit - value : value - limit;
     return past / std::max(std::fabs(limit), 1e-6);
 }
 
@@ -110,17 +110,17 @@ std::string limit_excess(const DesignFigures& f, const Constraints& c) {
     std::string text;
     for (std::size_t l = 0; l < LIMIT_COUNT; ++l) {
         if (!broken[l]) continue;
-        const LimitSpec& spec = LIMITS[l];
-        const std::string limit = short_text(*(c.*spec.limit));
-        const double v = f[spec.figure];
+        const LimitRule& rule = LIMITS[l];
+        const std::string limit = short_text(*(c.*rule.limit));
+        const double v = f[rule.figure];
         std::string value = "nije broj";
         if (!std::isnan(v)) {
             value = three_decimals(v);
             if (value == limit || value == "-" + limit) value = format_double(v);
         }
         if (!text.empty()) text += "; ";
-        text += std::string(FIGURE_COLUMNS[static_cast<std::size_t>(spec.figure)]) + " " + value +
-                (spec.lower_bound ? " < " : " > ") + limit;
+        text += std::string(FIGURE_COLUMNS[static_cast<std::size_t>(rule.figure)]) + " " + value +
+                (rule.lower_bound ? " < " : " > ") + limit;
     }
     return text;
 }
@@ -202,7 +202,7 @@ std::vector<LimitMisses> limit_misses(const RankedTable& table) {
     }
     std::vector<LimitMisses> out;
     for (std::size_t l = 0; l < LIMIT_COUNT; ++l) {
-        misses[l].spec = &LIMITS[l];
+        misses[l].rule = &LIMITS[l];
         if (misses[l].designs) out.push_back(misses[l]);
     }
     return out;
@@ -211,7 +211,7 @@ std::vector<LimitMisses> limit_misses(const RankedTable& table) {
 std::string limit_misses_line(const RankedTable& table) {
     std::string line;
     for (const LimitMisses& m : limit_misses(table)) {
-        line += (line.empty() ? "⚠ Van ograničenja: " : "; ") + std::string(m.spec->option) + " " +
+        line += (line.empty() ? "⚠ Van ograničenja: " : "; ") + std::string(m.rule->option) + " " +
                 std::to_string(m.designs) + " (najbliže: dizajn " + std::to_string(m.nearest + 1) + ", " +
                 m.nearest_text + ")";
     }

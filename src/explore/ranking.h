@@ -48,13 +48,13 @@ struct Constraints {
 
 // The limits in the order they are checked: option, figure, and whether the
 // figure must be at least (true) or at most (false) the limit.
-struct LimitSpec {
+struct LimitRule {
     const char* option;
     Figure figure;
     bool lower_bound;
     std::optional<double> Constraints::*limit;
 };
-inline constexpr LimitSpec LIMITS[] = {
+inline constexpr LimitRule LIMITS[] = {
     {"--min-angle", Figure::smallest_angle, true, &Constraints::min_angle},
     {"--max-strut", Figure::longest_strut, false, &Constraints::max_strut},
     {"--min-height", Figure::height, true, &Constraints::min_height},
@@ -81,7 +81,7 @@ std::string limit_excess(const DesignFigures& figures, const Constraints& constr
 
 // How far a figure is past a limit, relative to the limit's size (at least a
 // millionth); infinite for a figure that is not a number.
-double relative_excess(const LimitSpec& spec, double value, double limit);
+double relative_excess(const LimitRule& rule, double value, double limit);
 
 // The sweep table: the ranked designs (best first), the designs a limit
 // dropped, and the failed designs, these two in design order.
@@ -110,7 +110,7 @@ void front_first(RankedTable& table, const RankOrder& keys);
 
 // How many designs a limit dropped, and the nearest miss among them.
 struct LimitMisses {
-    const LimitSpec* spec = nullptr;
+    const LimitRule* rule = nullptr;
     std::size_t designs = 0;       // designs breaking this limit (a design may break several)
     std::uint64_t nearest = 0;     // index of the design that missed it by the least
     std::string nearest_text;      // its miss ("najduzi_stap 2.52 > 2.5")
