@@ -58,10 +58,9 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
 // The switch an option without a value turns on, or null.
 bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == "--help" || arg == "-h") return &options.help;
-    if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
-    if (arg == ONE_SIDED_CHECK.option) return &options.form.extras.one_sided;
-    if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
-    if (arg == STRUCTURE_CHECK.option) return &options.form.extras.structure;
+    for (const ExtraSwitch& s : EXTRA_SWITCHES) {
+        if (arg == s.field->option) return &(options.form.extras.*s.member);
+    }
     if (arg == "--yes") return &options.yes;
     if (arg == "--no-wait") return &options.no_wait;
     if (arg == "--allow-partial") return &options.sweep.allow_partial;
@@ -72,16 +71,8 @@ bool* flag_option(BatchOptions& options, const std::string& arg) {
 // The text an option with a value sets (the colour is read apart), or null.
 std::string* value_option(BatchOptions& options, const std::string& name) {
     if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
-    if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
-    if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
-    if (name == STRUT_WIDTH_FIELD.option) return &options.form.extras.strut_width;
-    if (name == HUB_OFFSET_FIELD.option) return &options.form.extras.hub_offset;
-    StructureOptions& s = options.form.extras.structure_options;
-    const std::pair<const FormField*, std::string*> structure[] = {
-        {&JOINTS_FIELD, &s.joints}, {&SUPPORTS_FIELD, &s.supports}, {&SECTION_FIELD, &s.section},
-        {&MATERIAL_FIELD, &s.material}, {&GP_FIELD, &s.gp}, {&SK_FIELD, &s.sk}, {&QP_FIELD, &s.qp}};
-    for (const auto& [field, member] : structure) {
-        if (name == field->option) return member;
+    for (const ExtraValue& v : EXTRA_VALUES) {
+        if (name == v.field->option) return &v.text(options.form.extras);
     }
     for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
         if (name == FORM_FIELDS[f].option) return &options.form.texts[f];

@@ -26,16 +26,6 @@ QString settings_key(const sarvel::FormField& field) {
     return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
 }
 
-// The structural check's settings with their fields (the hub kind is kept as
-// its option text).
-template <typename Options>
-auto structure_texts(Options& o) {
-    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},     std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
-                      std::pair{&sarvel::SECTION_FIELD, &o.section},   std::pair{&sarvel::MATERIAL_FIELD, &o.material},
-                      std::pair{&sarvel::GP_FIELD, &o.gp},             std::pair{&sarvel::SK_FIELD, &o.sk},
-                      std::pair{&sarvel::QP_FIELD, &o.qp}};
-}
-
 }  // namespace
 
 sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
@@ -92,18 +82,17 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
 }
 
 void SarvelDunakApp::save_settings() const {
-    const sarvel::FormSnapshot form = snapshot();
+    sarvel::FormSnapshot form = snapshot();
     QSettings settings;
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
         settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
     }
     settings.setValue(QStringLiteral("forma/boja"), form.color_position);
-    for (const ExtraEntry& e : extra_entries) {
-        settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        settings.setValue(settings_key(*v.field), QString::fromStdString(v.text(form.extras)));
     }
-    for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
-    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) {
-        settings.setValue(settings_key(*field), QString::fromStdString(*value));
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        settings.setValue(settings_key(*c.field), form.extras.*c.member);
     }
 }
 
@@ -118,11 +107,10 @@ void SarvelDunakApp::load_settings() {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
     const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
     if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
-    for (const ExtraEntry& e : extra_entries) text(*e.field, form.extras.*e.value);
-    for (const ExtraCheck& c : extra_checks) {
-        form.extras.*c.value = settings.value(settings_key(*c.field), false).toBool();
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) text(*v.field, v.text(form.extras));
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        form.extras.*c.member = settings.value(settings_key(*c.field), false).toBool();
     }
-    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) text(*field, *value);
     set_form(form);
 }
 

@@ -20,34 +20,6 @@ std::string key_of(const FormField& field) { return std::string(field.option).su
 constexpr const char* VERSION_KEY = "format_version";
 constexpr const char* COLOR_KEY = "color";
 
-// The extra outputs' check boxes and text fields, each with where it lives in
-// the form, in the form's order.
-struct ExtraFlag {
-    const FormField* field;
-    bool ExtraOutputs::*member;
-};
-struct ExtraText {
-    const FormField* field;
-    std::string* (*member)(ExtraOutputs&);
-};
-const ExtraFlag EXTRA_FLAGS[] = {{&FABRICATION_CHECK, &ExtraOutputs::fabrication},
-                                 {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
-                                 {&GLTF_CHECK, &ExtraOutputs::gltf},
-                                 {&STRUCTURE_CHECK, &ExtraOutputs::structure}};
-const ExtraText EXTRA_TEXTS[] = {
-    {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) { return &e.length_tol; }},
-    {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) { return &e.angle_tol; }},
-    {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) { return &e.strut_width; }},
-    {&HUB_OFFSET_FIELD, [](ExtraOutputs& e) { return &e.hub_offset; }},
-    {&JOINTS_FIELD, [](ExtraOutputs& e) { return &e.structure_options.joints; }},
-    {&SUPPORTS_FIELD, [](ExtraOutputs& e) { return &e.structure_options.supports; }},
-    {&SECTION_FIELD, [](ExtraOutputs& e) { return &e.structure_options.section; }},
-    {&MATERIAL_FIELD, [](ExtraOutputs& e) { return &e.structure_options.material; }},
-    {&GP_FIELD, [](ExtraOutputs& e) { return &e.structure_options.gp; }},
-    {&SK_FIELD, [](ExtraOutputs& e) { return &e.structure_options.sk; }},
-    {&QP_FIELD, [](ExtraOutputs& e) { return &e.structure_options.qp; }},
-};
-
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
     throw DesignError("dizajn '" + path + "': " + what);
 }
@@ -74,9 +46,9 @@ std::string design_text(const FormSnapshot& form) {
     for (std::size_t i = 0; i < FORM_FIELD_COUNT; ++i) j[key_of(FORM_FIELDS[i])] = form.texts[i];
     const auto position = static_cast<std::size_t>(form.color_position);
     j[COLOR_KEY] = position < BOJE.size() ? BOJE[position].name : BOJE[0].name;
-    ExtraOutputs extras = form.extras;
-    for (const ExtraFlag& f : EXTRA_FLAGS) j[key_of(*f.field)] = extras.*f.member;
-    for (const ExtraText& t : EXTRA_TEXTS) j[key_of(*t.field)] = *t.member(extras);
+    ExtraOutputs extras = form.extras;  // EXTRA_VALUES hands out its texts by reference
+    for (const ExtraSwitch& f : EXTRA_SWITCHES) j[key_of(*f.field)] = extras.*f.member;
+    for (const ExtraValue& t : EXTRA_VALUES) j[key_of(*t.field)] = t.text(extras);
     return j.dump(2) + "\n";
 }
 
@@ -106,13 +78,13 @@ FormSnapshot parse_design(const std::string& text, const std::string& path) {
         if (colour == BOJE[p].name) form.color_position = static_cast<int>(p);
     }
     if (form.color_position < 0) fail(path, std::string("ključ \"") + COLOR_KEY + "\": nepoznata boja '" + colour + "'");
-    for (const ExtraFlag& f : EXTRA_FLAGS) {
+    for (const ExtraSwitch& f : EXTRA_SWITCHES) {
         known.push_back(key_of(*f.field));
         form.extras.*f.member = flag_at(j, known.back(), path, form.extras.*f.member);
     }
-    for (const ExtraText& t : EXTRA_TEXTS) {
+    for (const ExtraValue& t : EXTRA_VALUES) {
         known.push_back(key_of(*t.field));
-        if (j.contains(known.back())) *t.member(form.extras) = text_at(j, known.back(), path);
+        if (j.contains(known.back())) t.text(form.extras) = text_at(j, known.back(), path);
     }
     for (const auto& item : j.items()) {
         if (std::find(known.begin(), known.end(), item.key()) == known.end()) {

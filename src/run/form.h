@@ -107,6 +107,37 @@ struct ExtraOutputs {
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
 
+// The extra outputs' switches and valued options, each with the member of
+// ExtraOutputs it sets, in the form's order: the batch command, the design
+// file and the window's settings read and write the extras through these.
+struct ExtraSwitch {
+    const FormField* field;
+    bool ExtraOutputs::*member;
+};
+inline constexpr std::array<ExtraSwitch, 4> EXTRA_SWITCHES = {{
+    {&FABRICATION_CHECK, &ExtraOutputs::fabrication},
+    {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
+    {&GLTF_CHECK, &ExtraOutputs::gltf},
+    {&STRUCTURE_CHECK, &ExtraOutputs::structure},
+}};
+struct ExtraValue {
+    const FormField* field;
+    std::string& (*text)(ExtraOutputs&);  // the member's text
+};
+inline constexpr std::array<ExtraValue, 11> EXTRA_VALUES = {{
+    {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
+    {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
+    {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
+    {&HUB_OFFSET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.hub_offset; }},
+    {&JOINTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.joints; }},
+    {&SUPPORTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.supports; }},
+    {&SECTION_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.section; }},
+    {&MATERIAL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.material; }},
+    {&GP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.gp; }},
+    {&SK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.sk; }},
+    {&QP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.qp; }},
+}};
+
 // What the user entered: the ten field texts in form order, the position
 // (0 to 9) of the colour selection and the extra outputs.
 struct FormSnapshot {
