@@ -4,53 +4,33 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <string_view>
+#include <stdexcept>
 #include <vector>
 
-#include "analysis/type_grouping.h"
-#include "run/lattice_limits.h"
-#include "dome/spirals.h"
-#include "dome/wireframe.h"
 #include "fabrication/pack.h"
 #include "fabrication/summary.h"
+#include "run/result_in_memory.h"
 #include "structure/structure_check.h"
-#include "surface/obj2stl.h"
 
 namespace sarvel {
 namespace {
 
-// The parameters of the form (tolerances read and checked), the surface and
-// its triangle types, as a run computes them; throws as a run fails.
-struct DesignModel {
-    RunParameters params;
-    SurfaceResult surface;
-    TriangleGrouping grouping;
-};
-
-DesignModel build_model(const FormSnapshot& form, const StopFlag* stop) {
+// What a run of the form computes, with its tolerances read and checked,
+// worked out in memory; throws as a run fails, and for a surface without a
+// triangle.
+RunResult build_model(const FormSnapshot& form, const StopFlag* stop) {
     FormSnapshot checked = form;
     checked.extras.fabrication = true;  // the tolerances are read and checked
-    DesignModel model;
-    const RunParameters& p = model.params = parse_form(checked);
-    check_lattice_fits(p.n, p.segs, physical_memory_bytes());
-
-    const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-    const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-    const IndexMap index_map = find_intersections(right, left, p.tol).second;
-    check_stop(stop);
-    model.surface =
-        compute_surface(wireframe_cut(right, left, index_map, p.z_cut), p.filename, [](std::string_view) {}, stop);
+    RunResult model = compute_result_in_memory(checked, stop);
     if (model.surface.triangles.empty()) throw std::invalid_argument("nema nijednog trougla");
-    model.grouping = group_triangles(surface_float_triangles(model.surface));
-    check_stop(stop);
     return model;
 }
 
 DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
-    const DesignModel model = build_model(form, stop);
+    const RunResult model = build_model(form, stop);
     const RunParameters& p = model.params;
     const SurfaceResult& surface = model.surface;
-    const TriangleGrouping& grouping = model.grouping;
+    const TriangleGrouping& grouping = model.analysis.grouping;
     const FabricationPack pack =
         build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol, p.angle_tol);
     const FabricationSummary s = summarize_fabrication(pack, grouping, p.z_cut, p.length_tol, p.angle_tol);
@@ -95,12 +75,7 @@ DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop) {
 }
 
 std::shared_ptr<const RunResult> design_preview(const FormSnapshot& form, const StopFlag* stop) {
-    DesignModel model = build_model(form, stop);
-    auto result = std::make_shared<RunResult>();
-    result->params = std::move(model.params);
-    result->surface = std::move(model.surface);
-    result->analysis.grouping = std::move(model.grouping);
-    return result;
+    return std::make_shared<const RunResult>(build_model(form, stop));
 }
 
 }  // namespace sarvel

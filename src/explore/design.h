@@ -83,7 +83,7 @@ DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop = n
 
 // Takes a form; gives what a view needs to show its dome, computed in memory
 // as evaluate_design computes it: the parameters, the surface and the
-// triangle types (analysis.grouping); no file is written and written_files
+// analysis (triangles and their types); no file is written and written_files
 // stays empty. Throws what the run's stages throw (std::invalid_argument for
 // a surface without a triangle), RunStopped when the flag is set.
 std::shared_ptr<const RunResult> design_preview(const FormSnapshot& form, const StopFlag* stop = nullptr);

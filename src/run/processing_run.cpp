@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "analysis/gltf_model.h"
+#include "run/dome_lattice.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
 #include "common/output_lock.h"
 #include "common/paths.h"
-#include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "fabrication/fabrication.h"
 #include "structure/structure.h"
@@ -61,11 +61,9 @@ struct StageRunner {
 
 // The lattice and its OBJ file.
 void make_dome(const RunParameters& p, const StopFlag* stop) {
-    const SpiralFamily spirals_right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-    const SpiralFamily spirals_left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-    const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
-    check_stop(stop);
-    generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut, stop);
+    const DomeLattice lattice = dome_lattice(p, stop);
+    generate_wireframe_from_intersections_cut(p.filename, lattice.right, lattice.left, lattice.index_map, p.z_cut,
+                                              stop);
 }
 
 // The four stages that read the OBJ file: tubes, surface, its analysis and
@@ -128,7 +126,7 @@ void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner&
             "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
     }
     if (p.gltf) {
-        const std::string glb_path = extension_stem(p.filename) + ".glb";
+        const std::string glb_path = gltf_model_path(p.filename);
         runner.run("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
                    "✅ glTF Sačuvan: glb", {glb_path});
     }

@@ -5,8 +5,8 @@
 
 #include "analysis/type_grouping.h"
 #include "common/paths.h"
-#include "dome/spirals.h"
 #include "dome/wireframe.h"
+#include "run/dome_lattice.h"
 #include "run/lattice_limits.h"
 #include "surface/obj2stl.h"
 
@@ -17,13 +17,10 @@ RunResult compute_result_in_memory(const FormSnapshot& form, const StopFlag* sto
     result.params = parse_form(form);
     const RunParameters& p = result.params;
     check_lattice_fits(p.n, p.segs, physical_memory_bytes());
-    const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-    const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-    const IndexMap index_map = find_intersections(right, left, p.tol).second;
-    check_stop(stop);
+    const DomeLattice lattice = dome_lattice(p, stop);
     result.stl_file = extension_stem(p.filename) + ".stl";
-    result.surface =
-        compute_surface(wireframe_cut(right, left, index_map, p.z_cut), p.filename, [](std::string_view) {}, stop);
+    result.surface = compute_surface(wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut),
+                                     p.filename, [](std::string_view) {}, stop);
     check_stop(stop);
     result.analysis.triangles = surface_float_triangles(result.surface);
     result.analysis.grouping = group_triangles(result.analysis.triangles);
