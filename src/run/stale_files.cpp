@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/paths.h"
+#include "analysis/gltf_model.h"
 #include "fabrication/fabrication.h"
 #include "structure/structure.h"
 
@@ -13,9 +13,8 @@ namespace sarvel {
 std::vector<std::string> optional_output_paths(const std::string& obj_path) {
     const FabricationPaths fab = fabrication_paths(obj_path);
     const StructurePaths structure = structure_paths(obj_path);
-    return {fab.struts_csv,     fab.nodes_csv,   fab.panels_dxf, fab.summary_json, fab.parts_csv,
-            fab.hubs_scad,      extension_stem(obj_path) + ".glb", structure.csv,  structure.json,
-            structure.inp};
+    return {fab.struts_csv, fab.nodes_csv,     fab.panels_dxf,  fab.summary_json, fab.parts_csv,
+            fab.hubs_scad,  gltf_model_path(obj_path), structure.csv, structure.json,   structure.inp};
 }
 
 std::vector<std::string> stale_output_files(const std::string& obj_path, const std::vector<std::string>& written) {
