@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "analysis/gltf_model.h"
@@ -113,12 +114,14 @@ void run_file_stages(const RunParameters& p, const std::string& stl_file, StageR
 
 // The extra outputs the form asked for, each from what the run computed.
 void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner& runner) {
+    // The fabrication stage's pack, which the structural check reuses.
+    std::optional<FabricationPack> pack;
     if (p.fabrication) {
         const FabricationPaths fab = fabrication_paths(p.filename);
         runner.run(
             "izrada",
             [&] {
-                fabrication_main_function(computed.surface, computed.analysis,
+                pack = fabrication_main_function(computed.surface, computed.analysis,
                                           {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
                                            p.strut_width, p.hub_offset},
                                           runner.log);
@@ -137,7 +140,7 @@ void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner&
             [&] {
                 computed.structure =
                     structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
-                                            runner.log, runner.control.stop);
+                                            runner.log, runner.control.stop, nullptr, pack ? &*pack : nullptr);
             },
             "", {paths.csv, paths.json, paths.inp});
     }
