@@ -18,6 +18,9 @@ using Json = nlohmann::ordered_json;
 std::string key_of(const FormField& field) { return std::string(field.option).substr(2); }
 
 constexpr const char* VERSION_KEY = "format_version";
+
+// A design file is a page of text; anything larger is not one.
+constexpr std::size_t MAX_DESIGN_BYTES = std::size_t{1} << 20;
 constexpr const char* COLOR_KEY = "color";
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
@@ -107,7 +110,7 @@ void save_design(const std::string& path, const FormSnapshot& form) { write_file
 FormSnapshot load_design(const std::string& path) {
     std::string text;
     try {
-        text = read_file(path);
+        text = read_regular_file(path, MAX_DESIGN_BYTES);
     } catch (const FileError& e) {
         throw DesignError(std::string("dizajn: ") + e.what());
     }

@@ -39,8 +39,9 @@ std::string design_path_for(const std::string& obj_path);
 // Writes the form's design file through the safe writer (FileError on failure).
 void save_design(const std::string& path, const FormSnapshot& form);
 
-// Reads a design file; throws DesignError naming the file when it cannot be
-// read or parsed.
+// Reads a design file: a regular file of at most a mebibyte; throws
+// DesignError naming the file when it cannot be read (a device, a FIFO, a
+// larger file) or parsed.
 FormSnapshot load_design(const std::string& path);
 
 }  // namespace sarvel

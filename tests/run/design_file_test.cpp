@@ -1,6 +1,7 @@
 #include "run/design_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -86,6 +87,13 @@ TEST(DesignFile, BadFilesNameTheFileAndTheKey) {
     }
     testing::TempDir dir;
     EXPECT_THROW(load_design(dir.file("nema.sarvel.json")), DesignError);
+    // A FIFO with no writer and an endless or huge file fail at once instead
+    // of blocking or filling the memory.
+    ASSERT_EQ(::mkfifo(dir.file("fifo.sarvel.json").c_str(), 0600), 0);
+    EXPECT_THROW(load_design(dir.file("fifo.sarvel.json")), DesignError);
+    EXPECT_THROW(load_design("/dev/zero"), DesignError);
+    write_file(dir.file("veliki.sarvel.json"), std::string((std::size_t{1} << 20) + 1, ' '));
+    EXPECT_THROW(load_design(dir.file("veliki.sarvel.json")), DesignError);
 }
 
 TEST(DesignFile, PathBesideTheObj) {
