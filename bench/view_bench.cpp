@@ -1,7 +1,7 @@
 // The view on the n = segs = 200, z_cut 0 dome (17,864 triangles), seen from
 // three quarters and fitted to an 800 x 800 image: one whole frame (projection,
 // shading, depth order and painting with QPainter into an image), its parts,
-// and one pick on the frame, at the image centre and beside the dome (a miss
+// a wireframe frame, and one pick on the frame, at the image centre and beside the dome (a miss
 // tests every triangle).
 
 #include <benchmark/benchmark.h>
@@ -98,6 +98,21 @@ void BM_ViewPaint(benchmark::State& state) {
     set_counters(state, s);
 }
 
+// One wireframe frame, as a drag redraws it: the edges' depth order and their
+// painting in batches.
+void BM_ViewWireframeFrame(benchmark::State& state) {
+    const Scene& s = scene();
+    QImage image(800, 800, QImage::Format_RGB32);
+    const auto& wire = s.result.surface.wireframe;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(236, 238, 242));
+        paint_edges(painter, view::depth_sorted_edges(s.camera, s.viewport, wire.vertices, wire.edges));
+    }
+    state.counters["edges"] = static_cast<double>(wire.edges.size());
+    set_counters(state, s);
+}
+
 void BM_ViewPick(benchmark::State& state) {
     const Scene& s = scene();
     const auto frame = frame_of(s);
@@ -110,6 +125,7 @@ void BM_ViewPick(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewWireframeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewDepthOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6svg6 libgl-dev fonts-noto-color-emoji desktop-file-utils qt6-translations-l10n
+  qt6-base-dev libqt6svg6 qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev fonts-noto-color-emoji desktop-file-utils qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   libtinygltf-dev nlohmann-json3-dev
   libeigen3-dev libspectra-dev calculix-ccx

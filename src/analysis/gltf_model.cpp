@@ -8,6 +8,7 @@
 #include "analysis/type_colors.h"
 #include "analysis/type_grouping.h"
 #include "common/file_io.h"
+#include "common/paths.h"
 
 namespace sarvel {
 
@@ -96,5 +97,7 @@ void export_gltf_model(const std::string& path, const AnalysisResult& analysis, 
     }
     write_file(path, bytes);
 }
+
+std::string gltf_model_path(const std::string& obj_path) { return extension_stem(obj_path) + ".glb"; }
 
 }  // namespace sarvel

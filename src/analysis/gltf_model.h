@@ -37,4 +37,7 @@ GltfModel dome_gltf_model(const AnalysisResult& analysis, const ObjWireframe& wi
 // FileError when the file cannot be written; a failure leaves path untouched.
 void export_gltf_model(const std::string& path, const AnalysisResult& analysis, const ObjWireframe& wireframe);
 
+// Takes the OBJ path; gives the model's path, its extension replaced by ".glb".
+std::string gltf_model_path(const std::string& obj_path);
+
 }  // namespace sarvel

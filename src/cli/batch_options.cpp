@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/number_parse.h"
+#include "run/design_file.h"
 #include "tubes/boje.h"
 
 namespace sarvel {
@@ -30,12 +31,24 @@ std::string usage_row(std::string option, const std::string& description) {
     return option + description + "\n";
 }
 
+// The usage rows of options that take a value, each with its default.
+std::string value_rows(std::initializer_list<const FormField*> fields) {
+    std::string rows;
+    for (const FormField* f : fields) {
+        rows += usage_row(std::string("  ") + f->option + " VREDNOST",
+                          std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
+    }
+    return rows;
+}
+
 // The text member of a sweep option that takes a value, or null.
 std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
     const std::pair<const char*, std::string*> options[] = {
         {"--out", &sweep.out},           {"--rank", &sweep.rank},           {"--shard", &sweep.shard},
         {"--threads", &sweep.threads},   {"--min-angle", &sweep.min_angle}, {"--max-strut", &sweep.max_strut},
-        {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height}};
+        {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height},
+        {"--max-util", &sweep.max_util},     {"--min-lambda", &sweep.min_lambda},
+        {"--pareto", &sweep.pareto}};
     for (const auto& [option, member] : options) {
         if (name == option) return member;
     }
@@ -45,11 +58,12 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
 // The switch an option without a value turns on, or null.
 bool* flag_option(BatchOptions& options, const std::string& arg) {
     if (arg == "--help" || arg == "-h") return &options.help;
-    if (arg == FABRICATION_CHECK.option) return &options.form.extras.fabrication;
-    if (arg == ONE_SIDED_CHECK.option) return &options.form.extras.one_sided;
-    if (arg == GLTF_CHECK.option) return &options.form.extras.gltf;
-    if (arg == STRUCTURE_CHECK.option) return &options.form.extras.structure;
+    for (const ExtraSwitch& s : EXTRA_SWITCHES) {
+        if (arg == s.field->option) return &(options.form.extras.*s.member);
+    }
     if (arg == "--yes") return &options.yes;
+    if (arg == "--no-wait") return &options.no_wait;
+    if (arg == "--allow-partial") return &options.sweep.allow_partial;
     if (arg == "--sweep") return &options.sweep.sweep;
     return nullptr;
 }
@@ -57,16 +71,8 @@ bool* flag_option(BatchOptions& options, const std::string& arg) {
 // The text an option with a value sets (the colour is read apart), or null.
 std::string* value_option(BatchOptions& options, const std::string& name) {
     if (std::string* sweep_value = sweep_option(options.sweep, name)) return sweep_value;
-    if (name == LENGTH_TOL_FIELD.option) return &options.form.extras.length_tol;
-    if (name == ANGLE_TOL_FIELD.option) return &options.form.extras.angle_tol;
-    if (name == STRUT_WIDTH_FIELD.option) return &options.form.extras.strut_width;
-    if (name == HUB_OFFSET_FIELD.option) return &options.form.extras.hub_offset;
-    StructureOptions& s = options.form.extras.structure_options;
-    const std::pair<const FormField*, std::string*> structure[] = {
-        {&JOINTS_FIELD, &s.joints}, {&SUPPORTS_FIELD, &s.supports}, {&SECTION_FIELD, &s.section},
-        {&MATERIAL_FIELD, &s.material}, {&GP_FIELD, &s.gp}, {&SK_FIELD, &s.sk}, {&QP_FIELD, &s.qp}};
-    for (const auto& [field, member] : structure) {
-        if (name == field->option) return member;
+    for (const ExtraValue& v : EXTRA_VALUES) {
+        if (name == v.field->option) return &v.text(options.form.extras);
     }
     for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
         if (name == FORM_FIELDS[f].option) return &options.form.texts[f];
@@ -92,24 +98,16 @@ std::string batch_usage() {
     u += "\nDodatni izlazi (podrazumevano isključeni):\n";
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
-    for (const FormField* f : {&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD});
     u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
-    for (const FormField* f : {&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD});
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
                    std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
-    for (const FormField* f :
-         {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD}) {
-        u += usage_row(std::string("  ") + f->option + " VREDNOST",
-                       std::string(f->label) + " (podrazumevano: " + f->default_text + ")");
-    }
+    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD});
+    u += usage_row("  --design FAJL", "forma iz fajla dizajna (.sarvel.json); opcije posle nje ga menjaju");
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
+    u += usage_row("  --no-wait", "ne čekaj drugi proračun koji piše iste fajlove, nego odmah završi greškom");
     u += usage_row("  --help", "ova poruka");
     u += "\nIstraživanje (--sweep): polje dobija opseg OD:DO ili OD:DO:KORAK (--n 8:24, --zcut 0:2.5:0.5),\n"
          "svaka kombinacija je jedan dizajn, računat u memoriji bez fajlova dizajna.\n";
@@ -120,13 +118,19 @@ std::string batch_usage() {
     u += usage_row("  --max-strut M", "izbaci dizajne sa dužim najdužim štapom");
     u += usage_row("  --min-height M", "izbaci dizajne niže od ovoga iznad ravni preseka");
     u += usage_row("  --max-height M", "izbaci dizajne više od ovoga iznad ravni preseka");
+    u += usage_row("  --max-util U", "uz --structure: izbaci dizajne sa većom iskorišćenošću štapa");
+    u += usage_row("  --min-lambda L", "uz --structure: izbaci dizajne sa manjim faktorom izvijanja");
+    u += usage_row("  --pareto KLJUČEVI", "Pareto front (kolona pareto), na primer " + std::string(DEFAULT_PARETO));
     u += usage_row("  --shard K/N", "računaj samo K-ti od N isprepletanih delova istraživanja");
     u += usage_row("  --threads N", "broj radnih niti (podrazumevano: sva jezgra)");
     u += usage_row("  --merge A.csv B.csv", "spoji tabele delova u jednu rangiranu tabelu (--out)");
+    u += usage_row("  --allow-partial", "spoji i kad nedostaju dizajni ili je istraživanje prekinuto");
     u += "\nLinije dnevnika idu na standardni izlaz za greške, poruke faza na standardni izlaz.\n"
          "Izlazni kod: 0 posle \"✅ Gotovo!\", 1 posle greške, 2 za pogrešne opcije.\n";
     return u;
 }
+
+std::string batch_usage_hint() { return "Upotreba: sarvel_batch [opcije]; sve opcije: sarvel_batch --help\n"; }
 
 BatchOptions parse_batch_options(const std::vector<std::string>& args) {
     BatchOptions options;
@@ -134,6 +138,18 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (bool* flag = flag_option(options, arg)) {
             *flag = true;
+            continue;
+        }
+        if (arg == "--design" || arg.rfind("--design=", 0) == 0) {
+            // The whole form from a design file; options after it override it.
+            std::string path;
+            if (arg.size() > 8) {
+                path = arg.substr(9);
+            } else {
+                if (i + 1 >= args.size()) throw UsageError("opcija --design traži vrednost");
+                path = args[++i];
+            }
+            options.form = load_design(path);
             continue;
         }
         if (arg == "--merge") {
@@ -170,10 +186,14 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
                                             std::pair{"--min-angle", !sw.min_angle.empty()},
                                             std::pair{"--max-strut", !sw.max_strut.empty()},
                                             std::pair{"--min-height", !sw.min_height.empty()},
-                                            std::pair{"--max-height", !sw.max_height.empty()}}) {
+                                            std::pair{"--max-height", !sw.max_height.empty()},
+                                            std::pair{"--max-util", !sw.max_util.empty()},
+                                            std::pair{"--min-lambda", !sw.min_lambda.empty()},
+                                            std::pair{"--pareto", !sw.pareto.empty()}}) {
             if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
         }
     }
+    if (sw.allow_partial && sw.merge.empty()) throw UsageError("opcija --allow-partial važi samo uz --merge");
     return options;
 }
 

@@ -15,6 +15,7 @@ struct BatchOptions {
     FormSnapshot form = default_form();
     SweepOptions sweep;
     bool yes = false;  // run even when the files would exceed LARGE_RUN_BYTES
+    bool no_wait = false;  // fail at once when another run writes the same name
     bool help = false;
 };
 
@@ -26,9 +27,15 @@ struct UsageError : std::runtime_error {
 
 // Reads the arguments after the program name. Accepts "--opt value" and
 // "--opt=value"; option values are kept as text for the processing run.
+// "--design FILE" puts the design file's form in place of the form so far;
+// it throws DesignError when the file cannot be read.
 BatchOptions parse_batch_options(const std::vector<std::string>& args);
 
 // The usage text, ending with a line end.
 std::string batch_usage();
+
+// The one line printed after a bad option: how the command is called and
+// where the whole usage is.
+std::string batch_usage_hint();
 
 }  // namespace sarvel

@@ -2,36 +2,63 @@
 // parameter sweeps. Log lines go to standard error, the stages' console lines
 // to standard output. Exit status 0 after "✅ Gotovo!", 1 after a failure, 2 for
 // bad options. A run estimated above a gigabyte of files needs --yes.
-// With --sweep (or --merge) it is the design explorer instead: Ctrl-C stops
-// the sweep, and the designs already done are still written.
+// With --sweep (or --merge) it is the design explorer instead. SIGINT (Ctrl-C)
+// or SIGTERM stops a run as the window's stop button does, and a sweep with
+// the designs already done still written; a second one ends at once.
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/batch_options.h"
+#include "run/design_file.h"
 #include "run/lattice_limits.h"
 #include "run/processing_run.h"
+#include "run/stale_files.h"
 #include "common/console.h"
+#include "common/file_io.h"
 #include "cli/sweep_command.h"
 
 namespace {
 
-// Set by SIGINT during a sweep; the workers read it between designs and
-// between the steps of a design. A lock-free atomic may be set from a signal
-// handler.
-sarvel::StopFlag sweep_interrupted{false};
-static_assert(sarvel::StopFlag::is_always_lock_free);
-
-// The first Ctrl-C stops the sweep and writes its table; a second one ends the
-// program at once.
-extern "C" void interrupt_sweep(int) {
-    sweep_interrupted.store(true, std::memory_order_relaxed);
+// SIGINT and SIGTERM are taken by one thread that waits for them, so what they
+// do runs as ordinary code rather than in a signal handler: the first sets
+// stop, which the run or sweep reads at its next safe point (as the window's
+// stop button does); a second removes this process's pending temporary files
+// and ends the program at once with status 1. Must be called before any other
+// thread starts, so that every thread keeps the two signals blocked.
+void watch_stop_signals(sarvel::StopFlag& stop) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    // A shell starts background commands with SIGINT ignored; a stop asked for
+    // by signal is still a stop.
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, &stop] {
+        for (bool first = true;;) {
+            int signal = 0;
+            if (sigwait(&signals, &signal) != 0) continue;
+            if (first) {
+                stop.store(true, std::memory_order_relaxed);
+                first = false;
+                continue;
+            }
+            sarvel::remove_pending_temporaries();
+            std::_Exit(1);
+        }
+    }).detach();
 }
 
 }  // namespace
@@ -43,22 +70,27 @@ int main(int argc, char** argv) {
         options = sarvel::parse_batch_options(args);
     } catch (const sarvel::UsageError& e) {
         sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
-        std::fputs(sarvel::batch_usage().c_str(), stderr);
+        std::fputs(sarvel::batch_usage_hint().c_str(), stderr);
         return 2;
+    } catch (const sarvel::DesignError& e) {
+        // A design file that cannot be read ends the run before anything is written.
+        sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
+        return 1;
     }
     if (options.help) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);
         return 0;
     }
+    static sarvel::StopFlag stop{false};
+    watch_stop_signals(stop);
     if (options.sweep.sweep || !options.sweep.merge.empty()) {
-        std::signal(SIGINT, interrupt_sweep);
         bool drawn = false;
         const auto log = [&](const std::string& line) {
             if (drawn) std::fputs("\n", stderr);
             drawn = false;
             sarvel::write_line(stderr, line);
         };
-        const int status = sarvel::run_sweep_command(options, &sweep_interrupted, log, [&](const std::string& line) {
+        const int status = sarvel::run_sweep_command(options, &stop, log, [&](const std::string& line) {
             std::fputs(("\r" + line).c_str(), stderr);
             std::fflush(stderr);
             drawn = true;
@@ -77,6 +109,17 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
         }
     }
-    const bool ok = sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); });
-    return ok ? 0 : 1;
+    sarvel::RunControl control;
+    control.stop = &stop;
+    control.wait_for_other_run = !options.no_wait;
+    sarvel::RunResult result;
+    const bool ok =
+        sarvel::run_processing(options.form, [](const std::string& line) { sarvel::write_line(stderr, line); }, &result, control);
+    if (!ok) return 1;
+    // Optional outputs of an earlier run under these names that this run did
+    // not write: they belong to another design.
+    for (const std::string& path : sarvel::stale_output_files(result.params.filename, result.written_files)) {
+        sarvel::write_line(stderr, sarvel::stale_file_line(path));
+    }
+    return 0;
 }

@@ -27,6 +27,12 @@ struct FileError : std::runtime_error {
 // reason when it cannot be opened or read.
 std::string read_file(const std::string& path);
 
+// Reads a regular file of at most max_bytes as bytes. Throws FileError naming
+// the path for anything else: a device, a FIFO (without waiting for a writer),
+// a socket, a folder, or a file larger than max_bytes (also one that grows
+// past it while read), as well as when it cannot be opened or read.
+std::string read_regular_file(const std::string& path, std::size_t max_bytes);
+
 // Reads the file piece by piece, handing each piece (at most piece_bytes, the
 // last one possibly shorter) to take in file order, so a large file need not
 // be held whole. Throws FileError as read_file does; an exception from take
@@ -34,9 +40,18 @@ std::string read_file(const std::string& path);
 void read_file_pieces(const std::string& path, std::size_t piece_bytes,
                       const std::function<void(std::string_view piece)>& take);
 
+// What an output does when its path names an existing device, FIFO or socket
+// (directly or through a link): such a target is never replaced by a file.
+enum class SpecialTarget {
+    refuse,         // fail with one line naming the path; the target stays
+    write_through,  // write into it, as the shell's > does (--out /dev/stdout)
+};
+
 // Creates or replaces the file with data as one whole. Throws FileError naming
 // the path and the reason on any failure; the target is then left as it was.
-void write_file(const std::string& path, std::string_view data);
+// A special target is refused or written through as special says.
+void write_file(const std::string& path, std::string_view data,
+                SpecialTarget special = SpecialTarget::refuse);
 
 // A file written in pieces, for outputs too large to format into one buffer.
 // open_output creates the temporary file, write_output appends to it, and
@@ -46,6 +61,7 @@ struct OutputFile {
     std::string path;       // the target
     std::string temp_path;  // the named temporary file beside it; empty while unnamed
     int fd = -1;
+    bool direct = false;    // fd is the special target itself: no temporary, no rename
 
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -66,14 +82,23 @@ enum class TempFile {
 // exists and the user may not write it (no write permission for the
 // process's user, or for root a mode without any write bit). The temporary
 // file takes the mode (and owner and group, where allowed) of an existing
-// target.
-OutputFile open_output(const std::string& path, TempFile temp = TempFile::unnamed_where_possible);
+// regular target; one replacing a link takes the default mode. A device, FIFO
+// or socket is refused (FileError) or opened for writing through, as special
+// says; a FIFO without a reader fails at once rather than waiting.
+OutputFile open_output(const std::string& path, TempFile temp = TempFile::unnamed_where_possible,
+                       SpecialTarget special = SpecialTarget::refuse);
+
+// Removes the named temporary files this process has not yet committed or
+// removed, as the exit handler does; for a program about to end at once (a
+// second stop signal) without running its exit handlers.
+void remove_pending_temporaries();
 
 // Appends data; throws FileError on a failed write.
 void write_output(OutputFile& file, std::string_view data);
 
 // Gives an unnamed temporary file a name beside path, closes it and renames it
-// over path (so the replacement is atomic); throws FileError.
+// over path (so the replacement is atomic); a target written through is only
+// closed. Throws FileError.
 void commit_output(OutputFile& file);
 
 }  // namespace sarvel

@@ -1,37 +1,36 @@
 #include "explore/design.h"
 
 #include <exception>
+#include <limits>
+#include <memory>
 #include <new>
-#include <string_view>
+#include <stdexcept>
 #include <vector>
 
-#include "analysis/type_grouping.h"
-#include "run/lattice_limits.h"
-#include "dome/spirals.h"
-#include "dome/wireframe.h"
 #include "fabrication/pack.h"
 #include "fabrication/summary.h"
-#include "surface/obj2stl.h"
+#include "run/result_in_memory.h"
+#include "structure/structure_check.h"
 
 namespace sarvel {
 namespace {
 
-DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
+// What a run of the form computes, with its tolerances read and checked,
+// worked out in memory; throws as a run fails, and for a surface without a
+// triangle.
+RunResult build_model(const FormSnapshot& form, const StopFlag* stop) {
     FormSnapshot checked = form;
     checked.extras.fabrication = true;  // the tolerances are read and checked
-    const RunParameters p = parse_form(checked);
-    check_lattice_fits(p.n, p.segs, physical_memory_bytes());
+    RunResult model = compute_result_in_memory(checked, stop);
+    if (model.surface.triangles.empty()) throw std::invalid_argument("nema nijednog trougla");
+    return model;
+}
 
-    const SpiralFamily right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-    const SpiralFamily left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-    const IndexMap index_map = find_intersections(right, left, p.tol).second;
-    check_stop(stop);
-    const SurfaceResult surface =
-        compute_surface(wireframe_cut(right, left, index_map, p.z_cut), p.filename, [](std::string_view) {}, stop);
-    if (surface.triangles.empty()) throw std::invalid_argument("nema nijednog trougla");
-
-    const TriangleGrouping grouping = group_triangles(surface_float_triangles(surface));
-    check_stop(stop);
+DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
+    const RunResult model = build_model(form, stop);
+    const RunParameters& p = model.params;
+    const SurfaceResult& surface = model.surface;
+    const TriangleGrouping& grouping = model.analysis.grouping;
     const FabricationPack pack =
         build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol, p.angle_tol);
     const FabricationSummary s = summarize_fabrication(pack, grouping, p.z_cut, p.length_tol, p.angle_tol);
@@ -49,6 +48,15 @@ DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
     f[Figure::height] = s.height;
     f[Figure::footprint_x] = s.x_max - s.x_min;
     f[Figure::footprint_y] = s.y_max - s.y_min;
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    f[Figure::utilisation] = f[Figure::buckling_factor] = f[Figure::mass] = none;
+    if (p.structure) {
+        const StructureCheck check =
+            check_structure(pack, surface.merged.verts, surface.triangles, p.structure_settings, stop);
+        f[Figure::utilisation] = check.utilisation.value;
+        f[Figure::buckling_factor] = check.stability.factor;
+        f[Figure::mass] = check.mass;
+    }
     return f;
 }
 
@@ -64,6 +72,10 @@ DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop) {
     } catch (const std::exception& e) {
         return {false, e.what(), {}};
     }
+}
+
+std::shared_ptr<const RunResult> design_preview(const FormSnapshot& form, const StopFlag* stop) {
+    return std::make_shared<const RunResult>(build_model(form, stop));
 }
 
 }  // namespace sarvel

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "run/form.h"
+#include "run/processing_run.h"
 #include "common/stop.h"
 
 namespace sarvel {
@@ -26,24 +28,37 @@ enum class Figure : std::size_t {
     height,           // highest connector above the cutting plane, metres
     footprint_x,      // extent of the connectors along X, metres
     footprint_y,      // extent of the connectors along Y, metres
+    utilisation,      // largest strut utilisation of the structural check (not a number without it)
+    buckling_factor,  // its buckling factor λ (infinite when nothing buckles)
+    mass,             // mass of the struts, kilograms
 };
-inline constexpr std::size_t FIGURE_COUNT = 12;
+inline constexpr std::size_t FIGURE_COUNT = 15;
 
 // Column names of the figures in the sweep table, in Figure order.
 inline constexpr std::array<const char*, FIGURE_COUNT> FIGURE_COLUMNS = {
     "trouglovi",     "tipovi_trouglova", "stapovi",      "vrste_stapova", "cvorovi",  "vrste_cvorova",
-    "najmanji_ugao", "najkraci_stap",    "najduzi_stap", "visina",        "otisak_x", "otisak_y"};
+    "najmanji_ugao", "najkraci_stap",    "najduzi_stap", "visina",        "otisak_x", "otisak_y",
+    "iskoriscenost", "lambda",           "masa_kg"};
 
 // True for the figures that count something (written as whole numbers).
 inline constexpr bool is_count(Figure f) { return f <= Figure::connector_kinds; }
 
+// True for the figures of the structural check, given only when it is asked for.
+inline constexpr bool is_structural(Figure f) { return f >= Figure::utilisation; }
+
 // A design's figures (counts held exactly as doubles); a real that cannot be
-// given (no struts) is not a number.
+// given (no struts, no structural check) is not a number.
 struct DesignFigures {
     std::array<double, FIGURE_COUNT> values{};
     double operator[](Figure f) const { return values[static_cast<std::size_t>(f)]; }
     double& operator[](Figure f) { return values[static_cast<std::size_t>(f)]; }
-    friend bool operator==(const DesignFigures&, const DesignFigures&) = default;
+    // Equal values, two figures that are not numbers counting as equal.
+    friend bool operator==(const DesignFigures& a, const DesignFigures& b) {
+        for (std::size_t i = 0; i < FIGURE_COUNT; ++i) {
+            if (a.values[i] != b.values[i] && !(a.values[i] != a.values[i] && b.values[i] != b.values[i])) return false;
+        }
+        return true;
+    }
 };
 
 // What evaluating a design gave: its figures, or the failure text of the run
@@ -60,8 +75,17 @@ struct DesignOutcome {
 // above the cut, computes the surface and groups its float triangles into
 // types, then builds the fabrication pack and its summary: the figures equal
 // those the run with the same form writes (its type report, its fabrication
-// summary). A failure, or a surface without a triangle, gives ok false and the
+// summary). With the structural check on the form, the check runs in memory
+// too and gives the structural figures; without it they are not numbers. A
+// failure (supports that do not hold the dome among them), or a surface without a triangle, gives ok false and the
 // failure's text. Throws RunStopped when the flag is set.
 DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop = nullptr);
+
+// Takes a form; gives what a view needs to show its dome, computed in memory
+// as evaluate_design computes it: the parameters, the surface and the
+// analysis (triangles and their types); no file is written and written_files
+// stays empty. Throws what the run's stages throw (std::invalid_argument for
+// a surface without a triangle), RunStopped when the flag is set.
+std::shared_ptr<const RunResult> design_preview(const FormSnapshot& form, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <thread>
 
 #include "common/number_format.h"
@@ -33,8 +35,12 @@ std::vector<std::string> split_colons(const std::string& text) {
 // for billions of designs.
 constexpr std::uint64_t kMaxValues = 1000000;
 
-std::vector<std::string> whole_values(const FormField& field, const std::string& text,
-                                      const std::vector<std::string>& parts) {
+// Rounding to more places than this changes no double (the smallest one needs
+// 1074 places to be written exactly, but 330 are far beyond any range a
+// person types), and keeps the fixed-point text of bounded length.
+constexpr int kMostDecimals = 330;
+
+FieldRange whole_range(const FormField& field, const std::string& text, const std::vector<std::string>& parts) {
     std::int64_t from = 0, to = 0, step = 1;
     try {
         from = parse_int(parts[0]);
@@ -45,18 +51,40 @@ std::vector<std::string> whole_values(const FormField& field, const std::string&
     }
     if (step <= 0) throw range_error(field, text, "korak mora biti veći od nule");
     if (to < from) throw range_error(field, text, "kraj je manji od početka");
-    const std::uint64_t count = (static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from)) /
-                                    static_cast<std::uint64_t>(step) + 1;
-    if (count > kMaxValues) throw range_error(field, text, "više od 1000000 vrednosti");
-    std::vector<std::string> values;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        values.push_back(std::to_string(from + static_cast<std::int64_t>(i) * step));
-    }
-    return values;
+    // The span fits in 64 unsigned bits for any two 64-bit values; the count
+    // is compared before one is added, so nothing wraps.
+    const std::uint64_t steps =
+        (static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from)) / static_cast<std::uint64_t>(step);
+    if (steps >= kMaxValues) throw range_error(field, text, "više od 1000000 vrednosti");
+    FieldRange range;
+    range.kind = FieldRange::Kind::whole;
+    range.whole_from = from;
+    range.whole_step = static_cast<std::uint64_t>(step);
+    range.count = steps + 1;
+    return range;
 }
 
-std::vector<std::string> real_values(const FormField& field, const std::string& text,
-                                     const std::vector<std::string>& parts) {
+// The decimal places a real is written with: digits after the point less the
+// exponent, 0 at least (0.25 has 2, 1e-3 has 3, 2.5e1 has 0).
+int decimals_of(std::string_view text) {
+    const std::string_view t = trim(text);
+    const std::size_t point = t.find('.');
+    const std::size_t e = t.find_first_of("eE");
+    std::int64_t places = 0;
+    if (point != std::string_view::npos) places = static_cast<std::int64_t>(std::min(e, t.size()) - point - 1);
+    if (e != std::string_view::npos) {
+        std::int64_t exponent = 0;
+        try {
+            exponent = parse_int(t.substr(e + 1));
+        } catch (const NumberError&) {
+            exponent = t[e + 1] == '-' ? -kMostDecimals : kMostDecimals;  // more digits than any double needs
+        }
+        places -= std::clamp<std::int64_t>(exponent, -kMostDecimals, kMostDecimals);
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(places, 0, kMostDecimals));
+}
+
+FieldRange real_range(const FormField& field, const std::string& text, const std::vector<std::string>& parts) {
     double from = 0, to = 0, step = 1;
     try {
         from = parse_real(parts[0]);
@@ -72,27 +100,64 @@ std::vector<std::string> real_values(const FormField& field, const std::string& 
     if (to < from) throw range_error(field, text, "kraj je manji od početka");
     const double steps = std::floor((to - from) / step + 1e-6);
     if (!(steps < static_cast<double>(kMaxValues))) throw range_error(field, text, "više od 1000000 vrednosti");
-    std::vector<std::string> values;
-    for (std::int64_t i = 0; i <= static_cast<std::int64_t>(steps); ++i) {
-        values.push_back(format_double(from + static_cast<double>(i) * step));
-    }
-    return values;
+    FieldRange range;
+    range.kind = FieldRange::Kind::real;
+    range.from = from;
+    range.step = step;
+    range.decimals = 0;
+    for (const std::string& part : parts) range.decimals = std::max(range.decimals, decimals_of(part));
+    range.count = static_cast<std::uint64_t>(steps) + 1;
+    // Rounding may carry the last value past the end: the range stops before.
+    while (range.count > 1 && parse_real(range_value(range, range.count - 1)) > to) --range.count;
+    return range;
 }
 
 }  // namespace
 
-std::vector<std::string> field_values(const FormField& field, bool whole, const std::string& text) {
+FieldRange field_range(const FormField& field, bool whole, const std::string& text) {
     const std::vector<std::string> parts = split_colons(text);
-    if (parts.size() == 1) return {text};
+    if (parts.size() == 1) {
+        FieldRange plain;
+        plain.text = text;
+        return plain;
+    }
     if (parts.size() > 3) throw range_error(field, text, "očekuje se OD:DO ili OD:DO:KORAK");
-    return whole ? whole_values(field, text, parts) : real_values(field, text, parts);
+    return whole ? whole_range(field, text, parts) : real_range(field, text, parts);
+}
+
+std::string range_value(const FieldRange& range, std::uint64_t i) {
+    switch (range.kind) {
+        case FieldRange::Kind::plain:
+            return range.text;
+        case FieldRange::Kind::whole:
+            // In unsigned arithmetic, which wraps to the right 64-bit value.
+            return std::to_string(
+                static_cast<std::int64_t>(static_cast<std::uint64_t>(range.whole_from) + i * range.whole_step));
+        case FieldRange::Kind::real:
+            break;
+    }
+    const double exact = range.from + static_cast<double>(i) * range.step;
+    // The value rounded to the range's decimal places, read back as a double.
+    char digits[2 * kMostDecimals + 40];
+    const auto written = std::to_chars(digits, digits + sizeof digits, exact, std::chars_format::fixed, range.decimals);
+    double rounded = exact;
+    if (written.ec == std::errc()) std::from_chars(digits, written.ptr, rounded);
+    if (rounded == 0.0) rounded = 0.0;  // no negative zero
+    return format_double(rounded);
+}
+
+std::vector<std::string> field_values(const FormField& field, bool whole, const std::string& text) {
+    const FieldRange range = field_range(field, whole, text);
+    std::vector<std::string> values;
+    for (std::uint64_t i = 0; i < range.count; ++i) values.push_back(range_value(range, i));
+    return values;
 }
 
 SweepPlan sweep_plan(const FormSnapshot& form) {
     SweepPlan plan;
-    plan.values[0] = {form.texts[0]};
+    plan.fields[0].text = form.texts[0];
     for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
-        plan.values[f] = field_values(FORM_FIELDS[f], f == 1 || f == 2, form.texts[f]);
+        plan.fields[f] = field_range(FORM_FIELDS[f], f == 1 || f == 2, form.texts[f]);
     }
     plan.length_tol = form.extras.length_tol;
     plan.angle_tol = form.extras.angle_tol;
@@ -101,12 +166,12 @@ SweepPlan sweep_plan(const FormSnapshot& form) {
 
 std::uint64_t design_count(const SweepPlan& plan) {
     std::uint64_t count = 1;
-    for (const auto& values : plan.values) {
-        if (values.empty()) return 0;
-        if (count > std::numeric_limits<std::uint64_t>::max() / values.size()) {
+    for (const FieldRange& field : plan.fields) {
+        if (field.count == 0) return 0;
+        if (count > std::numeric_limits<std::uint64_t>::max() / field.count) {
             throw SweepError("previše dizajna za jedno istraživanje");
         }
-        count *= values.size();
+        count *= field.count;
     }
     return count;
 }
@@ -114,8 +179,8 @@ std::uint64_t design_count(const SweepPlan& plan) {
 FormSnapshot design_form(const SweepPlan& plan, std::uint64_t index) {
     FormSnapshot form = default_form();
     for (std::size_t f = FORM_FIELD_COUNT; f-- > 0;) {
-        const std::uint64_t size = plan.values[f].size();
-        form.texts[f] = plan.values[f][index % size];
+        const std::uint64_t size = plan.fields[f].count;
+        form.texts[f] = range_value(plan.fields[f], index % size);
         index /= size;
     }
     form.extras.length_tol = plan.length_tol;
@@ -150,20 +215,31 @@ DesignRow design_row(const SweepPlan& plan, std::uint64_t index) {
     return row;
 }
 
-SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
-    const std::uint64_t count = design_count(plan);
-    const Shard shard = control.shard;
-    const std::uint64_t first = shard.k - 1;
-    const std::uint64_t total = first < count ? (count - first + shard.n - 1) / shard.n : 0;
-
-    if (total > MAX_SHARD_DESIGNS) {
-        throw SweepError(std::to_string(total) + " dizajna u jednom delu je previše (najviše " +
+void check_shard_size(std::uint64_t designs) {
+    if (designs > MAX_SHARD_DESIGNS) {
+        throw SweepError(std::to_string(designs) + " dizajna u jednom delu je previše (najviše " +
                          std::to_string(MAX_SHARD_DESIGNS) + "); podeli istraživanje opcijom --shard");
     }
-    std::vector<std::optional<DesignRow>> slots(total);
+}
+
+std::uint64_t shard_designs(std::uint64_t count, const Shard& shard) {
+    const std::uint64_t first = shard.k - 1;
+    // Designs first, first + n, ...: one and then one per further n, counted
+    // so that nothing wraps for any count and slicing.
+    return first < count ? (count - first - 1) / shard.n + 1 : 0;
+}
+
+SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
+    const Shard shard = control.shard;
+    const std::uint64_t first = shard.k - 1;
+    const std::uint64_t total = shard_designs(design_count(plan), shard);
+    check_shard_size(total);
+
+    // Each worker keeps the rows it finished; nothing is held for a design
+    // before it is done.
     std::atomic<std::uint64_t> next{0}, done{0};
     const auto stopped = [&] { return control.stop && control.stop->load(std::memory_order_relaxed); };
-    const auto work = [&] {
+    const auto work = [&](std::vector<DesignRow>& finished) {
         for (std::uint64_t slot; !stopped() && (slot = next.fetch_add(1)) < total;) {
             DesignRow row = design_row(plan, first + slot * shard.n);
             try {
@@ -171,7 +247,7 @@ SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
             } catch (const RunStopped&) {
                 return;
             }
-            slots[slot] = std::move(row);
+            finished.push_back(std::move(row));
             done.fetch_add(1);
         }
     };
@@ -179,8 +255,9 @@ SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = static_cast<unsigned>(
         std::min<std::uint64_t>(control.threads ? control.threads : hardware, std::max<std::uint64_t>(total, 1)));
+    std::vector<std::vector<DesignRow>> finished(threads);
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work, std::ref(finished[t]));
     // The caller's thread reports progress until the workers are done or stopped.
     for (int tick = 0; control.progress && done.load() < total && !stopped(); ++tick) {
         if (tick % 20 == 0) control.progress(done.load(), total);
@@ -191,9 +268,12 @@ SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control) {
 
     SweepResult result;
     result.total = total;
-    for (auto& slot : slots) {
-        if (slot) result.rows.push_back(std::move(*slot));
+    for (std::vector<DesignRow>& rows : finished) {
+        std::move(rows.begin(), rows.end(), std::back_inserter(result.rows));
+        std::vector<DesignRow>().swap(rows);
     }
+    std::sort(result.rows.begin(), result.rows.end(),
+              [](const DesignRow& a, const DesignRow& b) { return a.index < b.index; });
     result.stopped = result.rows.size() < total;
     return result;
 }

@@ -25,23 +25,47 @@ struct SweepError : std::runtime_error {
 // The form fields a sweep may vary: every field but the file name.
 inline constexpr std::size_t SWEEP_FIRST_FIELD = 1;
 
-// Takes a field's text and whether the field is a whole number. A plain value
-// fixes the field and stays as typed; "FROM:TO" or "FROM:TO:STEP" (step 1 by
-// default, positive) gives FROM, FROM + STEP, FROM + 2*STEP, ... up to TO
-// (TO itself when it lies on the grid, within a millionth of a step), each
-// value written in its shortest form, so that it reads back to the same
-// number. Throws SweepError naming the field for a range that does not read.
+// The values of one field, worked out when asked for, so a plan of any size
+// holds a few numbers per field. A plain value (count 1) stays as typed; a
+// whole range gives from + i*step; a real range gives from + i*step rounded
+// to `decimals` places (the digits the range is written with), in its
+// shortest form.
+struct FieldRange {
+    enum class Kind { plain, whole, real };
+    Kind kind = Kind::plain;
+    std::string text;           // the plain value
+    std::int64_t whole_from = 0;
+    std::uint64_t whole_step = 1;
+    double from = 0.0;
+    double step = 1.0;
+    int decimals = 0;
+    std::uint64_t count = 1;    // the number of values
+};
+
+// Takes a field, whether it is a whole number and its text: a plain value, or
+// "FROM:TO" or "FROM:TO:STEP" (step 1 by default, positive). A range gives
+// FROM, FROM + STEP, ... up to TO and never past it (TO itself when it lies on
+// the grid, within a millionth of a step), at most a million values. Throws
+// SweepError naming the field for a range that does not read.
+FieldRange field_range(const FormField& field, bool whole, const std::string& text);
+
+// Takes a range and i below its count; gives the i-th value as text, in its
+// shortest form, so that it reads back to the same number.
+std::string range_value(const FieldRange& range, std::uint64_t i);
+
+// Every value of a field's text in order (field_range, then range_value).
 std::vector<std::string> field_values(const FormField& field, bool whole, const std::string& text);
 
-// The values of every form field (index 0, the file name, has one) and the two
-// fabrication tolerances the kinds are counted at.
+// The ranges of every form field (index 0, the file name, has one value) and
+// the two fabrication tolerances the kinds are counted at.
 struct SweepPlan {
-    std::array<std::vector<std::string>, FORM_FIELD_COUNT> values;
+    std::array<FieldRange, FORM_FIELD_COUNT> fields;
     std::string length_tol = LENGTH_TOL_FIELD.default_text;
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;
 };
 
-// Takes a form whose field texts may hold ranges; gives the sweep.
+// Takes a form whose field texts may hold ranges; gives the sweep. Throws
+// SweepError for a range that does not read.
 SweepPlan sweep_plan(const FormSnapshot& form);
 
 // The number of designs; throws SweepError when it does not fit in 64 bits.
@@ -56,6 +80,14 @@ struct Shard {
     std::uint64_t k = 1;
     std::uint64_t n = 1;
 };
+
+// Takes the number of designs of a sweep and a shard; gives how many of them
+// the shard evaluates.
+std::uint64_t shard_designs(std::uint64_t count, const Shard& shard);
+
+// Throws SweepError when a shard of this many designs is more than one run
+// may hold (MAX_SHARD_DESIGNS).
+void check_shard_size(std::uint64_t designs);
 
 // Reads "K/N"; throws SweepError unless 1 <= K <= N.
 Shard parse_shard(const std::string& text);
@@ -97,8 +129,9 @@ struct SweepResult {
 };
 
 // Evaluates the designs of the shard on a fixed number of worker threads, each
-// taking the next design number from a shared counter; every row is placed by
-// its number, so the result does not depend on the threads' timing. Returns
+// taking the next design number from a shared counter; the finished rows are
+// put in design order, so the result does not depend on the threads' timing,
+// and only finished designs take memory. Returns
 // when all are done or, after a stop, when the workers have left. Throws
 // SweepError for a shard of more than MAX_SHARD_DESIGNS designs.
 SweepResult run_sweep(const SweepPlan& plan, const SweepControl& control = {});

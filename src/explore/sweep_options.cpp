@@ -1,5 +1,6 @@
 #include "explore/sweep_options.h"
 
+#include <cmath>
 #include <optional>
 
 #include "common/number_parse.h"
@@ -8,13 +9,17 @@
 namespace sarvel {
 namespace {
 
+// A limit's value: a finite real, or none when the option is not given.
 std::optional<double> limit(const char* option, const std::string& text) {
     if (text.empty()) return std::nullopt;
+    double value = 0.0;
     try {
-        return parse_real(text);
+        value = parse_real(text);
     } catch (const NumberError& e) {
         throw SweepError(std::string("opcija ") + option + ": " + e.what());
     }
+    if (!std::isfinite(value)) throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
+    return value;
 }
 
 }  // namespace
@@ -25,7 +30,20 @@ RankOrder rank_order(const SweepOptions& options) {
 
 Constraints sweep_constraints(const SweepOptions& options) {
     return {limit("--min-angle", options.min_angle), limit("--max-strut", options.max_strut),
-            limit("--min-height", options.min_height), limit("--max-height", options.max_height)};
+            limit("--min-height", options.min_height), limit("--max-height", options.max_height),
+            limit("--max-util", options.max_util),      limit("--min-lambda", options.min_lambda)};
+}
+
+RankOrder pareto_keys(const SweepOptions& options) {
+    return parse_pareto(options.pareto.empty() ? DEFAULT_PARETO : options.pareto);
+}
+
+RankedTable ranked_table(const SweepOptions& options, std::vector<DesignRow> rows) {
+    const RankOrder keys = pareto_keys(options);
+    RankedTable table = rank_designs(std::move(rows), rank_order(options), sweep_constraints(options));
+    mark_front(table, keys);
+    if (options.rank.empty()) front_first(table, keys);
+    return table;
 }
 
 }  // namespace sarvel

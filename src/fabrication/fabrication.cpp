@@ -20,7 +20,7 @@ FabricationPaths fabrication_paths(const std::string& obj_path) {
             stem + "_fabrication.json", stem + "_delovi.csv", stem + "_hubs.scad"};
 }
 
-void fabrication_main_function(const SurfaceResult& surface, const AnalysisResult& analysis,
+FabricationPack fabrication_main_function(const SurfaceResult& surface, const AnalysisResult& analysis,
                                const FabricationOptions& options, const std::function<void(const std::string&)>& log) {
     if (analysis.grouping.labels.size() != surface.triangles.size()) {
         throw std::invalid_argument("analiza ima " + std::to_string(analysis.grouping.labels.size()) +
@@ -52,6 +52,7 @@ void fabrication_main_function(const SurfaceResult& surface, const AnalysisResul
         write_file(*path, *text);
         log("✅ Sačuvan: " + *path);
     }
+    return pack;
 }
 
 }  // namespace sarvel

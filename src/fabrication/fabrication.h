@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/statl.h"
+#include "fabrication/pack.h"
 #include "surface/obj2stl.h"
 
 namespace sarvel {
@@ -46,8 +47,9 @@ struct FabricationOptions {
 // tolerance, the strut width or the hub offset is not finite and 0 or more,
 // when the strut width leaves no panel or the offset no strut (see
 // workshop_parts), or when the analysis does not fit the surface, and
-// FileError when a file cannot be written.
-void fabrication_main_function(const SurfaceResult& surface, const AnalysisResult& analysis,
+// FileError when a file cannot be written. Gives the pack it built, for the
+// stages after it.
+FabricationPack fabrication_main_function(const SurfaceResult& surface, const AnalysisResult& analysis,
                                const FabricationOptions& options, const std::function<void(const std::string&)>& log);
 
 }  // namespace sarvel

@@ -7,10 +7,17 @@
 #include <QPen>
 #include <QPointF>
 #include <QWheelEvent>
+#include <QLineF>
+#include <QPalette>
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <numbers>
 #include <utility>
+
+#include "common/number_format.h"
+#include "run/panel_groups.h"
+#include "view/guides.h"
 
 using sarvel::Rgb;
 namespace view = sarvel::view;
@@ -58,10 +65,17 @@ void paint_triangles(QPainter& painter, const std::vector<view::DrawTriangle>& f
 }
 
 void paint_edges(QPainter& painter, const std::vector<view::DrawEdge>& edges) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const view::DrawEdge& e : edges) {
-        // Far edges fade toward the background so the near side reads first.
-        const double far = 1.0 - e.nearness;
+    // Far edges fade toward the background so the near side reads first. The
+    // edges come far to near; each band of nearness is one batch of lines, so
+    // a dense wireframe costs a few calls rather than one per edge.
+    constexpr int bands = 8;
+    painter.setRenderHint(QPainter::Antialiasing, edges.size() < 20000);
+    std::vector<QLineF> batch;
+    batch.reserve(edges.size() / bands + 16);
+    int band = -1;
+    const auto flush = [&] {
+        if (batch.empty()) return;
+        const double far = 1.0 - (band + 0.5) / bands;
         const auto mix = [far](int near_c, int back) {
             return static_cast<int>(std::lround(near_c + far * 0.7 * (back - near_c)));
         };
@@ -69,7 +83,39 @@ void paint_edges(QPainter& painter, const std::vector<view::DrawEdge>& edges) {
                        mix(view::EDGE_COLOR.green, view::BACKGROUND_COLOR.green),
                        mix(view::EDGE_COLOR.blue, view::BACKGROUND_COLOR.blue));
         painter.setPen(QPen(c, 1.0));
-        painter.drawLine(QPointF(e.from.x, e.from.y), QPointF(e.to.x, e.to.y));
+        painter.drawLines(batch.data(), static_cast<int>(batch.size()));
+        batch.clear();
+    };
+    for (const view::DrawEdge& e : edges) {
+        const int b = std::clamp(static_cast<int>(e.nearness * bands), 0, bands - 1);
+        if (b != band) {
+            flush();
+            band = b;
+        }
+        batch.emplace_back(QPointF(e.from.x, e.from.y), QPointF(e.to.x, e.to.y));
+    }
+    flush();
+}
+
+void paint_axes(QPainter& painter, const view::Camera& camera, QPointF origin) {
+    const view::ViewBasis basis = view::view_basis(camera);
+    constexpr double arm = 24.0;
+    const struct {
+        sarvel::Point3 axis;
+        QColor colour;
+        const char* name;
+    } axes[3] = {{{1, 0, 0}, QColor(200, 40, 40), "x"},
+                 {{0, 1, 0}, QColor(30, 150, 40), "y"},
+                 {{0, 0, 1}, QColor(40, 70, 210), "z"}};
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& a : axes) {
+        const double dx = (a.axis.x * basis.right.x + a.axis.y * basis.right.y) + a.axis.z * basis.right.z;
+        const double dy = (a.axis.x * basis.up.x + a.axis.y * basis.up.y) + a.axis.z * basis.up.z;
+        const QPointF tip = origin + QPointF(dx * arm, -dy * arm);
+        painter.setPen(QPen(a.colour, 2));
+        painter.drawLine(origin, tip);
+        painter.drawText(QRectF(tip.x() + dx * 6 - 6, tip.y() - dy * 6 - 8, 12, 16), Qt::AlignCenter,
+                         QString::fromLatin1(a.name));
     }
 }
 
@@ -81,10 +127,64 @@ DomeView::DomeView(QWidget* parent) : QWidget(parent), notice_(no_dome_yet) {
 
 void DomeView::show_result(std::shared_ptr<const sarvel::RunResult> result) {
     result_ = std::move(result);
-    palette_ = result_ ? view::type_palette(result_->analysis.grouping.labels) : std::vector<Rgb>{};
-    highlighted_.clear();
+    parts_ = {};
+    smallest_.clear();
+    if (result_) {
+        // The workshop's panel parts; should they fail (a tolerance out of
+        // range), the types merged at the length tolerance stand in.
+        try {
+            parts_ = sarvel::panel_part_grouping(*result_);
+        } catch (const std::exception&) {
+            parts_ = view::merge_types_by_length(result_->analysis.grouping, result_->params.length_tol);
+        }
+        smallest_ = view::smallest_angles(result_->analysis.triangles);
+    }
+    quality_range_ = view::value_range(smallest_);
+    recolour();
     notice_ = result_ ? QString() : no_dome_yet;
     fit_view();
+}
+
+void DomeView::recolour() {
+    highlighted_.clear();
+    picked_.reset();
+    labels_.clear();
+    palette_.clear();
+    if (result_) {
+        if (mode_ == view::ColourMode::quality) {
+            palette_.reserve(smallest_.size());
+            for (double a : smallest_) palette_.push_back(view::scale_color(a, quality_range_.low, quality_range_.high));
+            labels_.resize(smallest_.size());
+            for (std::size_t i = 0; i < labels_.size(); ++i) labels_[i] = static_cast<int>(i) + 1;
+        } else {
+            labels_ = groups().labels;
+            palette_ = view::type_palette(labels_);
+        }
+    }
+    update();
+}
+
+void DomeView::set_colour_mode(view::ColourMode mode) {
+    mode_ = mode;
+    recolour();
+}
+
+const sarvel::TriangleGrouping& DomeView::groups() const {
+    static const sarvel::TriangleGrouping none;
+    if (!result_) return none;
+    return mode_ == view::ColourMode::panel_part ? parts_ : result_->analysis.grouping;
+}
+
+void DomeView::set_picked(std::optional<std::size_t> triangle) {
+    picked_ = triangle;
+    update();
+}
+
+void DomeView::pan(double dx, double dy) {
+    view::Camera c = camera_;
+    c.pan_x += dx;
+    c.pan_y += dy;
+    set_camera(c);
 }
 
 void DomeView::show_failed_run() {
@@ -112,6 +212,7 @@ view::Viewport DomeView::viewport() const { return {static_cast<double>(width())
 
 void DomeView::set_camera(const view::Camera& camera) {
     camera_ = camera;
+    fitted_ = false;
     frame_dirty_ = true;
     update();
 }
@@ -129,7 +230,6 @@ void DomeView::show_preset(view::Preset preset) {
 
 void DomeView::turn(double d_azimuth, double d_elevation) {
     set_camera(view::orbit(camera_, d_azimuth, d_elevation));
-    fitted_ = false;
 }
 
 const std::vector<view::DrawTriangle>& DomeView::frame() {
@@ -184,6 +284,7 @@ void DomeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), to_qcolor(view::BACKGROUND_COLOR));
     if (result_) {
+        paint_guides(painter);
         if (showing_struts()) {
             std::vector<double> utilisation;
             for (const sarvel::StrutCheck& c : result_->structure->struts) utilisation.push_back(c.utilisation);
@@ -192,8 +293,10 @@ void DomeView::paintEvent(QPaintEvent*) {
             const auto& wire = result_->surface.wireframe;
             paint_edges(painter, view::depth_sorted_edges(camera_, viewport(), wire.vertices, wire.edges));
         } else {
-            paint_triangles(painter, frame(), result_->analysis.grouping.labels, palette_, highlighted_);
+            paint_triangles(painter, frame(), labels_, palette_, highlighted_);
+            paint_picked(painter);
         }
+        paint_axes(painter, camera_, QPointF(34.0, height() - 34.0));
     }
     if (!notice_.isEmpty()) {
         painter.setPen(QColor(60, 60, 60));
@@ -201,6 +304,59 @@ void DomeView::paintEvent(QPaintEvent*) {
         // Without a dome the words stand in the middle; over a dome, at the top.
         painter.drawText(box, (result_ ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignCenter) | Qt::TextWordWrap,
                          notice_);
+    }
+    if (hasFocus()) {
+        // The keyboard's frame: the view's keys work now.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QWidget::palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void DomeView::paint_guides(QPainter& painter) {
+    // The ground grid in the cutting plane, faint, under the dome.
+    const view::GroundGrid grid = view::ground_grid(result_->surface.merged.verts, result_->params.z_cut, 10);
+    const view::Viewport vp = viewport();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<QLineF> lines;
+    lines.reserve(grid.lines.size());
+    for (const auto& line : grid.lines) {
+        const view::ScreenPoint a = view::project(camera_, vp, line[0]);
+        const view::ScreenPoint b = view::project(camera_, vp, line[1]);
+        lines.emplace_back(QPointF(a.x, a.y), QPointF(b.x, b.y));
+    }
+    painter.setPen(QPen(QColor(205, 208, 215), 0));
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    // The scale bar in the lower right corner: one grid step, in metres.
+    const double length = grid.step * camera_.scale;
+    if (!(length > 4.0 && length < width() - 40.0)) return;
+    const QPointF end(width() - 16.0, height() - 16.0);
+    const QPointF start(end.x() - length, end.y());
+    painter.setPen(QPen(QColor(40, 40, 45), 2));
+    painter.drawLine(start, end);
+    painter.drawLine(start, start - QPointF(0, 5));
+    painter.drawLine(end, end - QPointF(0, 5));
+    const QString label = QString::fromStdString(sarvel::format_double(grid.step)) + QStringLiteral(" m");
+    painter.drawText(QRectF(start.x() - 40, start.y() - 22, length + 80, 16), Qt::AlignCenter, label);
+}
+
+void DomeView::paint_picked(QPainter& painter) {
+    if (!picked_) return;
+    for (const view::DrawTriangle& t : frame()) {
+        if (t.index != *picked_) continue;
+        const QPointF corners[3] = {
+            {t.corners[0].x, t.corners[0].y}, {t.corners[1].x, t.corners[1].y}, {t.corners[2].x, t.corners[2].y}};
+        // Never dimmed, whatever else is, with a two-tone outline that
+        // shows on light and dark colours alike.
+        const int label = t.index < labels_.size() ? labels_[t.index] : 0;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setBrush(to_qcolor(view::face_color(view::type_color(palette_, label), t.shade, false)));
+        painter.setPen(QPen(QColor(255, 255, 255), 4));
+        painter.drawConvexPolygon(corners, 3);
+        painter.setPen(QPen(QColor(230, 90, 0), 2));
+        painter.drawConvexPolygon(corners, 3);
+        return;
     }
 }
 
@@ -211,9 +367,11 @@ void DomeView::resizeEvent(QResizeEvent* event) {
 }
 
 void DomeView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const bool middle = event->button() == Qt::MiddleButton;
+    if (event->button() != Qt::LeftButton && !middle) return QWidget::mousePressEvent(event);
     pressed_ = true;
     dragging_ = false;
+    panning_ = middle || event->modifiers().testFlag(Qt::ShiftModifier);
     press_pos_ = last_pos_ = event->position();
     setFocus(Qt::MouseFocusReason);
 }
@@ -228,13 +386,16 @@ void DomeView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return;
     const QPointF step = pos - last_pos_;
     last_pos_ = pos;
+    if (panning_) return pan(step.x(), step.y());
     // Dragging right turns the near side to the right; dragging down shows more of the top.
     turn(-step.x() * drag_radians_per_pixel, step.y() * drag_radians_per_pixel);
 }
 
 void DomeView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    const bool ours = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
+    if (!ours || !pressed_) return QWidget::mouseReleaseEvent(event);
     pressed_ = false;
+    const bool was_panning = std::exchange(panning_, false);
     setCursor(Qt::OpenHandCursor);
     if (dragging_) {
         dragging_ = false;
@@ -244,7 +405,7 @@ void DomeView::mouseReleaseEvent(QMouseEvent* event) {
         if (on_strut_pick) on_strut_pick(strut_at(event->position()));
         return;
     }
-    if (result_ && !wireframe_ && on_pick) on_pick(triangle_at(event->position()));
+    if (result_ && !wireframe_ && !was_panning && on_pick) on_pick(triangle_at(event->position()));
 }
 
 void DomeView::wheelEvent(QWheelEvent* event) {

@@ -3,7 +3,10 @@
 // colours and lit from a light fixed to the viewer, or its wireframe. Drag
 // turns it (about the vertical axis and in tilt), the wheel zooms about the
 // cursor, a click picks the triangle under it. Keys: arrows turn, + and -
-// zoom, F fits, 1, 2 and 3 show the top, side and three-quarter views.
+// zoom, F fits, 1, 2 and 3 show the top, side and three-quarter views. The
+// middle button, or a drag with Shift held, pans. The dome stands on a ground
+// grid in the cutting plane with a scale bar in metres; an axes triad sits in
+// the lower left corner, and a frame shows when the view has the keyboard.
 // Projection, depth order and picking are the toolkit-free ones of src/view;
 // this widget only paints their frame and turns input into camera changes.
 
@@ -17,6 +20,7 @@
 
 #include "run/processing_run.h"
 #include "view/camera.h"
+#include "view/colour_modes.h"
 #include "view/frame.h"
 #include "view/strut_view.h"
 
@@ -36,7 +40,13 @@ void paint_triangles(QPainter& painter, const std::vector<sarvel::view::DrawTria
 void paint_struts(QPainter& painter, const std::vector<sarvel::view::DrawStrut>& struts,
                   const std::vector<double>& utilisation);
 
-// Paints wireframe edges back to front, nearer edges darker.
+// Draws the x (red), y (green) and z (blue) axes as seen by the camera from
+// origin, each 24 pixels long when it lies in the image plane, with its letter.
+void paint_axes(QPainter& painter, const sarvel::view::Camera& camera, QPointF origin);
+
+// Paints wireframe edges back to front, nearer edges darker: the edges fall
+// into a few bands of nearness and each band is drawn as one batch of lines in
+// its own shade.
 void paint_edges(QPainter& painter, const std::vector<sarvel::view::DrawEdge>& edges);
 
 class DomeView : public QWidget {
@@ -55,8 +65,28 @@ public:
     // The run whose dome is shown, or null.
     const std::shared_ptr<const sarvel::RunResult>& result() const { return result_; }
 
-    // The type colour list of the dome shown (type t takes colour t - 1).
+    // The colour list of the dome shown, in the current colour mode: in the
+    // type mode type t takes colour t - 1, in the panel part mode part p takes
+    // colour p - 1, in the quality mode triangle i takes colour i.
     const std::vector<sarvel::Rgb>& palette() const { return palette_; }
+
+    // Colours the dome by type (the default), by panel part or by quality;
+    // highlights and the picked triangle are cleared.
+    void set_colour_mode(sarvel::view::ColourMode mode);
+    sarvel::view::ColourMode colour_mode() const { return mode_; }
+
+    // The groups of the current discrete mode (types, or the workshop's panel
+    // parts at the run's tolerances), or the types in the quality mode; empty
+    // without a dome.
+    const sarvel::TriangleGrouping& groups() const;
+
+    // The smallest angle of every triangle, in degrees, and their range.
+    const std::vector<double>& smallest_angles() const { return smallest_; }
+    sarvel::view::ValueRange quality_range() const { return quality_range_; }
+
+    // The triangle outlined as picked, or nothing.
+    void set_picked(std::optional<std::size_t> triangle);
+    std::optional<std::size_t> picked() const { return picked_; }
 
     // The words shown over the view: why there is no dome, or that the dome is
     // the previous run's. Empty when the dome of the last run is shown.
@@ -108,6 +138,12 @@ public:
     QSize sizeHint() const override { return {520, 420}; }
     QSize minimumSizeHint() const override { return {200, 160}; }
 
+    // Restores a camera (remembered from an earlier start); the view no
+    // longer refits on resize.
+    void set_camera(const sarvel::view::Camera& camera);
+    // Moves the image by a step in pixels.
+    void pan(double dx, double dy);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -118,10 +154,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void set_camera(const sarvel::view::Camera& camera);
+    // Works out the colours of the current mode; clears highlights and the pick.
+    void recolour();
+    // The ground grid and the scale bar, under the dome.
+    void paint_guides(QPainter& painter);
+    // The picked triangle, outlined over the rest.
+    void paint_picked(QPainter& painter);
 
     std::shared_ptr<const sarvel::RunResult> result_;
     std::vector<sarvel::Rgb> palette_;
+    std::vector<int> labels_;  // colour position + 1 of each triangle in the current mode
+    sarvel::view::ColourMode mode_ = sarvel::view::ColourMode::type;
+    sarvel::TriangleGrouping parts_;
+    std::vector<double> smallest_;
+    sarvel::view::ValueRange quality_range_;
+    std::optional<std::size_t> picked_;
     std::vector<bool> highlighted_;
     QString notice_;
     bool fitted_ = true;  // the camera is as the last fit left it, so a resize fits again
@@ -134,4 +181,5 @@ private:
     QPointF last_pos_;
     bool pressed_ = false;
     bool dragging_ = false;
+    bool panning_ = false;
 };

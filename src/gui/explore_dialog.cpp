@@ -1,5 +1,7 @@
 #include "gui/explore_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,6 +11,8 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,32 +35,30 @@ QLineEdit* add_entry(QFormLayout* layout, QWidget* parent, const QString& label,
 
 std::string text_of(const QLineEdit* entry) { return entry->text().trimmed().toStdString(); }
 
-// A cell sorted by its number; an empty cell sorts after every number.
-struct NumberItem : QTableWidgetItem {
-    explicit NumberItem(const QString& text) : QTableWidgetItem(text) {}
-    bool operator<(const QTableWidgetItem& other) const override {
-        bool ok_a = false, ok_b = false;
-        const double a = text().toDouble(&ok_a), b = other.text().toDouble(&ok_b);
-        if (ok_a != ok_b) return ok_a;
-        return ok_a ? a < b : text() < other.text();
+// The remembered entries: settings key and entry.
+std::vector<std::pair<QString, QLineEdit*>> remembered_entries(const ExploreDialog& d) {
+    std::vector<std::pair<QString, QLineEdit*>> entries;
+    for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) {
+        entries.emplace_back(QString::fromUtf8(sarvel::FORM_FIELDS[f].option + 2), d.ranges[f]);
     }
-};
+    for (const auto& [key, entry] :
+         {std::pair{"min-angle", d.min_angle_entry}, std::pair{"max-strut", d.max_strut_entry},
+          std::pair{"min-height", d.min_height_entry}, std::pair{"max-height", d.max_height_entry},
+          std::pair{"max-util", d.max_util_entry}, std::pair{"min-lambda", d.min_lambda_entry},
+          std::pair{"rank", d.rank_entry}, std::pair{"pareto", d.pareto_entry}}) {
+        entries.emplace_back(QString::fromUtf8(key), entry);
+    }
+    return entries;
+}
 
-// Table column of the design number.
-constexpr int kDesignColumn = 1;
+const QString kSettingsGroup = QStringLiteral("istrazivanje/");
 
 }  // namespace
 
-ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form,
-                             std::function<void(const sarvel::FormSnapshot&)> open_design)
-    : base_form_(form), open_design_(std::move(open_design)) {
-    dialog = new QDialog(parent);
-    guard_ = dialog;
-    dialog->setWindowTitle(QStringLiteral("Istraži dizajne"));
-    auto* layout = new QHBoxLayout(dialog);
-
-    auto* left = new QWidget(dialog);
+QWidget* ExploreDialog::build_fields(QWidget* parent) {
+    auto* left = new QWidget(parent);
     auto* fields = new QFormLayout(left);
+    const sarvel::FormSnapshot& form = base_form_;
     const QString range_tip =
         QStringLiteral("Vrednost, ili opseg OD:DO ili OD:DO:KORAK (na primer 8:24 ili 0:2.5:0.5)");
     for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) {
@@ -74,9 +76,17 @@ ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form,
     max_strut_entry = add_entry(fields, left, QStringLiteral("Najduži štap ≤ (m)"), QString(), limit_tip);
     min_height_entry = add_entry(fields, left, QStringLiteral("Visina ≥ (m)"), QString(), limit_tip);
     max_height_entry = add_entry(fields, left, QStringLiteral("Visina ≤ (m)"), QString(), limit_tip);
-    rank_entry = add_entry(fields, left, QStringLiteral("Rangiranje"), QString::fromUtf8(sarvel::DEFAULT_RANK),
-                           QStringLiteral("Kolone spojene sa + se sabiraju, ključevi odvojeni zarezom se porede "
-                                          "redom, - na početku ključa: veće ide prvo"));
+    const QString structure_tip = QStringLiteral("Prazno: bez ograničenja; važi uz statičku proveru u formi");
+    max_util_entry = add_entry(fields, left, QStringLiteral("Iskorišćenost ≤"), QString(), structure_tip);
+    min_lambda_entry = add_entry(fields, left, QStringLiteral("Faktor izvijanja λ ≥"), QString(), structure_tip);
+    rank_entry = add_entry(fields, left, QStringLiteral("Rangiranje"), QString(),
+                           QStringLiteral("Prazno: Pareto front prvi. Kolone spojene sa + se sabiraju, ključevi "
+                                          "odvojeni zarezom se porede redom, - na početku ključa: veće ide prvo"));
+    rank_entry->setPlaceholderText(QString::fromUtf8(sarvel::DEFAULT_RANK));
+    pareto_entry = add_entry(fields, left, QStringLiteral("Pareto ključevi"), QString(),
+                             QStringLiteral("Svaki ključ se smanjuje (- na početku: povećava); dizajn je na frontu "
+                                            "kada ga nijedan drugi ne nadmašuje u svim ključevima"));
+    pareto_entry->setPlaceholderText(QString::fromUtf8(sarvel::DEFAULT_PARETO));
     auto* buttons = new QHBoxLayout();
     start_button = new QPushButton(QStringLiteral("Pokreni"), left);
     stop_button = new QPushButton(QStringLiteral("Prekini"), left);
@@ -91,26 +101,24 @@ ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form,
     status_label = new QLabel(left);
     status_label->setWordWrap(true);
     fields->addRow(status_label);
-    layout->addWidget(left);
+    return left;
+}
 
-    table = new QTableWidget(dialog);
-    QStringList headers;
-    for (const std::string& c : sarvel::sweep_table_columns()) headers << QString::fromStdString(c);
-    table->setColumnCount(static_cast<int>(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setToolTip(QStringLiteral("Dvoklik na red učitava dizajn u formu i pokreće ga"));
-    table->verticalHeader()->setVisible(false);
-    layout->addWidget(table, 1);
-    dialog->resize(1100, 600);
-
-    QObject::connect(start_button, &QPushButton::clicked, dialog, [this] { start(); });
-    QObject::connect(stop_button, &QPushButton::clicked, dialog, [this] { stop(); });
-    QObject::connect(table, &QTableWidget::cellDoubleClicked, dialog, [this](int row, int) {
-        const QTableWidgetItem* failure = table->item(row, table->columnCount() - 1);
-        if (open_design_ && (!failure || failure->text().isEmpty())) open_design_(row_form(row));
-    });
+ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form, ExploreHooks hooks)
+    : base_form_(form), hooks_(std::move(hooks)) {
+    // A window of its own (not over the main one), so the view stays in sight.
+    dialog = new QDialog(parent, Qt::Window);
+    guard_ = dialog;
+    dialog->setWindowTitle(QStringLiteral("Istraži dizajne"));
+    auto* layout = new QHBoxLayout(dialog);
+    auto* splitter = new QSplitter(Qt::Horizontal, dialog);
+    splitter->addWidget(build_fields(splitter));
+    splitter->addWidget(build_results(splitter));
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter);
+    dialog->resize(1100, 760);
+    recall();
+    connect_actions();
 }
 
 ExploreDialog::~ExploreDialog() {
@@ -124,9 +132,31 @@ void ExploreDialog::join() {
     if (worker_.joinable()) worker_.join();
 }
 
+void ExploreDialog::remember() const {
+    QSettings settings;
+    for (const auto& [key, entry] : remembered_entries(*this)) settings.setValue(kSettingsGroup + key, entry->text());
+    settings.setValue(kSettingsGroup + QStringLiteral("x"), x_axis->currentText());
+    settings.setValue(kSettingsGroup + QStringLiteral("y"), y_axis->currentText());
+    settings.setValue(kSettingsGroup + QStringLiteral("sve-kolone"), all_columns->isChecked());
+}
+
+void ExploreDialog::recall() {
+    const QSettings settings;
+    for (const auto& [key, entry] : remembered_entries(*this)) {
+        const QVariant v = settings.value(kSettingsGroup + key);
+        if (v.isValid()) entry->setText(v.toString());
+    }
+    for (const auto& [key, axis] : {std::pair{"x", x_axis}, std::pair{"y", y_axis}}) {
+        const int at = axis->findText(settings.value(kSettingsGroup + QString::fromUtf8(key)).toString());
+        if (at >= 0) axis->setCurrentIndex(at);
+    }
+    all_columns->setChecked(settings.value(kSettingsGroup + QStringLiteral("sve-kolone"), false).toBool());
+}
+
 void ExploreDialog::start() {
     if (running_) return;
     join();
+    remember();
     sarvel::FormSnapshot form = base_form_;
     for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) {
         form.texts[f] = text_of(ranges[f]);
@@ -138,12 +168,14 @@ void ExploreDialog::start() {
     sweep.max_strut = text_of(max_strut_entry);
     sweep.min_height = text_of(min_height_entry);
     sweep.max_height = text_of(max_height_entry);
+    sweep.max_util = text_of(max_util_entry);
+    sweep.min_lambda = text_of(min_lambda_entry);
     sweep.rank = text_of(rank_entry);
-    sarvel::RankOrder order;
-    sarvel::Constraints constraints;
+    sweep.pareto = text_of(pareto_entry);
     try {
-        order = sarvel::rank_order(sweep);
-        constraints = sarvel::sweep_constraints(sweep);
+        sarvel::rank_order(sweep);
+        sarvel::pareto_keys(sweep);
+        sarvel::sweep_constraints(sweep);
         plan_ = sarvel::sweep_plan(form);
         sarvel::design_count(plan_);
     } catch (const std::exception& e) {
@@ -167,20 +199,20 @@ void ExploreDialog::start() {
             },
             Qt::QueuedConnection);
     };
-    worker_ = std::thread([this, control, plan = plan_, order, constraints, stop = stop_flag_] {
+    worker_ = std::thread([this, control, plan = plan_, sweep, stop = stop_flag_] {
         try {
             sarvel::SweepResult result = sarvel::run_sweep(plan, control);
-            auto ranked = std::make_shared<const sarvel::RankedTable>(
-                sarvel::rank_designs(std::move(result.rows), order, constraints));
+            auto ranked =
+                std::make_shared<const sarvel::RankedTable>(sarvel::ranked_table(sweep, std::move(result.rows)));
             QMetaObject::invokeMethod(
-                dialog, [this, ranked, stopped = result.stopped] { show_table(*ranked, stopped); },
+                dialog, [this, ranked, stopped = result.stopped] { show_table(ranked, stopped); },
                 Qt::QueuedConnection);
         } catch (const std::exception& e) {
             // Too many designs, or no memory for their table: nothing was evaluated.
             QMetaObject::invokeMethod(
                 dialog,
                 [this, text = QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what())] {
-                    show_table({}, false);
+                    show_table(std::make_shared<const sarvel::RankedTable>(), false);
                     status_label->setText(text);
                 },
                 Qt::QueuedConnection);
@@ -193,36 +225,37 @@ void ExploreDialog::stop() {
     stop_button->setEnabled(false);
 }
 
-void ExploreDialog::show_table(const sarvel::RankedTable& ranked, bool stopped) {
+void ExploreDialog::show_table(std::shared_ptr<const sarvel::RankedTable> table_shown, bool stopped) {
     join();
+    ranked_ = std::move(table_shown);
+    const sarvel::RankedTable& ranked = *ranked_;
     running_ = false;
     stop_flag_.reset();
     start_button->setEnabled(true);
     stop_button->setEnabled(false);
     // The cells are those of the table the batch command writes.
-    const std::vector<std::vector<std::string>> rows = sarvel::sweep_table_rows(ranked);
-    table->setSortingEnabled(false);
-    table->clearContents();
-    table->setRowCount(static_cast<int>(rows.size()));
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const QString text = QString::fromStdString(rows[r][c]);
-            const bool text_column = c + 2 >= rows[r].size();  // the limit and the failure
-            table->setItem(static_cast<int>(r), static_cast<int>(c),
-                           text_column ? new QTableWidgetItem(text) : new NumberItem(text));
-        }
+    cells_ = sarvel::sweep_table_rows(ranked);
+    groups_.clear();
+    failed_.clear();
+    for (std::size_t r = 0; r < ranked.ranked.size(); ++r) {
+        groups_.push_back(r < ranked.front.size() && ranked.front[r] ? PlotPoint::front : PlotPoint::ranked);
     }
-    table->setSortingEnabled(true);
-    table->sortByColumn(0, Qt::AscendingOrder);
-    table->resizeColumnsToContents();
-    status_label->setText(QString::fromStdString(
-        std::string(stopped ? "⛔ Prekinuto; " : "✅ ") + "dizajna: " + std::to_string(rows.size()) +
-        ", rangirano " + std::to_string(ranked.ranked.size()) + ", van ograničenja " +
-        std::to_string(ranked.dropped.size()) + ", neuspešno " + std::to_string(ranked.failed.size())));
+    groups_.resize(cells_.size(), PlotPoint::dropped);
+    failed_.assign(cells_.size(), false);
+    std::fill(failed_.end() - static_cast<long>(ranked.failed.size()), failed_.end(), true);
+    fill_table();
+    update_plot();
+    std::string status = std::string(stopped ? "⛔ Prekinuto; " : "✅ ") + "dizajna: " + std::to_string(cells_.size()) +
+                         ", rangirano " + std::to_string(ranked.ranked.size()) + ", van ograničenja " +
+                         std::to_string(ranked.dropped.size()) + ", neuspešno " + std::to_string(ranked.failed.size());
+    const std::string misses = sarvel::limit_misses_line(ranked);
+    if (!misses.empty()) status += "\n" + misses;
+    status_label->setText(QString::fromStdString(status));
 }
 
 sarvel::FormSnapshot ExploreDialog::row_form(int row) const {
-    const std::uint64_t index = table->item(row, kDesignColumn)->text().toULongLong() - 1;
+    const std::size_t cell_row = table->item(row, 0)->data(Qt::UserRole + 1).toULongLong();
+    const std::uint64_t index = std::stoull(cells_[cell_row][1]) - 1;
     const sarvel::FormSnapshot design = sarvel::design_form(plan_, index);
     sarvel::FormSnapshot form = base_form_;
     for (std::size_t f = sarvel::SWEEP_FIRST_FIELD; f < sarvel::FORM_FIELD_COUNT; ++f) form.texts[f] = design.texts[f];

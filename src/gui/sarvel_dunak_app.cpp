@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "gui/explore_dialog.h"
+#include "gui/serbian_dialogs.h"
 
 namespace {
 
@@ -65,15 +66,28 @@ private:
 SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
     confirm_large_run = [this](const QString& question) {
-        return QMessageBox::question(root, QStringLiteral("Veliki proračun"), question) == QMessageBox::Yes;
+        // "Ne" is the default: Enter does not start a run of gigabytes.
+        return ask_yes_no(root, QStringLiteral("Veliki proračun"), question);
     };
     choose_output_file = [this](const QString& current) {
-        return QFileDialog::getSaveFileName(root, QStringLiteral("Izlazni OBJ fajl"), current,
-                                            QStringLiteral("OBJ žičani model (*.obj)"));
+        return ask_file(root, FileDialogPurpose::save, QStringLiteral("Izlazni OBJ fajl"), current,
+                        QStringLiteral("OBJ žičani model (*.obj)"));
+    };
+    choose_design_to_open = [this](const QString& start) {
+        return ask_file(root, FileDialogPurpose::open, QStringLiteral("Otvori dizajn"), start,
+                        QStringLiteral("Dizajn kupole (*.sarvel.json)"));
+    };
+    choose_design_to_save = [this](const QString& start) {
+        return ask_file(root, FileDialogPurpose::save, QStringLiteral("Sačuvaj dizajn"), start,
+                        QStringLiteral("Dizajn kupole (*.sarvel.json)"));
     };
     open_url = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
     create_widgets();
     load_settings();
+    load_view_settings();
+    // Typing goes to the file name at start, whatever had the focus last time.
+    entries[sarvel::FILE_FIELD]->setFocus(Qt::OtherFocusReason);
+    restore_last_dome();
     close_guard_ = std::make_unique<CloseGuard>([this] { return close_requested(); });
     root->installEventFilter(close_guard_.get());
 }
@@ -99,6 +113,7 @@ void SarvelDunakApp::create_widgets() {
     splitter->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(root);
     layout->addWidget(splitter);
+    create_menus();
 
     // Open at a comfortable size, but never larger than the screen.
     QSize size(1200, 800);
@@ -121,6 +136,7 @@ void SarvelDunakApp::log(const QString& msg) {
 bool SarvelDunakApp::close_requested() {
     if (!busy()) {
         save_settings();
+        save_view_settings();
         return true;
     }
     // Stop the run and close once it has ended, so no output is left half

@@ -11,8 +11,13 @@
 // lines, stage progress and, when the run ends, what it computed (for the view
 // and the legend) come back to the main thread through queued calls.
 // "Prekini" (or Esc) stops the run at its next safe point; closing the window
-// stops it the same way and closes once it ended. The form is remembered
-// between starts (QSettings).
+// stops it the same way and closes once it ended. The form, the window's
+// geometry, the splitter, the camera, the colour mode, the legend's sort and
+// the last design file are remembered between starts (QSettings).
+//
+// A menu bar above both sides holds Datoteka (new, open and save a design,
+// open the output folder, quit), Prikaz (the views and the colour modes),
+// Alati (the explorer) and Pomoć (about).
 
 #include <QString>
 #include <array>
@@ -24,8 +29,11 @@
 #include <vector>
 
 #include "run/form.h"
+#include "view/camera.h"
+#include "view/colour_modes.h"
 #include "run/processing_run.h"
 
+class ColourBar;
 class DomeView;
 class ExploreDialog;
 class QAction;
@@ -36,6 +44,8 @@ class QGridLayout;
 class QVBoxLayout;
 class QObject;
 class QLabel;
+class QMenuBar;
+class QStackedWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -69,9 +79,14 @@ public:
     // The button's handler: snapshots the form and starts (or queues) a run.
     void run_program();
 
-    // Opens the explorer; a double-click on one of its designs loads the
-    // design into the form and runs it.
+    // Opens the explorer beside the window; a click on one of its designs
+    // previews it in the view, a double-click puts it into the form.
     void open_explorer();
+
+    // Shows the design of the form in the view, computed in memory (no file
+    // is written, no run is started); a design that fails says so in the
+    // status line and leaves the view as it was.
+    void preview_design(const sarvel::FormSnapshot& design);
 
     // Asks the running run to stop and drops the runs waiting after it.
     void stop_program();
@@ -85,6 +100,20 @@ public:
     // The form to and from QSettings.
     void save_settings() const;
     void load_settings();
+
+    // Colours the view by mode, checks its action and shows its legend: the
+    // table of groups for a discrete mode (with a notice and the offer of the
+    // quality mode when it has more than 60 groups), the colour bar for the
+    // quality mode.
+    void set_colour_mode(sarvel::view::ColourMode mode);
+
+    // Writes the form as a design file; logs the path, or the failure.
+    void save_design_file(const QString& path);
+    // Reads a design file into the form; a bad file is logged with
+    // "❌ Greška: " and leaves the form as it was. True when read.
+    bool open_design_file(const QString& path);
+    // The design file last saved or opened (remembered between starts).
+    QString last_design;
 
     // True while a run is going on or waiting.
     bool busy() const { return run_active_ || !pending_runs_.empty(); }
@@ -150,6 +179,10 @@ public:
     std::function<QString(const QString& current)> choose_output_file;
     // Opens a folder in the desktop's file manager.
     std::function<bool(const QUrl& folder)> open_url;
+    // Asked by "Otvori dizajn…" and "Sačuvaj dizajn…" with a starting path;
+    // an empty answer does nothing.
+    std::function<QString(const QString& start)> choose_design_to_open;
+    std::function<QString(const QString& start)> choose_design_to_save;
     // Free bytes for an output path (-1 unknown); empty asks the file system.
     std::function<std::int64_t(const std::string& path)> free_space;
 
@@ -171,8 +204,26 @@ public:
     QAction* utilisation_action = nullptr;
     QLabel* utilisation_scale = nullptr;
     DomeView* view = nullptr;
+    // Checkable, one of them checked: the colour modes in ColourMode order,
+    // shared by the tool bar and the "Prikaz" menu.
+    std::array<QAction*, 3> colour_actions{};
     QTableWidget* legend = nullptr;
+    ColourBar* colour_bar = nullptr;          // the quality mode's legend
+    QStackedWidget* legend_stack = nullptr;   // the table or the colour bar
+    QWidget* crowded_bar = nullptr;           // shown over a legend of more than 60 groups
+    QLabel* crowded_label = nullptr;
+    QPushButton* quality_button = nullptr;    // "Prikaži kvalitet"
     QLabel* status_label = nullptr;
+
+    // The menu bar and its commands.
+    QMenuBar* menu_bar = nullptr;
+    QAction* new_action = nullptr;           // "Novi": the form's defaults
+    QAction* open_design_action = nullptr;   // "Otvori dizajn…"
+    QAction* save_design_action = nullptr;   // "Sačuvaj dizajn…"
+    QAction* open_folder_action = nullptr;   // "Otvori folder"
+    QAction* quit_action = nullptr;          // "Izlaz"
+    QAction* explore_action = nullptr;       // "Istraži…"
+    QAction* about_action = nullptr;         // "O programu"
 
 private:
     QWidget* create_form(QWidget* parent);
@@ -193,6 +244,16 @@ private:
     // Enter in a field runs, an edit clears its mark; Ctrl+R, Esc, Ctrl+Q.
     void connect_form_keys();
     QWidget* create_view_side(QWidget* parent);
+    QWidget* create_legend_side(QWidget* parent);
+    void create_menus();
+    // Puts a computed dome into the view, the legend and the summary line.
+    void show_dome(std::shared_ptr<const sarvel::RunResult> result);
+    void show_legend();
+    // The view's state (camera, colour mode, legend sort) and the window's
+    // geometry to and from QSettings.
+    void save_view_settings() const;
+    void load_view_settings();
+    static std::optional<sarvel::view::Camera> remembered_camera();
     void start_worker(sarvel::FormSnapshot form);
     // Takes what the run computed, or null after a failure or a stop.
     void run_finished(std::shared_ptr<const sarvel::RunResult> result);
@@ -208,6 +269,14 @@ private:
     void strut_picked(std::optional<std::size_t> strut);
     void set_utilisation_mode(bool on);
 
+    // Shows again the dome of the last good run when its OBJ file is still
+    // there, computed in memory on a worker thread, and logs a line saying so.
+    void restore_last_dome();
+    // Lists files named like this run's optional outputs that it did not
+    // write and that are older than its OBJ file.
+    void warn_stale_files(const sarvel::RunResult& result);
+
+    sarvel::FormSnapshot running_form_;  // the form of the run going on
     bool run_active_ = false;
     bool close_pending_ = false;
     std::deque<sarvel::FormSnapshot> pending_runs_;

@@ -30,8 +30,8 @@ public:
 
 QTableWidget* make_type_legend(QWidget* parent) {
     auto* table = new QTableWidget(0, legend_columns, parent);
-    table->setHorizontalHeaderLabels({QStringLiteral("Boja"), QStringLiteral("Tip"), QStringLiteral("l1"),
-                                      QStringLiteral("l2"), QStringLiteral("l3"), QStringLiteral("Broj")});
+    table->setHorizontalHeaderLabels({QStringLiteral("Boja"), QStringLiteral("Tip"), QStringLiteral("l1 (m)"),
+                                      QStringLiteral("l2 (m)"), QStringLiteral("l3 (m)"), QStringLiteral("Broj")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -39,6 +39,8 @@ QTableWidget* make_type_legend(QWidget* parent) {
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Tab moves on to the next control rather than from cell to cell.
+    table->setTabKeyNavigation(false);
     table->setSortingEnabled(true);
     table->sortByColumn(legend_type, Qt::AscendingOrder);
     table->setMinimumHeight(4 * (table->fontMetrics().height() + 6));

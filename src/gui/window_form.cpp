@@ -95,29 +95,38 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
     fabrication_check->setToolTip(QString::fromUtf8(sarvel::FABRICATION_CHECK.tooltip));
     extras_layout->addWidget(fabrication_check);
-    const auto add_tolerance = [&](const sarvel::FormField& f) {
-        extras_layout->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
+    // The pack's own settings on a second line under its box, the glTF
+    // model on a third, so the form stays narrow enough for the view beside it.
+    auto* pack_layout = new QHBoxLayout();
+    pack_layout->addSpacing(20);
+    extras_column->addLayout(pack_layout);
+    auto* gltf_layout = new QHBoxLayout();
+    extras_column->addLayout(gltf_layout);
+    const auto add_tolerance = [&](QHBoxLayout* line, const sarvel::FormField& f) {
+        line->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
         auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), extras_row);
         entry->setToolTip(QString::fromUtf8(f.tooltip));
         entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 10);
         entry->setEnabled(false);
         QObject::connect(fabrication_check, &QCheckBox::toggled, entry, &QLineEdit::setEnabled);
-        extras_layout->addWidget(entry);
+        line->addWidget(entry);
         return entry;
     };
-    length_tol_entry = add_tolerance(sarvel::LENGTH_TOL_FIELD);
-    angle_tol_entry = add_tolerance(sarvel::ANGLE_TOL_FIELD);
+    length_tol_entry = add_tolerance(extras_layout, sarvel::LENGTH_TOL_FIELD);
+    angle_tol_entry = add_tolerance(extras_layout, sarvel::ANGLE_TOL_FIELD);
+    extras_layout->addStretch(1);
     one_sided_check = new QCheckBox(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.label), extras_row);
     one_sided_check->setToolTip(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.tooltip));
     one_sided_check->setEnabled(false);
     QObject::connect(fabrication_check, &QCheckBox::toggled, one_sided_check, &QCheckBox::setEnabled);
-    extras_layout->addWidget(one_sided_check);
-    strut_width_entry = add_tolerance(sarvel::STRUT_WIDTH_FIELD);
-    hub_offset_entry = add_tolerance(sarvel::HUB_OFFSET_FIELD);
-    extras_layout->addSpacing(12);
+    pack_layout->addWidget(one_sided_check);
+    strut_width_entry = add_tolerance(pack_layout, sarvel::STRUT_WIDTH_FIELD);
+    hub_offset_entry = add_tolerance(pack_layout, sarvel::HUB_OFFSET_FIELD);
+    pack_layout->addStretch(1);
     gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
     gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
-    extras_layout->addWidget(gltf_check);
+    gltf_layout->addWidget(gltf_check);
+    gltf_layout->addStretch(1);
     using sarvel::ExtraOutputs;
     extra_entries = {{&sarvel::LENGTH_TOL_FIELD, &ExtraOutputs::length_tol, length_tol_entry},
                      {&sarvel::ANGLE_TOL_FIELD, &ExtraOutputs::angle_tol, angle_tol_entry},
@@ -126,7 +135,6 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     extra_checks = {{&sarvel::FABRICATION_CHECK, &ExtraOutputs::fabrication, fabrication_check},
                     {&sarvel::ONE_SIDED_CHECK, &ExtraOutputs::one_sided, one_sided_check},
                     {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
-    extras_layout->addStretch(1);
     add_structure_controls(extras_column, extras_row);
     extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &sarvel::ExtraOutputs::structure, structure_check});
     grid->addWidget(extras_row, row, 0, 1, 2);
@@ -134,8 +142,8 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
 }
 
 void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
-    // The check box and the hubs, supports and material on one line, the
-    // section and the three loads under them; all enabled while it is checked.
+    // The check box, the hubs and supports on one line, the material, section
+    // and the three loads under them; all enabled while it is checked.
     auto* first = new QHBoxLayout();
     auto* second = new QHBoxLayout();
     column->addLayout(first);
@@ -147,13 +155,13 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
         w->setEnabled(false);
         QObject::connect(structure_check, &QCheckBox::toggled, w, &QWidget::setEnabled);
     };
-    const auto add_combo = [&](const sarvel::FormField& f, const QStringList& items) {
-        first->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
+    const auto add_combo = [&](QHBoxLayout* line, const sarvel::FormField& f, const QStringList& items) {
+        line->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
         auto* combo = new QComboBox(parent);
         combo->addItems(items);
         combo->setToolTip(QString::fromUtf8(f.tooltip));
         enable_with_check(combo);
-        first->addWidget(combo);
+        line->addWidget(combo);
         return combo;
     };
     // label: what the window shows (the loads by their short names).
@@ -167,7 +175,7 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
         line->addWidget(entry);
         return entry;
     };
-    hubs_combo = add_combo(sarvel::JOINTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("kruti"),
+    hubs_combo = add_combo(first, sarvel::JOINTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("kruti"),
                                                   QStringLiteral("polukruti")});
     hubs_combo->setCurrentIndex(1);
     spring_entry = add_entry(first, QString(), QStringLiteral("10"),
@@ -177,10 +185,12 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     };
     QObject::connect(structure_check, &QCheckBox::toggled, spring_entry, enable_spring);
     QObject::connect(hubs_combo, &QComboBox::currentIndexChanged, spring_entry, enable_spring);
-    supports_combo = add_combo(sarvel::SUPPORTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("ukliješteni")});
-    material_combo = add_combo(sarvel::MATERIAL_FIELD, {"c16", "c24", "c30", "s235", "s355", "al6060"});
-    material_combo->setCurrentIndex(1);
+    supports_combo = add_combo(first, sarvel::SUPPORTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("ukliješteni")});
     first->addStretch(1);
+    // The material, section and loads on the second line, indented under the box.
+    second->addSpacing(20);
+    material_combo = add_combo(second, sarvel::MATERIAL_FIELD, {"c16", "c24", "c30", "s235", "s355", "al6060"});
+    material_combo->setCurrentIndex(1);
     const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
         return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
     };

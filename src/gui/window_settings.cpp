@@ -3,8 +3,16 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QVariant>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QWidget>
+#include <cmath>
+#include <optional>
 
+#include "gui/dome_view.h"
 #include "gui/sarvel_dunak_app.h"
+#include "gui/type_legend.h"
 
 // The form's values: read from and put into the widgets, remembered between
 // starts, and the red frame of a field at fault.
@@ -16,16 +24,6 @@ const QString MARKED_STYLE = QStringLiteral("QLineEdit { border: 2px solid #d32f
 // The settings key of a form field: its batch option without the dashes.
 QString settings_key(const sarvel::FormField& field) {
     return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
-}
-
-// The structural check's settings with their fields (the hub kind is kept as
-// its option text).
-template <typename Options>
-auto structure_texts(Options& o) {
-    return std::array{std::pair{&sarvel::JOINTS_FIELD, &o.joints},     std::pair{&sarvel::SUPPORTS_FIELD, &o.supports},
-                      std::pair{&sarvel::SECTION_FIELD, &o.section},   std::pair{&sarvel::MATERIAL_FIELD, &o.material},
-                      std::pair{&sarvel::GP_FIELD, &o.gp},             std::pair{&sarvel::SK_FIELD, &o.sk},
-                      std::pair{&sarvel::QP_FIELD, &o.qp}};
 }
 
 }  // namespace
@@ -84,18 +82,17 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
 }
 
 void SarvelDunakApp::save_settings() const {
-    const sarvel::FormSnapshot form = snapshot();
+    sarvel::FormSnapshot form = snapshot();
     QSettings settings;
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
         settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
     }
     settings.setValue(QStringLiteral("forma/boja"), form.color_position);
-    for (const ExtraEntry& e : extra_entries) {
-        settings.setValue(settings_key(*e.field), QString::fromStdString(form.extras.*e.value));
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        settings.setValue(settings_key(*v.field), QString::fromStdString(v.text(form.extras)));
     }
-    for (const ExtraCheck& c : extra_checks) settings.setValue(settings_key(*c.field), form.extras.*c.value);
-    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) {
-        settings.setValue(settings_key(*field), QString::fromStdString(*value));
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        settings.setValue(settings_key(*c.field), form.extras.*c.member);
     }
 }
 
@@ -110,11 +107,10 @@ void SarvelDunakApp::load_settings() {
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
     const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
     if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
-    for (const ExtraEntry& e : extra_entries) text(*e.field, form.extras.*e.value);
-    for (const ExtraCheck& c : extra_checks) {
-        form.extras.*c.value = settings.value(settings_key(*c.field), false).toBool();
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) text(*v.field, v.text(form.extras));
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        form.extras.*c.member = settings.value(settings_key(*c.field), false).toBool();
     }
-    for (const auto& [field, value] : structure_texts(form.extras.structure_options)) text(*field, *value);
     set_form(form);
 }
 
@@ -138,4 +134,53 @@ void SarvelDunakApp::clear_marks() {
     for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
     for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
     for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
+}
+
+void SarvelDunakApp::save_view_settings() const {
+    QSettings settings;
+    settings.setValue(QStringLiteral("prozor/geometrija"), root->saveGeometry());
+    settings.setValue(QStringLiteral("prozor/razdelnik"), splitter->saveState());
+    const sarvel::view::Camera& c = view->camera();
+    settings.setValue(QStringLiteral("prikaz/kamera"),
+                      QVariantList{c.azimuth, c.elevation, c.target.x, c.target.y, c.target.z, c.scale, c.pan_x, c.pan_y});
+    settings.setValue(QStringLiteral("prikaz/boje"), static_cast<int>(view->colour_mode()));
+    settings.setValue(QStringLiteral("prikaz/zicani"), view->wireframe());
+    settings.setValue(QStringLiteral("legenda/kolona"), legend->horizontalHeader()->sortIndicatorSection());
+    settings.setValue(QStringLiteral("legenda/redosled"), static_cast<int>(legend->horizontalHeader()->sortIndicatorOrder()));
+    settings.setValue(QStringLiteral("dizajn/poslednji"), last_design);
+}
+
+void SarvelDunakApp::load_view_settings() {
+    const QSettings settings;
+    if (const QVariant v = settings.value(QStringLiteral("prozor/geometrija")); v.isValid()) {
+        root->restoreGeometry(v.toByteArray());
+    }
+    if (const QVariant v = settings.value(QStringLiteral("prozor/razdelnik")); v.isValid()) {
+        splitter->restoreState(v.toByteArray());
+    }
+    const int mode = settings.value(QStringLiteral("prikaz/boje"), 0).toInt();
+    if (mode >= 0 && mode < static_cast<int>(colour_actions.size())) {
+        set_colour_mode(static_cast<sarvel::view::ColourMode>(mode));
+    }
+    wireframe_action->setChecked(settings.value(QStringLiteral("prikaz/zicani"), false).toBool());
+    const int column = settings.value(QStringLiteral("legenda/kolona"), legend_type).toInt();
+    const int order = settings.value(QStringLiteral("legenda/redosled"), 0).toInt();
+    if (column >= 0 && column < legend_columns) {
+        legend->sortByColumn(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    last_design = settings.value(QStringLiteral("dizajn/poslednji")).toString();
+}
+
+std::optional<sarvel::view::Camera> SarvelDunakApp::remembered_camera() {
+    const QVariantList v = QSettings().value(QStringLiteral("prikaz/kamera")).toList();
+    if (v.size() != 8) return std::nullopt;
+    sarvel::view::Camera c;
+    c.azimuth = v[0].toDouble();
+    c.elevation = v[1].toDouble();
+    c.target = {v[2].toDouble(), v[3].toDouble(), v[4].toDouble()};
+    c.scale = v[5].toDouble();
+    c.pan_x = v[6].toDouble();
+    c.pan_y = v[7].toDouble();
+    if (!(c.scale > 0.0) || !std::isfinite(c.scale)) return std::nullopt;
+    return c;
 }

@@ -1,4 +1,9 @@
 #include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QObject>
 #include <QSplitter>
@@ -10,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/colour_bar.h"
 #include "gui/dome_view.h"
 #include "gui/sarvel_dunak_app.h"
 #include "gui/type_legend.h"
@@ -47,9 +53,16 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     auto* side = new QVBoxLayout(view_panel);
     side->setContentsMargins(0, 0, 0, 0);
 
+    // The summary and status lines keep a height of two lines whatever they
+    // say, so the legend under them never moves.
+    const auto two_lines = [](QLabel* label) {
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setWordWrap(true);  // a long line wraps rather than widening the side
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setFixedHeight(2 * label->fontMetrics().lineSpacing() + 4);
+    };
     summary_label = new QLabel(view_panel);
-    summary_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    summary_label->setWordWrap(true);  // a long line wraps rather than widening the side
+    two_lines(summary_label);
     side->addWidget(summary_label);
 
     view_tools = new QToolBar(view_panel);
@@ -70,14 +83,32 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     utilisation_action->setToolTip(
         QStringLiteral("Štapovi u bojama iskorišćenosti (posle proračuna sa statičkom proverom)"));
     utilisation_action->setCheckable(true);
+    view_tools->addSeparator();
+    auto* colour_group = new QActionGroup(view_tools);
+    const char* colour_tips[] = {"Svaki tip trougla u svojoj boji",
+                                 "Tipovi čije se stranice slažu u toleranciji dužine su jedan deo panela",
+                                 "Najmanji ugao svakog trougla na neprekidnoj skali boja"};
+    for (std::size_t m = 0; m < colour_actions.size(); ++m) {
+        const auto mode = static_cast<sarvel::view::ColourMode>(m);
+        QAction* action = view_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
+        action->setToolTip(QString::fromUtf8(colour_tips[m]));
+        action->setCheckable(true);
+        action->setChecked(m == 0);
+        colour_group->addAction(action);
+        QObject::connect(action, &QAction::triggered, view_tools, [this, mode] { set_colour_mode(mode); });
+        colour_actions[m] = action;
+    }
+    // The view's buttons take part in the Tab order.
+    for (QAction* action : view_tools->actions()) {
+        if (QWidget* button = view_tools->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+    }
     side->addWidget(view_tools);
 
     auto* stack = new QSplitter(Qt::Vertical, view_panel);
     stack->setChildrenCollapsible(false);
     view = new DomeView(stack);
-    legend = make_type_legend(stack);
     stack->addWidget(view);
-    stack->addWidget(legend);
+    stack->addWidget(create_legend_side(stack));
     utilisation_scale = new QLabel(utilisation_scale_text(), stack);
     utilisation_scale->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     utilisation_scale->setWordWrap(true);
@@ -88,8 +119,7 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     side->addWidget(stack, 1);
 
     status_label = new QLabel(QString::fromUtf8(VIEW_HINT), view_panel);
-    status_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_label->setWordWrap(true);
+    two_lines(status_label);
     side->addWidget(status_label);
 
     QObject::connect(fit_action, &QAction::triggered, view, [this] { view->fit_view(); });
@@ -105,6 +135,70 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     return view_panel;
 }
 
+QWidget* SarvelDunakApp::create_legend_side(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    crowded_bar = new QWidget(box);
+    auto* crowded_row = new QHBoxLayout(crowded_bar);
+    crowded_row->setContentsMargins(4, 2, 4, 2);
+    crowded_label = new QLabel(crowded_bar);
+    crowded_label->setWordWrap(true);
+    crowded_row->addWidget(crowded_label, 1);
+    quality_button = new QPushButton(QStringLiteral("Prikaži kvalitet"), crowded_bar);
+    quality_button->setToolTip(QStringLiteral("Boji trouglove po najmanjem uglu"));
+    QObject::connect(quality_button, &QPushButton::clicked, box,
+                     [this] { set_colour_mode(sarvel::view::ColourMode::quality); });
+    crowded_row->addWidget(quality_button);
+    crowded_bar->hide();
+    column->addWidget(crowded_bar);
+    legend_stack = new QStackedWidget(box);
+    legend = make_type_legend(legend_stack);
+    colour_bar = new ColourBar(legend_stack);
+    legend_stack->addWidget(legend);
+    legend_stack->addWidget(colour_bar);
+    column->addWidget(legend_stack, 1);
+    return box;
+}
+
+void SarvelDunakApp::set_colour_mode(sarvel::view::ColourMode mode) {
+    const auto position = static_cast<std::size_t>(mode);
+    if (position < colour_actions.size()) colour_actions[position]->setChecked(true);
+    view->set_colour_mode(mode);
+    show_legend();
+    status_label->setText(QString::fromUtf8(VIEW_HINT));
+}
+
+void SarvelDunakApp::show_legend() {
+    const bool quality = view->colour_mode() == sarvel::view::ColourMode::quality;
+    const bool parts = view->colour_mode() == sarvel::view::ColourMode::panel_part;
+    legend_stack->setCurrentWidget(quality ? static_cast<QWidget*>(colour_bar) : legend);
+    if (quality) {
+        const sarvel::view::ValueRange range = view->quality_range();
+        colour_bar->set_scale(QStringLiteral("Najmanji ugao trougla"), range.low, range.high, QStringLiteral("°"));
+    } else {
+        fill_type_legend(legend, view->groups(), view->palette());
+        legend->horizontalHeaderItem(legend_type)->setText(parts ? QStringLiteral("Deo") : QStringLiteral("Tip"));
+    }
+    const std::size_t groups = view->groups().groups.size();
+    const bool crowded = !quality && view->result() && groups > sarvel::view::MAX_READABLE_GROUPS;
+    crowded_label->setText(QStringLiteral("Ovaj prikaz ima %1 grupa boja (više od %2), pa se boje teško razlikuju.")
+                               .arg(groups)
+                               .arg(sarvel::view::MAX_READABLE_GROUPS));
+    crowded_bar->setVisible(crowded);
+}
+
+void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) {
+    view->show_result(result);
+    show_legend();
+    const auto& grouping = result->analysis.grouping;
+    const sarvel::view::DomeSummary summary =
+        sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
+                                grouping.group_stats.size(), result->params.z_cut);
+    summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+    status_label->setText(QString::fromUtf8(VIEW_HINT));
+}
+
 void SarvelDunakApp::legend_selection_changed() {
     const std::vector<int> types = selected_types(legend);
     view->set_highlighted_types(types);
@@ -112,33 +206,41 @@ void SarvelDunakApp::legend_selection_changed() {
         status_label->setText(QString::fromUtf8(VIEW_HINT));
         return;
     }
-    const auto& stats = view->result()->analysis.grouping.group_stats;
+    const auto& stats = view->groups().group_stats;
     std::int64_t count = 0;
     QStringList names;
     for (int t : types) {
         names << QString::number(t);
         if (const auto it = stats.find(t); it != stats.end()) count += it->second.count;
     }
-    status_label->setText(
-        QStringLiteral("Istaknuti tipovi: %1 · trouglova: %2").arg(names.join(QStringLiteral(", "))).arg(count));
+    const bool parts = view->colour_mode() == sarvel::view::ColourMode::panel_part;
+    status_label->setText((parts ? QStringLiteral("Istaknuti delovi: %1 · trouglova: %2")
+                                 : QStringLiteral("Istaknuti tipovi: %1 · trouglova: %2"))
+                              .arg(names.join(QStringLiteral(", ")))
+                              .arg(count));
 }
 
 void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
     const auto& result = view->result();
     if (!triangle || !result || *triangle >= result->analysis.triangles.size() ||
         *triangle >= result->analysis.grouping.labels.size()) {
+        view->set_picked(std::nullopt);
         legend->clearSelection();
         return;
     }
     const int type = result->analysis.grouping.labels[*triangle];
-    select_type_row(legend, type);
+    const auto& labels = view->groups().labels;
+    if (view->colour_mode() != sarvel::view::ColourMode::quality && *triangle < labels.size()) {
+        select_type_row(legend, labels[*triangle]);
+    }
+    view->set_picked(triangle);
     status_label->setText(QString::fromStdString(
         sarvel::view::triangle_status(*triangle, type, result->analysis.triangles[*triangle])));
 }
 
 void SarvelDunakApp::set_utilisation_mode(bool on) {
     view->set_utilisation(on);
-    legend->setVisible(!on);
+    legend_stack->parentWidget()->setVisible(!on);
     utilisation_scale->setVisible(on);
     if (on && !view->showing_struts()) {
         status_label->setText(QStringLiteral("Iskorišćenost: pokrenite proračun sa statičkom proverom."));

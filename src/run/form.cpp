@@ -1,5 +1,8 @@
 #include "run/form.h"
 
+#include <unistd.h>
+
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -26,40 +29,63 @@ std::string real_failure(const std::string& text, const NumberError& e) {
     return what;
 }
 
+// A field's real: a finite number (nan, inf and values too large for a double
+// are refused).
 double real_field(const FormSnapshot& form, std::size_t field) {
+    double value = 0.0;
     try {
-        return parse_real(form.texts[field]);
+        value = parse_real(form.texts[field]);
     } catch (const NumberError& e) {
         throw field_error(FORM_FIELDS[field].label, real_failure(form.texts[field], e));
     }
+    if (!std::isfinite(value)) {
+        throw field_error(FORM_FIELDS[field].label, "nije konačan broj: '" + form.texts[field] + "'");
+    }
+    return value;
+}
+
+// The files hold coordinates in single precision: a lattice point lies within
+// |a| + |cx| of the axis in x, |b| + |cy| in y and |h| in z, and each of these
+// must fit in a float. The field blamed is the larger of a pair.
+void check_single_precision(const FormSnapshot& form, const RunParameters& p) {
+    constexpr double most = std::numeric_limits<float>::max();
+    const auto fail = [&](std::size_t field) {
+        throw field_error(FORM_FIELDS[field].label,
+                          "koordinate rešetke ne staju u jednostruku preciznost fajlova (najviše oko 3.4e38): '" +
+                              form.texts[field] + "'");
+    };
+    if (std::fabs(p.h) > most) fail(3);
+    const std::pair<std::size_t, std::size_t> pairs[] = {{4, 6}, {5, 7}};
+    const double values[] = {0, 0, 0, p.h, p.a, p.b, p.center_offset.first, p.center_offset.second};
+    for (const auto& [axis, offset] : pairs) {
+        if (std::fabs(values[axis]) + std::fabs(values[offset]) > most) {
+            fail(std::fabs(values[offset]) > std::fabs(values[axis]) ? offset : axis);
+        }
+    }
+}
+
+// A finite real of 0 or more; what names the quantity in the failure text.
+double non_negative_field(const FormField& field, const std::string& text, const char* what) {
+    double value = 0.0;
+    try {
+        value = parse_real(text);
+    } catch (const NumberError& e) {
+        throw field_error(field.label, real_failure(text, e));
+    }
+    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
+        throw field_error(field.label, std::string(what) + " veći ili jednak nuli: '" + text + "'");
+    }
+    return value;
 }
 
 // A tolerance: a finite real of 0 or more.
 double tolerance_field(const FormField& field, const std::string& text) {
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw field_error(field.label, real_failure(text, e));
-    }
-    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
-        throw field_error(field.label, "tolerancija mora biti konačan broj veći ili jednak nuli: '" + text + "'");
-    }
-    return value;
+    return non_negative_field(field, text, "tolerancija mora biti konačan broj");
 }
 
 // A width in millimetres: a finite real of 0 or more.
 double millimetre_field(const FormField& field, const std::string& text) {
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw field_error(field.label, real_failure(text, e));
-    }
-    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
-        throw field_error(field.label, "mora biti konačan broj milimetara veći ili jednak nuli: '" + text + "'");
-    }
-    return value;
+    return non_negative_field(field, text, "mora biti konačan broj milimetara");
 }
 
 std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
@@ -104,13 +130,29 @@ StructureSettings structure_field(const StructureOptions& options) {
 
 }  // namespace
 
+void check_output_folder(const RunParameters& p) {
+    const std::size_t slash = p.filename.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : p.filename.substr(0, slash);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        throw field_error(FORM_FIELDS[0].label, "folder izlaznog fajla ne postoji: '" + folder + "'");
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        throw field_error(FORM_FIELDS[0].label, "u folder izlaznog fajla nije dozvoljeno pisati: '" + folder + "'");
+    }
+}
+
 RunParameters parse_form(const FormSnapshot& form) {
     RunParameters p;
     p.filename = form.texts[0];
     if (p.filename.size() < 4 || p.filename.compare(p.filename.size() - 4, 4, ".obj") != 0) p.filename += ".obj";
     check_output_name(form.texts[0], p.filename);
     p.n = int_field(form, 1);
+    if (p.n < 1) throw field_error(FORM_FIELDS[1].label, "broj spirala mora biti bar 1: '" + form.texts[1] + "'");
     p.segs = int_field(form, 2);
+    if (p.segs < 0) {
+        throw field_error(FORM_FIELDS[2].label, "broj segmenata ne može biti negativan: '" + form.texts[2] + "'");
+    }
     p.h = real_field(form, 3);
     p.a = real_field(form, 4);
     p.b = real_field(form, 5);
@@ -119,6 +161,7 @@ RunParameters parse_form(const FormSnapshot& form) {
     p.center_offset = {cx, cy};
     p.tol = real_field(form, 8);
     p.z_cut = real_field(form, 9);
+    check_single_precision(form, p);
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
     if (p.fabrication) {

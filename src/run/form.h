@@ -107,6 +107,37 @@ struct ExtraOutputs {
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
 
+// The extra outputs' switches and valued options, each with the member of
+// ExtraOutputs it sets, in the form's order: the batch command, the design
+// file and the window's settings read and write the extras through these.
+struct ExtraSwitch {
+    const FormField* field;
+    bool ExtraOutputs::*member;
+};
+inline constexpr std::array<ExtraSwitch, 4> EXTRA_SWITCHES = {{
+    {&FABRICATION_CHECK, &ExtraOutputs::fabrication},
+    {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
+    {&GLTF_CHECK, &ExtraOutputs::gltf},
+    {&STRUCTURE_CHECK, &ExtraOutputs::structure},
+}};
+struct ExtraValue {
+    const FormField* field;
+    std::string& (*text)(ExtraOutputs&);  // the member's text
+};
+inline constexpr std::array<ExtraValue, 11> EXTRA_VALUES = {{
+    {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
+    {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
+    {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
+    {&HUB_OFFSET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.hub_offset; }},
+    {&JOINTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.joints; }},
+    {&SUPPORTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.supports; }},
+    {&SECTION_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.section; }},
+    {&MATERIAL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.material; }},
+    {&GP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.gp; }},
+    {&SK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.sk; }},
+    {&QP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.qp; }},
+}};
+
 // What the user entered: the ten field texts in form order, the position
 // (0 to 9) of the colour selection and the extra outputs.
 struct FormSnapshot {
@@ -157,12 +188,18 @@ struct FieldError : std::runtime_error {
 
 // Parses the snapshot: ".obj" appended to the file name when it does not end
 // in it (a name with nothing before ".obj" in its last component, or one that
-// names an existing folder, fails), n and segs as whole numbers, the rest as reals, in form order, then,
+// names an existing folder, fails), n (1 or more) and segs (0 or more) as whole
+// numbers, the rest as finite reals within single precision, in form order, then,
 // when the fabrication pack is asked for, its two tolerances, the strut width
 // and the hub offset as finite reals of 0 or more, and when the structural
 // check is asked for, its settings (parse_structure_options). The first field
 // that does not parse throws FieldError naming its label; a real typed with a
 // decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
+
+// Throws FieldError naming the file name field when the folder of the parsed
+// OBJ path does not exist or may not be written, for the window to mark the
+// field before the run fails at its first file.
+void check_output_folder(const RunParameters& p);
 
 }  // namespace sarvel

@@ -4,13 +4,15 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "analysis/gltf_model.h"
+#include "run/dome_lattice.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
+#include "common/output_lock.h"
 #include "common/paths.h"
-#include "dome/spirals.h"
 #include "dome/wireframe.h"
 #include "fabrication/fabrication.h"
 #include "structure/structure.h"
@@ -60,11 +62,9 @@ struct StageRunner {
 
 // The lattice and its OBJ file.
 void make_dome(const RunParameters& p, const StopFlag* stop) {
-    const SpiralFamily spirals_right = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, 1, p.center_offset);
-    const SpiralFamily spirals_left = generate_spiral_ellipse(p.n, p.segs, p.a, p.b, p.h, -1, p.center_offset);
-    const IndexMap index_map = find_intersections(spirals_right, spirals_left, p.tol).second;
-    check_stop(stop);
-    generate_wireframe_from_intersections_cut(p.filename, spirals_right, spirals_left, index_map, p.z_cut, stop);
+    const DomeLattice lattice = dome_lattice(p, stop);
+    generate_wireframe_from_intersections_cut(p.filename, lattice.right, lattice.left, lattice.index_map, p.z_cut,
+                                              stop);
 }
 
 // The four stages that read the OBJ file: tubes, surface, its analysis and
@@ -114,12 +114,14 @@ void run_file_stages(const RunParameters& p, const std::string& stl_file, StageR
 
 // The extra outputs the form asked for, each from what the run computed.
 void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner& runner) {
+    // The fabrication stage's pack, which the structural check reuses.
+    std::optional<FabricationPack> pack;
     if (p.fabrication) {
         const FabricationPaths fab = fabrication_paths(p.filename);
         runner.run(
             "izrada",
             [&] {
-                fabrication_main_function(computed.surface, computed.analysis,
+                pack = fabrication_main_function(computed.surface, computed.analysis,
                                           {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
                                            p.strut_width, p.hub_offset},
                                           runner.log);
@@ -127,7 +129,7 @@ void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner&
             "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
     }
     if (p.gltf) {
-        const std::string glb_path = extension_stem(p.filename) + ".glb";
+        const std::string glb_path = gltf_model_path(p.filename);
         runner.run("glTF model", [&] { export_gltf_model(glb_path, computed.analysis, computed.surface.wireframe); },
                    "✅ glTF Sačuvan: glb", {glb_path});
     }
@@ -138,7 +140,7 @@ void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner&
             [&] {
                 computed.structure =
                     structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
-                                            runner.log, runner.control.stop);
+                                            runner.log, runner.control.stop, nullptr, pack ? &*pack : nullptr);
             },
             "", {paths.csv, paths.json, paths.inp});
     }
@@ -154,6 +156,9 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         check_output_fits(estimate_output_bytes(p.n, p.segs),
                           control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
+        // One run at a time writes these files; a stop while waiting ends here.
+        const OutputLock lock = lock_output(p.filename + ".lock", control.wait_for_other_run, control.stop,
+                                            [&] { log(RUN_WAITING_LINE); });
 
         StageRunner runner{control, log, 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0), 0, {}};
         runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});

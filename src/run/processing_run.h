@@ -20,6 +20,9 @@ namespace sarvel {
 // The log line of a run that was stopped.
 inline constexpr const char* RUN_STOPPED_LINE = "⛔ Proračun je prekinut.";
 
+// The log line of a run that waits for another run writing the same name.
+inline constexpr const char* RUN_WAITING_LINE = "čeka se drugi proračun";
+
 // What a run computed, for the window's view and the extra outputs: the parsed
 // form, the surface (wireframe, merged vertices, cleaned edges, outward
 // triangles) and the analysis (the same triangles in single precision, in the
@@ -52,6 +55,9 @@ struct RunControl {
     std::function<void(const StageProgress&)> progress;
     // When set (by any thread), the run stops at its next safe point.
     const StopFlag* stop = nullptr;
+    // Another run writing the same name (holding NAME.obj.lock): wait for it
+    // (logging RUN_WAITING_LINE once) or fail at once.
+    bool wait_for_other_run = true;
 };
 
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line
@@ -61,7 +67,10 @@ struct RunControl {
 // they ran one after another: in the same order, and a failing stage leaves
 // every later stage's files as they were. A lattice beyond the machine's memory, or whose
 // estimated files exceed the free space of the target folder, fails before
-// anything is written. A stop ends the run with the single line
+// anything is written. Only one run at a time writes a name: the run holds an
+// advisory lock on NAME.obj.lock (removed after) while it writes, and waits
+// for or refuses another that holds it, as control says. A stop ends the run
+// with the single line
 // RUN_STOPPED_LINE: the file being written keeps the bytes it had, files of
 // finished stages stay. Returns true when the run reached "✅ Gotovo!"; then,
 // when result is given, it holds what the run computed (it is left

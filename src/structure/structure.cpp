@@ -1,6 +1,7 @@
 #include "structure/structure.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "common/number_format.h"
@@ -58,10 +59,14 @@ std::vector<std::string> structure_log_lines(const StructureCheck& c, const Stru
 
 StructureCheck structure_main_function(const SurfaceResult& surface, const StructureStageOptions& options,
                                        const std::function<void(const std::string&)>& log, const StopFlag* stop,
-                                       OutputHold* hold) {
+                                       OutputHold* hold, const FabricationPack* given_pack) {
     const StructurePaths paths = structure_paths(options.obj_path);
-    const FabricationPack pack = build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles,
-                                                        options.length_tol, options.angle_tol);
+    std::optional<FabricationPack> built;
+    if (!given_pack) {
+        built = build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, options.length_tol,
+                                       options.angle_tol);
+    }
+    const FabricationPack& pack = given_pack ? *given_pack : *built;
     check_stop(stop);
     StructureCheck check;
     try {

@@ -39,8 +39,10 @@ struct StructureStageOptions {
 // above 1 or a λ below 1 is said as a warning.
 std::vector<std::string> structure_log_lines(const StructureCheck& check, const StructureSettings& settings);
 
-// Takes the surface (merged vertices, cleaned edges, outward triangles) and
-// the options. Builds the pack and the check in memory first, then writes the
+// Takes the surface (merged vertices, cleaned edges, outward triangles), the
+// options and the fabrication pack of that surface at the options'
+// tolerances when one was built already (null: built here). Builds the check
+// in memory first, then writes the
 // strut table, the summary and the CalculiX deck, logging "✅ Sačuvan: " +
 // path after each, then the closing lines. Gives the check. Throws
 // std::runtime_error naming a few free connectors when the supports do not
@@ -49,6 +51,7 @@ std::vector<std::string> structure_log_lines(const StructureCheck& check, const 
 // cannot be written. With a hold, the files wait there uncommitted.
 StructureCheck structure_main_function(const SurfaceResult& surface, const StructureStageOptions& options,
                                        const std::function<void(const std::string&)>& log,
-                                       const StopFlag* stop = nullptr, OutputHold* hold = nullptr);
+                                       const StopFlag* stop = nullptr, OutputHold* hold = nullptr,
+                                       const FabricationPack* pack = nullptr);
 
 }  // namespace sarvel

@@ -31,7 +31,7 @@ std::string summary_line(const DomeSummary& summary) {
     const std::string h = written.ec == std::errc() ? std::string(height.data(), written.ptr) : std::string("?");
     return "Tačaka: " + std::to_string(summary.points) + " · ivica: " + std::to_string(summary.edges) +
            " · trouglova: " + std::to_string(summary.triangles) + " · tipova: " + std::to_string(summary.types) +
-           " · visina iznad ravni preseka: " + h;
+           " · visina iznad ravni preseka: " + h + " m";
 }
 
 std::string triangle_status(std::size_t index, int type, const Triangle& triangle) {
@@ -40,6 +40,7 @@ std::string triangle_status(std::size_t index, int type, const Triangle& triangl
     for (std::size_t k = 0; k < 3; ++k) {
         if (k > 0) out += ", ";
         append_float(out, lengths[k]);
+        out += " m";
     }
     out += " · uglovi: ";
     const std::array<double, 3> corner_angles = normalize_tuple(angles(triangle));

@@ -26,11 +26,11 @@ DomeSummary summarize(const std::vector<Point3>& vertices, const std::vector<Mer
                       std::size_t types, double z_cut);
 
 // Takes a summary; gives "Tačaka: P · ivica: E · trouglova: T · tipova: K ·
-// visina iznad ravni preseka: H", H with three decimals.
+// visina iznad ravni preseka: H m", H with three decimals.
 std::string summary_line(const DomeSummary& summary);
 
 // Takes a triangle's list position, its type and its corners; gives
-// "Trougao N (tip K) · stranice: l1, l2, l3 · uglovi: a1°, a2°, a3°" with N
+// "Trougao N (tip K) · stranice: l1 m, l2 m, l3 m · uglovi: a1°, a2°, a3°" with N
 // counted from 1 (the facet number in the STL), lengths and angles ascending,
 // rounded to 4 places and written as in the type report.
 std::string triangle_status(std::size_t index, int type, const Triangle& triangle);

@@ -51,7 +51,7 @@ long long output_being_written(pid_t pid, const fs::path& dir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         const fs::path target = fs::read_symlink(entry.path(), ec);
-        if (ec || target.parent_path() != dir) continue;
+        if (ec || target.parent_path() != dir || target.extension() == ".lock") continue;
         struct stat st;
         if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
     }
@@ -113,8 +113,14 @@ TEST(BatchFaults, KilledWhileWritingLeavesNoTemporaryFile) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(killed) << "the command ended before it was caught writing the tube file";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dome.obj", "dome.ply"}));
+    // A killed run cannot remove its lock file; the lock itself went with the
+    // process, so the file is harmless: the next run takes it and removes it.
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"dome.obj", "dome.obj.lock", "dome.ply"}));
     EXPECT_EQ(testing::slurp(tube), "earlier tube file");
+    const pid_t next = start_batch(dir.path(), logs.path(), {"--file", "dome.obj", "--no-wait"});
+    ASSERT_EQ(::waitpid(next, &status, 0), next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::slurp(logs.file("err.txt"));
+    EXPECT_FALSE(fs::exists(dir.file("dome.obj.lock")));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 #include "cli/batch_options.h"
+#include "run/design_file.h"
 #include "run/processing_run.h"
 #include "support/test_support.h"
 
@@ -110,6 +112,16 @@ TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("Upotreba: sarvel_batch"), std::string::npos) << args;
     }
+    // A bad option is one failure line and the one-line hint, never the whole usage.
+    for (const char* args : {"--bogus 1", "--n", "--color purple", "--color 11", "extra", "--out t.csv",
+                             "--sweep --merge a.csv", "--allow-partial", "--sweep --allow-partial", "--no-wait=1",
+                             "--merge", "--shard 1/2"}) {
+        const BatchResult r = run_batch(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.err.rfind("❌ Greška: ", 0), 0u) << args << ": " << r.err;
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Upotreba: sarvel_batch [opcije]; sve opcije: sarvel_batch --help\n")
+            << args << ": " << r.err;
+    }
     const BatchResult help = run_batch(dir, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--zcut"), std::string::npos);
@@ -150,6 +162,48 @@ TEST(BatchOptions, ExtraOutputsAreOffUnlessAskedFor) {
     EXPECT_THROW(parse_batch_options({"--fabrication=yes"}), UsageError);
 }
 
+TEST(BatchCommand, DesignFileGivesTheSameFilesAsTheEquivalentOptions) {
+    testing::TempDir design_dir, options_dir;
+    FormSnapshot form = default_form();
+    form.texts[FILE_FIELD] = "kupola.obj";
+    form.texts[N_FIELD] = "8";
+    form.texts[SEGS_FIELD] = "6";
+    form.texts[CX_FIELD] = "1.5";
+    form.color_position = 3;
+    form.extras.fabrication = true;
+    form.extras.length_tol = "0.01";
+    save_design(design_dir.file("d.sarvel.json"), form);
+    const BatchResult by_design = run_batch(design_dir, "--design d.sarvel.json");
+    ASSERT_EQ(by_design.status, 0) << by_design.err;
+    const std::string options =
+        "--file kupola.obj --n 8 --segs 6 --cx 1.5 --color plava --fabrication --length-tol 0.01";
+    const BatchResult by_options = run_batch(options_dir, options);
+    ASSERT_EQ(by_options.status, 0) << by_options.err;
+    EXPECT_EQ(by_design.err, by_options.err);
+    std::filesystem::remove(design_dir.file("d.sarvel.json"));
+    const auto names = testing::names_in(options_dir.path());
+    EXPECT_EQ(testing::names_in(design_dir.path()), names);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(testing::slurp(design_dir.file(name)) == testing::slurp(options_dir.file(name))) << name;
+    }
+    // Options after the design override it; options before it are replaced.
+    save_design(design_dir.file("d.sarvel.json"), form);
+    const std::string d = design_dir.file("d.sarvel.json");
+    FormSnapshot expected = form;
+    expected.texts[N_FIELD] = "5";
+    EXPECT_EQ(parse_batch_options({"--n", "9", "--design", d, "--n", "5"}).form, expected);
+    EXPECT_EQ(parse_batch_options({"--design=" + d}).form, form);
+}
+
+TEST(BatchCommand, BadDesignFileFailsWithOneLineBeforeWriting) {
+    testing::TempDir dir;
+    testing::spit(dir.file("d.sarvel.json"), "{\"format_version\": 1, \"file\": \"k.obj\"}");
+    const BatchResult r = run_batch(dir, "--design d.sarvel.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: dizajn 'd.sarvel.json': nedostaje ključ \"n\"\n");
+    EXPECT_EQ(testing::entries_in(dir.path()), 1u);
+}
+
 TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {
     const ExtraOutputs none = parse_batch_options({}).form.extras;
     EXPECT_FALSE(none.structure);
@@ -166,6 +220,23 @@ TEST(BatchOptions, StructuralCheckTakesItsSettingsAsText) {
     EXPECT_TRUE(parse_batch_options({"--structure"}).form.extras.structure);
     EXPECT_THROW(parse_batch_options({"--structure=yes"}), UsageError);
     EXPECT_THROW(parse_batch_options({"--joints"}), UsageError);
+}
+
+// An optional output of an earlier run under the same name, older than this
+// run's OBJ, is named after the run; a file this run wrote is not.
+TEST(BatchCommand, OlderOptionalOutputsOfAnotherRunAreNamed) {
+    testing::TempDir dir;
+    ASSERT_EQ(run_batch(dir, "--n 8 --segs 8 --file k.obj --fabrication").status, 0);
+    std::filesystem::last_write_time(dir.file("k_struts.csv"),
+                                     std::filesystem::last_write_time(dir.file("k.obj")) - std::chrono::hours(1));
+    const BatchResult r = run_batch(dir, "--n 8 --segs 8 --file k.obj");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string stale = "⚠️ Stariji fajl iz ranijeg proračuna: ";
+    EXPECT_NE(r.err.find(stale + std::filesystem::absolute(dir.file("k_struts.csv")).string() + "\n"),
+              std::string::npos)
+        << r.err;
+    const BatchResult again = run_batch(dir, "--n 8 --segs 8 --file k.obj --fabrication");
+    EXPECT_EQ(again.err.find(stale), std::string::npos) << again.err;
 }
 
 }  // namespace

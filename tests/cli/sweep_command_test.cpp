@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -42,11 +43,34 @@ TEST(SweepCommand, ShardsMergedGiveTheWholeTableAndNoDesignFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
+// The README's worked example: two designs keep both limits, the first on the
+// front of part kinds against the longest strut; the near misses name the
+// closest design per limit.
+TEST(SweepCommand, WorkedExampleRanksTheFrontAndExplainsTheMisses) {
+    testing::TempDir dir;
+    const Status s = run_in(dir, "$B --sweep --n 8:24:4 --segs 10:24:2 --zcut 0:1 --min-angle 20 --max-strut 3 "
+                                 "--out primer.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.err.find("✅ Sačuvan: primer.csv (rangirano 2, van ograničenja 78, neuspešno 0)\n"), std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("⚠ Van ograničenja: --min-angle 62 (najbliže: dizajn 17, najmanji_ugao 19.917 < 20); "
+                         "--max-strut 58 (najbliže: dizajn 7, najduzi_stap 3.061 > 3)\n"),
+              std::string::npos)
+        << s.err;
+    const std::string table = testing::slurp(dir.file("primer.csv"));
+    // The identity line, the header, then the first ranked design.
+    const std::size_t first = table.find('\n', table.find("\nrang,dizajn,") + 1) + 1;
+    EXPECT_EQ(table.substr(first, 12), "1,25,12,18,5");
+    const std::string row = table.substr(first, table.find('\n', first) - first);
+    EXPECT_NE(row.find(",1,,,"), std::string::npos) << row;  // on the front, no limit broken
+}
+
 TEST(SweepCommand, BadValuesFailWithOneLine) {
     testing::TempDir dir;
     for (const char* args : {"--sweep --n 8:x", "--sweep --rank nepoznato", "--sweep --shard 3/2",
                              "--sweep --min-angle abc", "--merge nema.csv", "--sweep --threads 0",
-                             "--sweep --n 1:100000 --segs 1:1000"}) {
+                             "--sweep --n 1:100000 --segs 1:1000", "--sweep --pareto najduzi_stap,x",
+                             "--sweep --max-util abc"}) {
         const Status s = run_in(dir, std::string("$B ") + args);
         EXPECT_EQ(s.code, 1) << args << ": " << s.err;
         EXPECT_EQ(s.err.rfind("❌ Greška: "), s.err.find("❌ Greška: ")) << s.err;
@@ -69,6 +93,108 @@ TEST(SweepCommand, InterruptWritesTheFinishedDesigns) {
     const std::vector<DesignRow> rows = parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv");
     EXPECT_FALSE(rows.empty());
     EXPECT_LT(rows.size(), 69u * 69u);
+}
+
+// Every fixed value, tolerance, limit, range and the table's folder are
+// checked before the first design: one line, status 1, nothing else said and
+// no table written.
+TEST(SweepCommand, BadSweepsFailBeforeTheFirstDesign) {
+    testing::TempDir dir;
+    for (const char* args :
+         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol -1", "--segs 8:9 --n abc",
+          "--n 8:9 --angle-tol inf", "--n 8:9 --min-angle nan", "--n 8:9 --max-strut inf",
+          "--n 8:9 --cx nan", "--n 8:9 --h 1e999", "--n 8:9 --h 1e308", "--n 8:9 --out nofolder/x.csv", "--n 1:1000 --segs 1:1000 --zcut 0:1000",
+          "--n 1:1000000 --segs 1:1000000 --h 1:1000000 --a 1:1000000",
+          "--n 1:1001 --segs 1:1000 --shard 1/1"}) {
+        const Status s = run_in(dir, std::string("$B --sweep ") + args);
+        EXPECT_EQ(s.code, 1) << args << ": " << s.err;
+        EXPECT_TRUE(s.err.starts_with("❌ Greška: ")) << args << ": " << s.err;
+        EXPECT_EQ(s.err.find('\n'), s.err.size() - 1) << args << ": " << s.err;
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"stderr.txt"}) << args;
+    }
+}
+
+// A merge reads only complete tables of one sweep: it names the designs
+// missing, refuses tables of another sweep or other tolerances, an interrupted
+// table, one cut short, one that is not a regular file, and names the column
+// at fault.
+TEST(SweepCommand, MergesRefuseWhatIsNotOneWholeSweep) {
+    testing::TempDir dir;
+    const std::string sweep = "$B --sweep --n 8:10 --zcut 0:1 --threads 1";
+    Status s = run_in(dir, sweep + " --shard 1/3 --out a.csv && " + sweep + " --shard 2/3 --out b.csv && " + sweep +
+                               " --shard 3/3 --out c.csv && " + sweep + " --length-tol 0.002 --shard 3/3 --out t.csv && " +
+                               "$B --sweep --n 8:10 --zcut 0:2 --shard 3/3 --out o.csv && mkfifo fifo");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string c = testing::slurp(dir.file("c.csv"));
+    testing::spit(dir.file("cut.csv"), c.substr(0, c.size() - 1));
+    std::string bad = c;
+    ASSERT_NE(bad.find(",3,9,12,"), std::string::npos) << bad;
+    bad.replace(bad.find(",3,9,12,"), 3, ",x3,");
+    testing::spit(dir.file("bad_design.csv"), bad);
+    struct Case {
+        const char* inputs;
+        const char* says;
+    };
+    for (const Case& k : {Case{"a.csv b.csv", "nedostaju dizajni 3, 6 (2 od 6)"},
+                          {"a.csv b.csv t.csv", "drugog istraživanja"},
+                          {"a.csv b.csv o.csv", "drugog istraživanja"},
+                          {"a.csv b.csv cut.csv", "se ne završava krajem reda"},
+                          {"a.csv b.csv bad_design.csv", "kolona dizajn"},
+                          {"a.csv b.csv fifo", "nije običan fajl"},
+                          {"a.csv b.csv nema.csv", "nema takvog fajla"}}) {
+        s = run_in(dir, std::string("timeout 10 $B --merge ") + k.inputs + " --out m.csv");
+        EXPECT_EQ(s.code, 1) << k.inputs << ": " << s.err;
+        EXPECT_TRUE(s.err.starts_with("❌ Greška: ")) << k.inputs << ": " << s.err;
+        EXPECT_NE(s.err.find(k.says), std::string::npos) << k.inputs << ": " << s.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("m.csv"))) << k.inputs;
+    }
+    s = run_in(dir, "$B --merge a.csv b.csv c.csv --out m.csv");
+    EXPECT_EQ(s.code, 0) << s.err;
+}
+
+// A range whose values include designs that fail (n = 0) is a sweep like any
+// other: those designs fail alone.
+TEST(SweepCommand, FailingRangeValuesFailOnlyTheirDesigns) {
+    testing::TempDir dir;
+    const Status s = run_in(dir, "$B --sweep --n 0:1 --segs 8 --out t.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::vector<DesignRow> rows = parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].outcome.ok && rows[0].values[0] == "0");
+}
+
+// The table may go to a device or to standard output through a link: written
+// into, never replaced by a file.
+TEST(SweepCommand, TableWrittenIntoADeviceOrStandardOutput) {
+    testing::TempDir dir;
+    Status s = run_in(dir, "ln -s /proc/self/fd/1 my_stdout && $B --sweep --n 8:9 --out my_stdout > t.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("my_stdout")));
+    EXPECT_EQ(parse_sweep_table(testing::slurp(dir.file("t.csv")), "t.csv").size(), 2u);
+    if (::geteuid() != 0) GTEST_SKIP() << "a device node needs root";
+    s = run_in(dir, "mknod null_device c 1 3 && $B --sweep --n 8:9 --out null_device");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null_device")));
+}
+
+// With the structural check a sweep fills its three columns for every design
+// and drops the designs above the utilisation limit; without it they stay empty.
+TEST(SweepCommand, StructuralColumnsAndTheUtilisationLimit) {
+    testing::TempDir dir;
+    Status s = run_in(dir, "$B --sweep --n 8:10:2 --segs 8 --structure --max-util 0.3 --out s.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string table = testing::slurp(dir.file("s.csv"));
+    EXPECT_NE(table.find("statika=da;rigid;pinned;rect:45:95;c24;0.25;1.0;0.5"), std::string::npos) << table;
+    const auto rows = parse_sweep_table(table, "s.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const DesignRow& row : rows) {
+        ASSERT_TRUE(row.outcome.ok) << row.outcome.failure;
+    }
+    const std::string header = table.substr(table.find("rang,"), table.find('\n', table.find("rang,")) - table.find("rang,"));
+    EXPECT_NE(header.find("iskoriscenost,lambda,masa_kg"), std::string::npos) << header;
+    EXPECT_NE(table.find("iskoriscenost "), std::string::npos) << "a design above 0.3 says by how much:\n" << table;
+    s = run_in(dir, "$B --sweep --n 8 --segs 8 --max-util 0.3 --out p.csv");
+    EXPECT_NE(s.code, 0) << "--max-util needs --structure: " << s.err;
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
+#include "gui/colour_bar.h"
+#include "run/panel_groups.h"
 #include "gui/gui_fixture.h"
+
+#include <QStackedWidget>
 
 namespace {
 
@@ -162,6 +166,74 @@ TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
         for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 120 ? 1 : 0;
     }
     EXPECT_GT(dark, 200);
+}
+
+// The quality mode colours each triangle by its smallest angle on the scale
+// from the dome's smallest to its largest; the legend is the colour bar.
+TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    app_->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::quality)]->trigger();
+    EXPECT_EQ(view->colour_mode(), sarvel::view::ColourMode::quality);
+    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->colour_bar);
+    const auto& triangles = view->result()->analysis.triangles;
+    double low = 1e9, high = -1e9;
+    std::vector<double> smallest;
+    for (const auto& t : triangles) {
+        smallest.push_back(sarvel::angles(t)[0]);
+        low = std::min(low, smallest.back());
+        high = std::max(high, smallest.back());
+    }
+    ASSERT_LT(low, high);
+    EXPECT_EQ(app_->colour_bar->low(), low);
+    EXPECT_EQ(app_->colour_bar->high(), high);
+    EXPECT_EQ(app_->colour_bar->end_text(low), QString::number(low, 'f', 2) + QStringLiteral("°"));
+    // The painted pixel of every clearly seen triangle is its angle's colour,
+    // shaded; a sharper triangle sits lower on the ramp (darker).
+    const auto frame = view->frame();
+    const QImage image = view->grab().toImage();
+    const std::vector<Spot> spots = clear_spots(frame);
+    ASSERT_GT(spots.size(), 10u);
+    for (const Spot& s : spots) {
+        double shade = 0;
+        for (const auto& t : frame) {
+            if (t.index == s.triangle) shade = t.shade;
+        }
+        const sarvel::Rgb c = sarvel::view::face_color(sarvel::view::scale_color(smallest[s.triangle], low, high), shade, false);
+        EXPECT_EQ(image.pixel(s.pixel), qRgb(c.red, c.green, c.blue)) << s.triangle;
+    }
+    const auto sharpest = std::min_element(smallest.begin(), smallest.end()) - smallest.begin();
+    const auto bluntest = std::max_element(smallest.begin(), smallest.end()) - smallest.begin();
+    const sarvel::Rgb dark = view->palette()[static_cast<std::size_t>(sharpest)];
+    const sarvel::Rgb light = view->palette()[static_cast<std::size_t>(bluntest)];
+    EXPECT_LT(dark.red + dark.green + dark.blue, light.red + light.green + light.blue);
+
+    // Back to types: the table again, as before.
+    app_->colour_actions[0]->trigger();
+    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->legend);
+    EXPECT_EQ(app_->legend->rowCount(), 40);
+}
+
+// The panel part mode shows the workshop's panel parts at the run's length
+// tolerance; its legend lists parts, and their counts add up to every triangle.
+TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
+    sarvel::testing::TempDir dir;
+    app_->length_tol_entry->setText(QStringLiteral("0.05"));
+    app_->fabrication_check->setChecked(true);
+    run_in(dir);
+    app_->set_colour_mode(sarvel::view::ColourMode::panel_part);
+    const auto& parts = app_->view->groups();
+    const auto expected = sarvel::panel_part_grouping(*app_->view->result());
+    EXPECT_EQ(parts.labels, expected.labels);
+    EXPECT_LT(parts.groups.size(), 40u);
+    EXPECT_EQ(app_->legend->rowCount(), static_cast<int>(parts.groups.size()));
+    EXPECT_EQ(app_->legend->horizontalHeaderItem(legend_type)->text(), QStringLiteral("Deo"));
+    int total = 0;
+    for (int row = 0; row < app_->legend->rowCount(); ++row) total += count_in_row(app_->legend, row);
+    EXPECT_EQ(total, 156);
+    EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
 // After a default run with the structural check: the struts in utilisation

@@ -1,5 +1,10 @@
 #include "gui/gui_fixture.h"
 
+#include <QChart>
+#include <QScatterSeries>
+
+#include "explore/sweep_options.h"
+
 namespace {
 
 using namespace gui_testing;
@@ -16,15 +21,17 @@ bool wait_for_sweep(const ExploreDialog& explorer) {
     return !explorer.running();
 }
 
-int column_of(const char* name) {
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
-    return static_cast<int>(std::find(columns.begin(), columns.end(), name) - columns.begin());
+
+
+bool no_design_files(const sarvel::testing::TempDir& dir) {
+    return std::filesystem::is_empty(dir.path());
 }
 
-
-// "Istraži" sweeps in the window, shows the same table the batch command
-// writes, sorts it by any column, and a double-click runs a design from the form.
-TEST_F(Gui, ExplorerSweepsSortsAndRunsADoubleClickedDesign) {
+// "Istraži" sweeps beside the window, shows the same table the batch command
+// writes (numbers rounded on screen, every digit kept), sorts it by any
+// column; a click on a point previews its design in the view and a
+// double-click fills the form, neither writing a file nor running.
+TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
     root_->show();
@@ -32,6 +39,7 @@ TEST_F(Gui, ExplorerSweepsSortsAndRunsADoubleClickedDesign) {
     ExploreDialog* explorer = app_->explorer.get();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->dialog->isVisible());
+    EXPECT_FALSE(explorer->dialog->frameGeometry().intersects(root_->frameGeometry()));
     EXPECT_EQ(explorer->ranges[1]->text(), QStringLiteral("12"));  // starts from the form
     explorer->ranges[1]->setText(QStringLiteral("8:12:2"));
     explorer->ranges[2]->setText(QStringLiteral("8:12:2"));
@@ -42,24 +50,36 @@ TEST_F(Gui, ExplorerSweepsSortsAndRunsADoubleClickedDesign) {
     ASSERT_TRUE(wait_for_sweep(*explorer));
     EXPECT_EQ(explorer->progress_bar->value(), explorer->progress_bar->maximum());
 
-    // The cells are the rows of the batch command's table for the same sweep.
+    // The rows are those of the batch command's table for the same sweep.
     sarvel::FormSnapshot form = sarvel::default_form();
     form.texts[1] = form.texts[2] = "8:12:2";
     form.texts[9] = "0:1";
-    sarvel::Constraints limits;
-    limits.min_angle = 20.0;
-    const auto expected = sarvel::sweep_table_rows(sarvel::rank_designs(
-        sarvel::run_sweep(sarvel::sweep_plan(form)).rows, sarvel::parse_rank(sarvel::DEFAULT_RANK), limits));
+    sarvel::SweepOptions options;
+    options.min_angle = "20";
+    const auto expected =
+        sarvel::sweep_table_rows(sarvel::ranked_table(options, sarvel::run_sweep(sarvel::sweep_plan(form)).rows));
     ASSERT_EQ(explorer->table->rowCount(), 18);
-    ASSERT_EQ(expected.size(), 18u);
+    ASSERT_EQ(explorer->cells(), expected);
     for (int r = 0; r < 18; ++r) {
         for (int c = 0; c < explorer->table->columnCount(); ++c) {
-            EXPECT_EQ(explorer->table->item(r, c)->text().toStdString(), expected[r][c]) << r << "," << c;
+            EXPECT_EQ(explorer->table->item(r, c)->data(Qt::UserRole).toString().toStdString(), expected[r][c])
+                << r << "," << c;
         }
     }
+    // Headers in words with units, reals to three decimals, unchanged values hidden.
+    const int longest = explorer->column("najduzi_stap");
+    EXPECT_EQ(explorer->table->horizontalHeaderItem(longest)->text(), QStringLiteral("Najduži štap (m)"));
+    const QString shown = explorer->table->item(0, longest)->text();
+    EXPECT_EQ(shown.size() - shown.indexOf('.'), 4) << shown.toStdString();
+    EXPECT_TRUE(explorer->table->isColumnHidden(explorer->column("h")));
+    EXPECT_FALSE(explorer->table->isColumnHidden(explorer->column("zcut")));
+    EXPECT_LT(explorer->table->horizontalHeader()->visualIndex(explorer->column("trouglovi")),
+              explorer->table->horizontalHeader()->visualIndex(explorer->column("h")));
+    explorer->all_columns->setChecked(true);
+    EXPECT_FALSE(explorer->table->isColumnHidden(explorer->column("h")));
 
     // Sorting by a column orders its numbers; empty cells go last.
-    const int types = column_of("tipovi_trouglova");
+    const int types = explorer->column("tipovi_trouglova");
     explorer->table->sortByColumn(types, Qt::DescendingOrder);
     double previous = 1e300;
     for (int r = 0; r < 18; ++r) {
@@ -69,21 +89,51 @@ TEST_F(Gui, ExplorerSweepsSortsAndRunsADoubleClickedDesign) {
         previous = text.toDouble();
     }
 
-    // A double-click loads the design into the form and runs it.
-    int row = 0;
-    while (explorer->table->item(row, column_of("rang"))->text() != QStringLiteral("1")) ++row;
-    const QString n = explorer->table->item(row, column_of("n"))->text();
-    const QString segs = explorer->table->item(row, column_of("segs"))->text();
-    const QString zcut = explorer->table->item(row, column_of("zcut"))->text();
-    const QString design_types = explorer->table->item(row, types)->text();
+    // The plot: the front apart, joined by a line; a click on a front point
+    // shows that design in the view.
+    QScatterSeries* front = nullptr;
+    for (QAbstractSeries* series : explorer->plot->chart->series()) {
+        if (series->name() == QStringLiteral("na frontu")) front = static_cast<QScatterSeries*>(series);
+    }
+    ASSERT_NE(front, nullptr);
+    ASSERT_GT(front->count(), 0);
+    const QPointF point = front->at(front->count() - 1);
+    emit front->clicked(point);
+    const int row = explorer->table->currentRow();
+    ASSERT_GE(row, 0);
+    ASSERT_NE(app_->view->result(), nullptr);
+    EXPECT_EQ(QString::number(app_->view->result()->surface.triangles.size()),
+              explorer->table->item(row, explorer->column("trouglovi"))->text());
+    EXPECT_TRUE(app_->view->result()->written_files.empty());
+    EXPECT_TRUE(no_design_files(dir));
+
+    // A double-click puts the design into the form and runs nothing.
+    const QString n = explorer->table->item(row, explorer->column("n"))->text();
+    const QString segs = explorer->table->item(row, explorer->column("segs"))->text();
+    const QString zcut = explorer->table->item(row, explorer->column("zcut"))->data(Qt::UserRole).toString();
     emit explorer->table->cellDoubleClicked(row, 0);
     EXPECT_EQ(field(sarvel::FORM_FIELDS[1].label)->text(), n);
     EXPECT_EQ(field(sarvel::FORM_FIELDS[2].label)->text(), segs);
     EXPECT_EQ(field(sarvel::FORM_FIELDS[9].label)->text(), zcut);
-    wait_idle();
-    EXPECT_EQ(log_lines().back(), QStringLiteral("✅ Gotovo!"));
-    const std::string report = sarvel::testing::slurp(dir.file("sarvel_dunak_ellipse.csv"));
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n') - 2, design_types.toLongLong());
+    QTest::qWait(100);
+    EXPECT_TRUE(no_design_files(dir));
+
+    // The plot saves as PNG and SVG; the CSV export is the batch command's table.
+    EXPECT_TRUE(explorer->plot->save_png(QString::fromStdString(dir.file("plot.png"))));
+    EXPECT_TRUE(explorer->plot->save_svg(QString::fromStdString(dir.file("plot.svg"))));
+    EXPECT_GT(std::filesystem::file_size(dir.file("plot.png")), 1000u);
+    EXPECT_NE(sarvel::testing::slurp(dir.file("plot.svg")).find("<svg"), std::string::npos);
+    ASSERT_TRUE(explorer->export_csv(QString::fromStdString(dir.file("t.csv"))));
+    const std::string csv = sarvel::testing::slurp(dir.file("t.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 19);
+    EXPECT_EQ(csv.substr(0, 12), "rang,dizajn,");
+
+    // Ranges, limits and axes come back in the next explorer.
+    explorer->x_axis->setCurrentIndex(explorer->x_axis->findText(QStringLiteral("Visina (m)")));
+    ExploreDialog again(nullptr, sarvel::default_form(), {});
+    EXPECT_EQ(again.ranges[1]->text(), QStringLiteral("8:12:2"));
+    EXPECT_EQ(again.min_angle_entry->text(), QStringLiteral("20"));
+    EXPECT_EQ(again.x_axis->currentText(), QStringLiteral("Visina (m)"));
 }
 
 TEST_F(Gui, ExplorerStopsAndShowsTheDesignsDone) {

@@ -1,5 +1,8 @@
 #include "gui/gui_fixture.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
 namespace {
 
 using namespace gui_testing;
@@ -57,8 +60,9 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
                                                        app_->status_label}) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
-    // four views, a separator, the wireframe toggle and the utilisation colours
-    EXPECT_EQ(app_->view_tools->actions().size(), 7);
+    // Four views, a separator, the wireframe toggle, the utilisation colours, a
+    // separator, three colour modes.
+    EXPECT_EQ(app_->view_tools->actions().size(), 11);
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();
@@ -274,6 +278,8 @@ TEST_F(Gui, FailingFieldsAreMarkedUntilEdited) {
         {"Naziv izlaznog fajla [.obj]", "", "naziv fajla je prazan"},
         {"Naziv izlaznog fajla [.obj]", "folder", "na mestu izlaznog fajla je folder"},
         {"Visina kupole (h)", "1,5", "koristi decimalnu tačku"},
+        {"Broj spirala (n)", "0", "broj spirala mora biti bar 1"},
+        {"Visina kupole (h)", "nan", "nije konačan broj"},
     };
     for (const auto& c : cases) {
         app_->log_output->clear();
@@ -301,6 +307,39 @@ TEST_F(Gui, FailingFieldsAreMarkedUntilEdited) {
     wait_idle();
     EXPECT_FALSE(app_->length_tol_entry->styleSheet().isEmpty());
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"folder.obj"}));
+}
+
+// A folder that is not there marks the file name; the run says why.
+TEST_F(Gui, FolderProblemsMarkTheFileName) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    sarvel::testing::spit("plain", "a file, not a folder");
+    for (const char* name : {"nema/dome.obj", "plain/dome.obj"}) {
+        app_->log_output->clear();
+        app_->set_form(sarvel::default_form());
+        field("Naziv izlaznog fajla [.obj]")->setText(QString::fromUtf8(name));
+        app_->run_button->click();
+        wait_idle();
+        const QStringList lines = log_lines();
+        ASSERT_FALSE(lines.isEmpty()) << name;
+        EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: "))) << lines.back().toStdString();
+        EXPECT_FALSE(field("Naziv izlaznog fajla [.obj]")->styleSheet().isEmpty()) << name;
+        EXPECT_TRUE(field("Tolerancija preseka")->styleSheet().isEmpty()) << name;
+    }
+}
+
+// The question before a large run defaults to "Ne": Enter does not start it.
+TEST_F(Gui, LargeRunQuestionDefaultsToNo) {
+    bool default_no = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        default_no = box->defaultButton() != nullptr && box->buttonRole(box->defaultButton()) == QMessageBox::NoRole &&
+                     box->defaultButton()->text() == QStringLiteral("Ne");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(app_->confirm_large_run(QStringLiteral("Ovaj proračun bi napisao oko 2.2 GB fajlova.")));
+    EXPECT_TRUE(default_no);
 }
 
 TEST_F(Gui, LargeRunsAskAndFullDisksFailBeforeWriting) {

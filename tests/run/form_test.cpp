@@ -72,7 +72,7 @@ TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());
     const char* bad_int[] = {"", "4,0", "abc", "12.0", "1e2", " "};
-    const char* bad_real[] = {"", "4,0", "abc", "1.2.3", "e5"};
+    const char* bad_real[] = {"", "4,0", "abc", "1.2.3", "e5", "nan", "-NaN", "inf", "-Infinity", "1e999"};
     for (std::size_t field = 1; field < FORM_FIELD_COUNT; ++field) {
         const bool integer = field <= 2;
         for (const char* text : integer ? std::vector<const char*>(std::begin(bad_int), std::end(bad_int))
@@ -95,6 +95,49 @@ TEST(ProcessingRun, EveryBadFieldGivesOneFailureLineAndWritesNothing) {
         }
     }
     EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+// Coordinates are written in single precision: a lattice reaching beyond it
+// fails before the first file, naming the field (the larger of a semi-axis
+// and its centre offset when only together they reach too far). A cut above
+// the whole lattice is no coordinate and runs as before.
+TEST(ProcessingRun, LatticeBeyondSinglePrecisionFailsNamingTheField) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const struct {
+        std::vector<std::pair<std::size_t, const char*>> texts;
+        std::size_t blamed;
+    } cases[] = {
+        {{{3, "1e308"}}, 3}, {{{3, "-3.5e38"}}, 3}, {{{4, "3.5e38"}}, 4}, {{{5, "1e39"}}, 5},
+        {{{6, "-1e300"}}, 6}, {{{7, "4e38"}}, 7},   {{{4, "2e38"}, {6, "2.5e38"}}, 6}, {{{5, "2e38"}, {7, "2e38"}}, 5},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        for (const auto& [field, text] : c.texts) form.texts[field] = text;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u) << lines.back();
+        EXPECT_EQ(lines[0].rfind("❌ Greška: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("jednostruk"), std::string::npos) << lines[0];
+        try {
+            parse_form(form);
+            ADD_FAILURE() << "no failure";
+        } catch (const FieldError& e) {
+            EXPECT_EQ(e.label, FORM_FIELDS[c.blamed].label) << lines[0];
+        }
+        EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+    }
+    FormSnapshot form = default_form();
+    form.texts[3] = "3.4e38";
+    form.texts[4] = "1.7e38";
+    form.texts[6] = "1.7e38";
+    EXPECT_NO_THROW(parse_form(form));
+    // Above the whole lattice the cut leaves no triangle: the run writes the
+    // wireframe and the tubes and stops at the analysis, as it always did.
+    form = default_form();
+    form.texts[9] = "1e300";
+    const auto lines = run(form);
+    EXPECT_EQ(lines.back(), "❌ Greška: nema nijednog trougla, pa nema ni tipova za DXF sa oznakama");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
 TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {

@@ -116,7 +116,6 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         {0, "missing_dir/dome.obj"},  // directory does not exist
         {2, "0"},                     // division by zero in the spirals
         {8, "0"},                     // a tolerance of 0 pairs nothing
-        {8, "nan"},
     };
     for (const auto& c : cases) {
         FormSnapshot form = default_form();

@@ -166,6 +166,16 @@ TEST_F(DefaultDomeStructure, StageWritesItsThreeFilesAndShortLines) {
         EXPECT_NEAR(c["ukupno_opterecenje_kN"][2].get<double>(), -c["zbir_reakcija_kN"][2].get<double>(), 1e-9)
             << set;
     }
+
+    // Given the pack the fabrication stage built, the stage writes the same bytes.
+    testing::TempDir given;
+    o.obj_path = given.file("kupola.obj");
+    const auto& s = dome_->result.surface;
+    const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, o.length_tol, o.angle_tol);
+    structure_main_function(s, o, [](const std::string&) {}, nullptr, nullptr, &pack);
+    for (const char* name : {"kupola_statika.csv", "kupola_statika.json", "kupola_statika.inp"}) {
+        EXPECT_EQ(testing::slurp(given.file(name)), testing::slurp(out.file(name))) << name;
+    }
 }
 
 // The displacements of nodes 1..count in the first step of a CalculiX .dat file.

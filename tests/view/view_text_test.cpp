@@ -13,16 +13,16 @@ TEST(ViewText, SummaryCountsDistinctEdgesAndHeightAboveTheCut) {
     EXPECT_EQ(s.points, 4u);
     EXPECT_EQ(s.edges, 4u);
     EXPECT_DOUBLE_EQ(s.height, 2.25);
-    EXPECT_EQ(summary_line(s), "Tačaka: 4 · ivica: 4 · trouglova: 1 · tipova: 1 · visina iznad ravni preseka: 2.250");
+    EXPECT_EQ(summary_line(s), "Tačaka: 4 · ivica: 4 · trouglova: 1 · tipova: 1 · visina iznad ravni preseka: 2.250 m");
     EXPECT_EQ(summarize({}, {}, 0, 0, 2.0).height, 0.0);
     EXPECT_EQ(summary_line({312, 467, 156, 40, 3.0 - 1e-12}),
-              "Tačaka: 312 · ivica: 467 · trouglova: 156 · tipova: 40 · visina iznad ravni preseka: 3.000");
+              "Tačaka: 312 · ivica: 467 · trouglova: 156 · tipova: 40 · visina iznad ravni preseka: 3.000 m");
 }
 
 TEST(ViewText, TriangleStatusGivesNumberTypeLengthsAndAngles) {
     const Triangle right{Point3f{0, 0, 1}, Point3f{4, 0, 1}, Point3f{0, 3, 1}};
     EXPECT_EQ(triangle_status(6, 3, right),
-              "Trougao 7 (tip 3) · stranice: 3.0, 4.0, 5.0 · uglovi: 36.8699°, 53.1301°, 90.0°");
+              "Trougao 7 (tip 3) · stranice: 3.0 m, 4.0 m, 5.0 m · uglovi: 36.8699°, 53.1301°, 90.0°");
 }
 
 }  // namespace

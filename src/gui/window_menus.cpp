@@ -1,0 +1,100 @@
+#include <QAction>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
+#include <QWidget>
+#include <string>
+
+#include "common/file_io.h"
+#include "gui/dome_view.h"
+#include "gui/sarvel_dunak_app.h"
+#include "gui/serbian_dialogs.h"
+#include "run/design_file.h"
+
+// The menu bar, and the design files it opens and saves.
+
+namespace {
+
+const QString design_filter = QStringLiteral("Dizajn kupole (*.sarvel.json)");
+
+}  // namespace
+
+void SarvelDunakApp::create_menus() {
+    menu_bar = new QMenuBar(root);
+    root->layout()->setMenuBar(menu_bar);
+    const auto add = [](QMenu* menu, const QString& text, QWidget* context, auto handler) {
+        QAction* action = menu->addAction(text);
+        QObject::connect(action, &QAction::triggered, context, handler);
+        return action;
+    };
+    QMenu* file = menu_bar->addMenu(QStringLiteral("&Datoteka"));
+    new_action = add(file, QStringLiteral("&Novi"), root, [this] {
+        set_form(sarvel::default_form());
+        clear_marks();
+    });
+    open_design_action = add(file, QStringLiteral("&Otvori dizajn…"), root, [this] {
+        const QString path = choose_design_to_open(last_design);
+        if (!path.isEmpty()) open_design_file(path);
+    });
+    open_design_action->setShortcut(QKeySequence::Open);
+    save_design_action = add(file, QStringLiteral("&Sačuvaj dizajn…"), root, [this] {
+        const QString start = last_design.isEmpty()
+                                  ? QString::fromStdString(sarvel::design_path_for(
+                                        QFileInfo(entries[sarvel::FILE_FIELD]->text()).absoluteFilePath().toStdString()))
+                                  : last_design;
+        QString path = choose_design_to_save(start);
+        if (path.isEmpty()) return;
+        if (!path.endsWith(QString::fromLatin1(sarvel::DESIGN_SUFFIX))) path += QString::fromLatin1(sarvel::DESIGN_SUFFIX);
+        save_design_file(path);
+    });
+    save_design_action->setShortcut(QKeySequence::Save);
+    file->addSeparator();
+    open_folder_action = add(file, QStringLiteral("Otvori &folder"), root, [this] { open_output_folder(); });
+    file->addSeparator();
+    quit_action = add(file, QStringLiteral("&Izlaz"), root, [this] { root->close(); });
+
+    QMenu* show = menu_bar->addMenu(QStringLiteral("&Prikaz"));
+    for (QAction* action : {fit_action, top_action, side_action, three_quarter_action}) show->addAction(action);
+    show->addSeparator();
+    show->addAction(wireframe_action);
+    show->addSeparator();
+    for (QAction* action : colour_actions) show->addAction(action);
+    show->addAction(utilisation_action);
+
+    QMenu* tools = menu_bar->addMenu(QStringLiteral("&Alati"));
+    explore_action = add(tools, QStringLiteral("&Istraži…"), root, [this] { open_explorer(); });
+
+    QMenu* help = menu_bar->addMenu(QStringLiteral("Po&moć"));
+    about_action = add(help, QStringLiteral("&O programu"), root, [this] {
+        tell(root, QStringLiteral("O programu"),
+             QStringLiteral("Sarvel Dunak Kupola – generator kupole od dve familije eliptičnih spirala.\n\n"
+                            "Forma levo opisuje kupolu; Pokreni piše njene fajlove i prikazuje je desno."));
+    });
+}
+
+void SarvelDunakApp::save_design_file(const QString& path) {
+    try {
+        sarvel::save_design(path.toStdString(), snapshot());
+        last_design = path;
+        log(QStringLiteral("💾 Dizajn je sačuvan: ") + path);
+    } catch (const sarvel::FileError& e) {
+        log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+    }
+}
+
+bool SarvelDunakApp::open_design_file(const QString& path) {
+    try {
+        set_form(sarvel::load_design(path.toStdString()));
+    } catch (const sarvel::DesignError& e) {
+        log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+        return false;
+    }
+    clear_marks();
+    last_design = path;
+    log(QStringLiteral("📂 Dizajn je otvoren: ") + path);
+    return true;
+}

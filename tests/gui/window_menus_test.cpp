@@ -1,0 +1,161 @@
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+
+#include "gui/colour_bar.h"
+#include "gui/gui_fixture.h"
+#include "gui/serbian_dialogs.h"
+#include "run/design_file.h"
+
+namespace {
+
+using namespace gui_testing;
+
+TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
+    QStringList titles;
+    for (QAction* menu : app_->menu_bar->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"&Datoteka", "&Prikaz", "&Alati", "Po&moć"}));
+    const auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator()) out << a->text();
+        }
+        return out;
+    };
+    const QList<QAction*> menus = app_->menu_bar->actions();
+    EXPECT_EQ(texts(menus[0]->menu()), (QStringList{"&Novi", "&Otvori dizajn…", "&Sačuvaj dizajn…", "Otvori &folder",
+                                                     "&Izlaz"}));
+    EXPECT_EQ(texts(menus[1]->menu()), (QStringList{"Uklopi", "Odozgo", "Sa strane", "Tri četvrtine", "Žičani model",
+                                                     "Po tipu", "Po delu panela", "Po kvalitetu",
+                                                     "Iskorišćenost"}));
+    EXPECT_EQ(texts(menus[2]->menu()), QStringList{"&Istraži…"});
+    EXPECT_EQ(texts(menus[3]->menu()), QStringList{"&O programu"});
+    // "Novi" puts the defaults back.
+    field(sarvel::FORM_FIELDS[sarvel::N_FIELD].label)->setText(QStringLiteral("31"));
+    app_->new_action->trigger();
+    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+}
+
+TEST_F(Gui, FocusStartsInTheFileNameAndTabLeavesTheLegend) {
+    root_->show();
+    QApplication::setActiveWindow(root_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
+    EXPECT_EQ(QApplication::focusWidget(), app_->entries[sarvel::FILE_FIELD]);
+
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    app_->legend->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), app_->legend);
+    QTest::keyClick(app_->legend, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), app_->legend);
+    EXPECT_FALSE(app_->legend->isAncestorOf(QApplication::focusWidget()));
+    // Tabbing in selects nothing, so nothing is dimmed.
+    EXPECT_TRUE(selected_types(app_->legend).empty());
+
+    // The view's buttons are in the Tab order.
+    for (QAction* action : {app_->fit_action, app_->wireframe_action, app_->colour_actions[2]}) {
+        const QWidget* button = app_->view_tools->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << action->text().toStdString();
+    }
+}
+
+TEST_F(Gui, SummaryAndStatusLinesKeepTheirHeight) {
+    root_->show();
+    QCoreApplication::processEvents();
+    for (QLabel* label : {app_->summary_label, app_->status_label}) {
+        const int height = label->height();
+        label->setText(QStringLiteral("kratko"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label->height(), height);
+        label->setText(QString(400, QLatin1Char('x')).replace(QStringLiteral("xxxxxxxxxx"), QStringLiteral("xxxxxxxxx ")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(label->height(), height);
+    }
+}
+
+TEST_F(Gui, DesignFileRoundTripGivesTheIdenticalForm) {
+    sarvel::testing::TempDir dir;
+    sarvel::FormSnapshot form = sarvel::default_form();
+    form.texts[sarvel::FILE_FIELD] = dir.file("kupola.obj");
+    form.texts[sarvel::N_FIELD] = "14";
+    form.texts[sarvel::CY_FIELD] = "0.25";
+    form.color_position = 7;
+    form.extras.fabrication = true;
+    form.extras.angle_tol = "0.75";
+    app_->set_form(form);
+    QString asked_start;
+    app_->choose_design_to_save = [&](const QString& start) {
+        asked_start = start;
+        return QString::fromStdString(dir.file("moj"));
+    };
+    app_->save_design_action->trigger();
+    EXPECT_EQ(asked_start.toStdString(), dir.file("kupola.sarvel.json"));
+    const std::string path = dir.file("moj.sarvel.json");
+    EXPECT_EQ(sarvel::testing::slurp(path), sarvel::design_text(form));
+    EXPECT_EQ(log_lines().back().toStdString(), "💾 Dizajn je sačuvan: " + path);
+
+    app_->new_action->trigger();
+    ASSERT_NE(app_->snapshot(), form);
+    app_->choose_design_to_open = [&](const QString&) { return QString::fromStdString(path); };
+    app_->open_design_action->trigger();
+    EXPECT_EQ(app_->snapshot(), form);
+    EXPECT_EQ(app_->last_design.toStdString(), path);
+
+    // A bad file leaves the form as it was and says which key is wrong.
+    sarvel::testing::spit(dir.file("los.sarvel.json"), R"({"format_version": 1})");
+    app_->new_action->trigger();
+    EXPECT_FALSE(app_->open_design_file(QString::fromStdString(dir.file("los.sarvel.json"))));
+    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+    EXPECT_EQ(log_lines().back().toStdString(),
+              "❌ Greška: dizajn '" + dir.file("los.sarvel.json") + "': nedostaje ključ \"file\"");
+}
+
+TEST_F(Gui, StaleFileLineForOlderOutputsNotForThoseThisRunWrote) {
+    namespace fs = std::filesystem;
+    sarvel::testing::TempDir dir;
+    const std::string struts = dir.file("sarvel_dunak_ellipse_struts.csv");
+    sarvel::testing::spit(struts, "stari\n");
+    fs::last_write_time(struts, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    run_in(dir);
+    const QString line = QStringLiteral("⚠️ Stariji fajl iz ranijeg proračuna: ") + QString::fromStdString(struts);
+    EXPECT_EQ(log_lines().count(line), 1);
+    // The other optional outputs are not there, so nothing is said of them.
+    EXPECT_EQ(log_lines().filter(QStringLiteral("Stariji fajl")).size(), 1);
+
+    // A run that writes the pack itself says nothing of it.
+    app_->log_output->clear();
+    app_->fabrication_check->setChecked(true);
+    run_in(dir);
+    EXPECT_TRUE(log_lines().filter(QStringLiteral("Stariji fajl")).isEmpty()) << log_lines().join("\n").toStdString();
+    EXPECT_EQ(log_lines().back(), QStringLiteral("✅ Gotovo!"));
+}
+
+TEST_F(Gui, DialogsSpeakSerbian) {
+    const std::unique_ptr<QFileDialog> save(
+        make_file_dialog(root_.get(), FileDialogPurpose::save, QStringLiteral("Sačuvaj dizajn"), QString(),
+                         QStringLiteral("Dizajn kupole (*.sarvel.json)")));
+    EXPECT_TRUE(save->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(save->labelText(QFileDialog::Accept), QStringLiteral("Sačuvaj"));
+    EXPECT_EQ(save->labelText(QFileDialog::Reject), QStringLiteral("Otkaži"));
+    EXPECT_EQ(save->labelText(QFileDialog::FileName), QStringLiteral("Ime fajla:"));
+    EXPECT_EQ(save->labelText(QFileDialog::LookIn), QStringLiteral("Traži u:"));
+    EXPECT_EQ(save->labelText(QFileDialog::FileType), QStringLiteral("Vrsta fajla:"));
+    const QStringList foreign = {"Save", "Open", "Cancel", "Spremi", "Odustani", "Otvori datoteku", "Look in"};
+    for (const QAbstractButton* button : save->findChildren<QAbstractButton*>()) {
+        for (const QString& word : foreign) EXPECT_FALSE(button->text().contains(word)) << button->text().toStdString();
+    }
+    const std::unique_ptr<QFileDialog> open(make_file_dialog(root_.get(), FileDialogPurpose::open,
+                                                             QStringLiteral("Otvori dizajn"), QString(), QString()));
+    EXPECT_EQ(open->labelText(QFileDialog::Accept), QStringLiteral("Otvori"));
+    const std::unique_ptr<QMessageBox> box(make_question_box(root_.get(), QStringLiteral("Pitanje"), QStringLiteral("?")));
+    QStringList buttons;
+    for (const QAbstractButton* b : box->buttons()) buttons << b->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Da", "Ne"}));
+}
+
+}  // namespace
