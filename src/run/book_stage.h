@@ -14,6 +14,7 @@
 #include "fabrication/parts.h"
 #include "fabrication/summary.h"
 #include "plan/material_plan.h"
+#include "run/book_writer.h"
 #include "run/form.h"
 #include "structure/structure_check.h"
 #include "surface/obj2stl.h"
@@ -53,9 +54,5 @@ struct BookContent {
     const BookMaterial& material;
     const StructureCheck* structure;  // null when the structural check did not run
 };
-
-// Draws the book of the content into the file at path, through the safe
-// writer; throws FileError or std::runtime_error naming what failed.
-using BookWriter = std::function<void(const BookContent& content, const std::string& path)>;
 
 }  // namespace sarvel

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/gltf_model.h"
+#include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/dome_lattice.h"
 #include "run/lattice_limits.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/statl.h"
-#include "run/book_stage.h"
+#include "run/book_writer.h"
 #include "run/form.h"
 #include "run/log_sink.h"
 #include "common/stop.h"
