@@ -18,6 +18,7 @@
 
 #include "book/book_pdf.h"
 #include "quiet_stdout.h"
+#include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/processing_run.h"
 
@@ -50,15 +51,26 @@ const BookInput& book_input(int n) {
     in->form.extras.book = true;
     in->run.params = sarvel::parse_form(in->form);
     in->design = sarvel::design_text(in->form);
+    const sarvel::RunParameters& p = in->run.params;
+    const sarvel::SurfaceResult& surface = in->run.surface;
+    sarvel::BookMaterial& m = in->material;
+    m.pack = sarvel::build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol,
+                                            p.angle_tol);
+    m.parts = sarvel::workshop_parts(surface.merged.verts, surface.triangles, m.pack,
+                                     {p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.hub_offset});
+    m.summary = sarvel::summarize_fabrication(m.pack, in->run.analysis.grouping, p.z_cut, p.length_tol, p.angle_tol);
     try {
-        in->material = sarvel::book_material(in->run.surface, in->run.analysis, in->run.params, nullptr);
-    } catch (const std::exception&) {
+        m.plan = sarvel::make_material_plan(m.parts, p.plan_settings);
+    } catch (...) {
         // Without sheets: the parts and the boards alone.
         in->nested = false;
-        sarvel::RunParameters p = in->run.params;
-        p.plan_settings.sheet_width_mm = p.plan_settings.sheet_height_mm = 1e6;
-        p.plan_settings.stock_mm = {1e5};
-        in->material = sarvel::book_material(in->run.surface, in->run.analysis, p, nullptr);
+        m.plan.kerf_mm = p.plan_settings.kerf_mm;
+        for (const sarvel::StrutPart& s : m.parts.struts.parts) {
+            m.plan.pieces.push_back({s.name, 1000.0 * s.cut_length, s.struts.size()});
+        }
+        for (double stock : p.plan_settings.stock_mm) {
+            m.plan.stocks.push_back(sarvel::plan_stock(m.plan.pieces, stock, m.plan.kerf_mm));
+        }
     }
     return *in;
 }
