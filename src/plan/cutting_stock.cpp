@@ -19,8 +19,8 @@ using Pattern = std::vector<int>;
 constexpr double kFitSlack = 1e-9;           // millimetres: a piece that fits to rounding fits
 constexpr double kClassSpread = 0.1;         // millimetres: pieces this close in length are cut alike
 constexpr std::size_t kEnumerationSteps = 200000;  // beyond this many search steps, generate columns
-constexpr std::size_t kMaxColumns = 300;     // columns column generation may add
-constexpr std::size_t kLongPricings = 8;     // pricings column generation may give many nodes
+constexpr std::size_t kMaxColumns = 200;     // columns column generation may add
+constexpr std::size_t kLongPricings = 2;     // pricings column generation may give many nodes
 constexpr int kIntegerNodes = 1000;          // branch-and-bound nodes of one integer programme
 constexpr int kPricingNodes = 500;           // nodes of one pricing knapsack
 

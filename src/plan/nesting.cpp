@@ -15,6 +15,11 @@ namespace {
 // libnest2d works in integer coordinates: micrometres.
 constexpr double kUnitsPerMm = 1000.0;
 
+// Sheets a part may still go on: the last ones opened. Older sheets are
+// nearly full, and trying each part on every one of them costs more time
+// than the few sheets it saves on large domes.
+constexpr std::size_t kOpenSheets = 20;
+
 ClipperLib::cInt units(double mm) { return static_cast<ClipperLib::cInt>(std::llround(mm * kUnitsPerMm)); }
 
 // The outline turned so that one of its sides runs along the sheet's longer
@@ -96,9 +101,10 @@ Placer::Config placer_config(double width, double height) {
 }
 
 // First fit over libnest2d's no-fit-polygon placer: every item, largest
-// first, goes on the first sheet where the placer finds it room, else on a
-// new sheet. A sheet only gains parts, so a part that once found no room on
-// a sheet is not tried there again. The items are grown by half the gap
+// first, goes on the first of the last kOpenSheets sheets where the placer
+// finds it room, else on a new sheet. A sheet only gains parts, so a part
+// that once found no room on a sheet is not tried there again, nor is a
+// sheet with less free area than the part. The items are grown by half the gap
 // while they are placed; each gets its sheet as its bin id.
 void place_items(std::vector<libnest2d::Item>& items, const std::vector<std::size_t>& shape_of, ClipperLib::cInt width,
                  ClipperLib::cInt height, ClipperLib::cInt gap, const std::vector<NestShape>& shapes) {
@@ -114,7 +120,7 @@ void place_items(std::vector<libnest2d::Item>& items, const std::vector<std::siz
     std::vector<std::set<std::size_t>> refused;
     for (std::size_t k : order) {
         bool placed = false;
-        for (std::size_t j = 0; j < sheets.size() && !placed; ++j) {
+        for (std::size_t j = sheets.size() - std::min(sheets.size(), kOpenSheets); j < sheets.size() && !placed; ++j) {
             if (refused[j].count(shape_of[k]) || bin_area - sheets[j]->filledArea() < items[k].area()) continue;
             placed = sheets[j]->pack(items[k]);
             if (placed) items[k].binId(static_cast<int>(j));
