@@ -25,20 +25,26 @@ module along(d) {
 // Najmanji poluprečnik jezgra pri kome se dva otvora pod uglom a ne seku.
 function hub_core_radius(a) = max(core_radius, (strut_width * 0.7072 + wall) / tan(min(a, 179) / 2));
 
+// Valjak čiji je mnogougao opisan oko kruga prečnika d: štap ili zavrtanj
+// prečnika d prolazi kroz njega.
+module round_prism(d, h, sides, center = false) {
+    cylinder(d = d / cos(180 / sides), h = h, center = center, $fn = sides);
+}
+
 // Presek otvora: krug prečnika w ili kvadrat stranice w.
-module section(w, length) {
-    if (round_socket) cylinder(d = w, h = length);
+module section(w, length, sides) {
+    if (round_socket) round_prism(w, length, sides);
     else translate([-w / 2, -w / 2, 0]) cube([w, w, length]);
 }
 
 module socket_body(r) {
-    section(strut_width + 2 * wall, r + socket_depth);
+    section(strut_width + 2 * wall, r + socket_depth, body_sides);
 }
 
 module socket_hole(r) {
-    translate([0, 0, r]) section(strut_width, socket_depth + 1);
+    translate([0, 0, r]) section(strut_width, socket_depth + 1, hole_sides);
     translate([0, 0, r + socket_depth / 2]) rotate([0, 90, 0])
-        cylinder(d = bolt_diameter, h = strut_width + 4 * wall, center = true);
+        round_prism(bolt_diameter, strut_width + 4 * wall, bolt_sides, center = true);
 }
 
 // Čvor: jezgro duž ose (z), jedan otvor po štapu u njegovom stvarnom pravcu,
@@ -90,6 +96,9 @@ void parameters(std::string& out, double width) {
     line("core_radius", width, "poluprečnik jezgra");
     line("label_height", 1.0, "visina ispupčenog imena");
     line("label_scale", 0.4, "veličina slova prema poluprečniku jezgra");
+    out += "hole_sides = 24;  // stranice mnogougla otvora za štap\n";
+    out += "body_sides = 12;  // stranice spoljnog omotača otvora\n";
+    out += "bolt_sides = 8;  // stranice rupe za zavrtanj\n";
     out += "$fn = 24;\n\n";
 }
 

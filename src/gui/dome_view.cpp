@@ -128,18 +128,25 @@ DomeView::DomeView(QWidget* parent) : QWidget(parent), notice_(no_dome_yet) {
 void DomeView::show_result(std::shared_ptr<const sarvel::RunResult> result) {
     result_ = std::move(result);
     parts_ = {};
+    strut_parts_ = {};
     smallest_.clear();
     if (result_) {
-        // The workshop's panel parts; should they fail (a tolerance out of
-        // range), the types merged at the length tolerance stand in.
+        // The workshop's panel and strut parts; should they fail (a tolerance
+        // out of range), the types merged at the length tolerance stand in
+        // for the panel parts and no strut has a part.
         try {
-            parts_ = sarvel::panel_part_grouping(*result_);
+            sarvel::WorkshopGroups groups = sarvel::workshop_groups(*result_);
+            parts_ = std::move(groups.panels);
+            strut_parts_ = std::move(groups.struts);
         } catch (const std::exception&) {
             parts_ = view::merge_types_by_length(result_->analysis.grouping, result_->params.length_tol);
         }
         smallest_ = view::smallest_angles(result_->analysis.triangles);
     }
     quality_range_ = view::value_range(smallest_);
+    std::vector<int> part_numbers(strut_parts_.parts.size());
+    for (std::size_t p = 0; p < part_numbers.size(); ++p) part_numbers[p] = static_cast<int>(p) + 1;
+    strut_palette_ = view::type_palette(part_numbers);
     recolour();
     notice_ = result_ ? QString() : no_dome_yet;
     fit_view();
@@ -246,11 +253,11 @@ const std::vector<view::DrawTriangle>& DomeView::frame() {
 }
 
 void paint_struts(QPainter& painter, const std::vector<view::DrawStrut>& struts,
-                  const std::vector<double>& utilisation) {
+                  const std::vector<sarvel::Rgb>& colours) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const view::DrawStrut& s : struts) {
-        const double u = s.index < utilisation.size() ? utilisation[s.index] : 0.0;
-        painter.setPen(QPen(to_qcolor(view::utilisation_color(u)), 2.5, Qt::SolidLine, Qt::RoundCap));
+        const sarvel::Rgb c = s.index < colours.size() ? colours[s.index] : sarvel::Rgb{128, 128, 128};
+        painter.setPen(QPen(to_qcolor(c), 2.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(s.from.x, s.from.y), QPointF(s.to.x, s.to.y));
     }
 }
@@ -261,6 +268,10 @@ void DomeView::set_utilisation(bool on) {
 }
 
 bool DomeView::showing_struts() const { return utilisation_ && result_ && result_->structure; }
+
+bool DomeView::showing_strut_parts() const {
+    return mode_ == view::ColourMode::strut_part && result_ && !showing_struts();
+}
 
 // The struts of the structural check in drawing order.
 static std::vector<view::DrawStrut> strut_frame(const sarvel::StructureCheck& check, const view::Camera& camera,
@@ -276,7 +287,7 @@ std::optional<std::size_t> DomeView::strut_at(QPointF point) {
 }
 
 std::optional<std::size_t> DomeView::triangle_at(QPointF point) {
-    if (!result_ || wireframe_) return std::nullopt;
+    if (!result_ || wireframe_ || showing_strut_parts()) return std::nullopt;
     return view::pick(frame(), point.x(), point.y());
 }
 
@@ -286,9 +297,20 @@ void DomeView::paintEvent(QPaintEvent*) {
     if (result_) {
         paint_guides(painter);
         if (showing_struts()) {
-            std::vector<double> utilisation;
-            for (const sarvel::StrutCheck& c : result_->structure->struts) utilisation.push_back(c.utilisation);
-            paint_struts(painter, strut_frame(*result_->structure, camera_, viewport()), utilisation);
+            std::vector<sarvel::Rgb> colours;
+            for (const sarvel::StrutCheck& c : result_->structure->struts)
+                colours.push_back(view::utilisation_color(c.utilisation));
+            paint_struts(painter, strut_frame(*result_->structure, camera_, viewport()), colours);
+        } else if (showing_strut_parts()) {
+            std::vector<sarvel::Rgb> colours;
+            for (int label : strut_parts_.labels) {
+                const auto p = static_cast<std::size_t>(label);
+                colours.push_back(p >= 1 && p <= strut_palette_.size() ? strut_palette_[p - 1] : sarvel::Rgb{128, 128, 128});
+            }
+            paint_struts(painter,
+                         view::depth_sorted_struts(camera_, viewport(), result_->surface.merged.verts,
+                                                   strut_parts_.ends),
+                         colours);
         } else if (wireframe_) {
             const auto& wire = result_->surface.wireframe;
             paint_edges(painter, view::depth_sorted_edges(camera_, viewport(), wire.vertices, wire.edges));

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "run/panel_groups.h"
 #include "run/processing_run.h"
 #include "view/camera.h"
 #include "view/colour_modes.h"
@@ -35,10 +36,10 @@ void paint_triangles(QPainter& painter, const std::vector<sarvel::view::DrawTria
                      const std::vector<int>& labels, const std::vector<sarvel::Rgb>& palette,
                      const std::vector<bool>& highlighted);
 
-// Paints struts back to front as lines in their utilisation colours
-// (utilisation[s] for strut s).
+// Paints struts back to front as lines, strut s in colours[s] (mid grey when
+// colours has no entry for it).
 void paint_struts(QPainter& painter, const std::vector<sarvel::view::DrawStrut>& struts,
-                  const std::vector<double>& utilisation);
+                  const std::vector<sarvel::Rgb>& colours);
 
 // Draws the x (red), y (green) and z (blue) axes as seen by the camera from
 // origin, each 24 pixels long when it lies in the image plane, with its letter.
@@ -70,8 +71,9 @@ public:
     // colour p - 1, in the quality mode triangle i takes colour i.
     const std::vector<sarvel::Rgb>& palette() const { return palette_; }
 
-    // Colours the dome by type (the default), by panel part or by quality;
-    // highlights and the picked triangle are cleared.
+    // Colours the dome by type (the default), by panel part, by quality or
+    // by strut part (the struts drawn as lines); highlights and the picked
+    // triangle are cleared.
     void set_colour_mode(sarvel::view::ColourMode mode);
     sarvel::view::ColourMode colour_mode() const { return mode_; }
 
@@ -79,6 +81,14 @@ public:
     // parts at the run's tolerances), or the types in the quality mode; empty
     // without a dome.
     const sarvel::TriangleGrouping& groups() const;
+
+    // The struts with their workshop parts (empty without a dome or when the
+    // parts could not be made), and the colour of each part: part p takes
+    // colour p - 1.
+    const sarvel::StrutPartLines& strut_parts() const { return strut_parts_; }
+    const std::vector<sarvel::Rgb>& strut_palette() const { return strut_palette_; }
+    // True while the struts are drawn in their parts' colours.
+    bool showing_strut_parts() const;
 
     // The smallest angle of every triangle, in degrees, and their range.
     const std::vector<double>& smallest_angles() const { return smallest_; }
@@ -129,7 +139,7 @@ public:
     const std::vector<sarvel::view::DrawTriangle>& frame();
 
     // The triangle drawn on top at a point of the widget, or nothing (always
-    // nothing in the wireframe view).
+    // nothing in the wireframe view and while the struts are drawn by part).
     std::optional<std::size_t> triangle_at(QPointF point);
 
     // Called with the triangle a click picked, or nothing for a click beside the dome.
@@ -166,6 +176,8 @@ private:
     std::vector<int> labels_;  // colour position + 1 of each triangle in the current mode
     sarvel::view::ColourMode mode_ = sarvel::view::ColourMode::type;
     sarvel::TriangleGrouping parts_;
+    sarvel::StrutPartLines strut_parts_;
+    std::vector<sarvel::Rgb> strut_palette_;
     std::vector<double> smallest_;
     sarvel::view::ValueRange quality_range_;
     std::optional<std::size_t> picked_;

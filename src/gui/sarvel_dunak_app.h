@@ -211,10 +211,11 @@ public:
     DomeView* view = nullptr;
     // Checkable, one of them checked: the colour modes in ColourMode order,
     // shared by the tool bar and the "Prikaz" menu.
-    std::array<QAction*, 3> colour_actions{};
+    std::array<QAction*, sarvel::view::COLOUR_MODE_COUNT> colour_actions{};
     QTableWidget* legend = nullptr;
+    QTableWidget* strut_legend = nullptr;  // the strut parts, in the strut part mode
     ColourBar* colour_bar = nullptr;          // the quality mode's legend
-    QStackedWidget* legend_stack = nullptr;   // the table or the colour bar
+    QStackedWidget* legend_stack = nullptr;   // a table or the colour bar
     QWidget* crowded_bar = nullptr;           // shown over a legend of more than 60 groups
     QLabel* crowded_label = nullptr;
     QPushButton* quality_button = nullptr;    // "Prikaži kvalitet"

@@ -21,6 +21,9 @@ int main(int, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sarvel-dunak.svg")));
     QTranslator qt_texts;
     install_qt_texts(qt_texts);
+    // Installed last, so asked first: our Serbian before the system's file.
+    SerbianQtTexts serbian_texts;
+    QCoreApplication::installTranslator(&serbian_texts);
     QWidget root;
     SarvelDunakApp app(&root);
     root.show();

@@ -28,10 +28,11 @@ public:
 
 }  // namespace
 
-QTableWidget* make_type_legend(QWidget* parent) {
-    auto* table = new QTableWidget(0, legend_columns, parent);
-    table->setHorizontalHeaderLabels({QStringLiteral("Boja"), QStringLiteral("Tip"), QStringLiteral("l1 (m)"),
-                                      QStringLiteral("l2 (m)"), QStringLiteral("l3 (m)"), QStringLiteral("Broj")});
+// A read-only table of whole rows with the given headers, sortable, that Tab
+// leaves rather than walking its cells.
+QTableWidget* make_legend_table(QWidget* parent, const QStringList& headers) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,9 +43,46 @@ QTableWidget* make_type_legend(QWidget* parent) {
     // Tab moves on to the next control rather than from cell to cell.
     table->setTabKeyNavigation(false);
     table->setSortingEnabled(true);
-    table->sortByColumn(legend_type, Qt::AscendingOrder);
+    table->sortByColumn(1, Qt::AscendingOrder);
     table->setMinimumHeight(4 * (table->fontMetrics().height() + 6));
     return table;
+}
+
+QTableWidget* make_type_legend(QWidget* parent) {
+    return make_legend_table(parent, {QStringLiteral("Boja"), QStringLiteral("Tip"), QStringLiteral("l1 (m)"),
+                                      QStringLiteral("l2 (m)"), QStringLiteral("l3 (m)"), QStringLiteral("Broj")});
+}
+
+QTableWidget* make_strut_legend(QWidget* parent) {
+    return make_legend_table(parent,
+                             {QStringLiteral("Boja"), QStringLiteral("Deo"), QStringLiteral("Dužina (m)"), QStringLiteral("Broj")});
+}
+
+void fill_strut_legend(QTableWidget* table, const sarvel::StrutPartLines& struts,
+                       const std::vector<sarvel::Rgb>& palette) {
+    const int sort_column = table->horizontalHeader()->sortIndicatorSection();
+    const Qt::SortOrder sort_order = table->horizontalHeader()->sortIndicatorOrder();
+    table->setSortingEnabled(false);
+    table->clearSelection();
+    table->setRowCount(0);
+    table->setRowCount(static_cast<int>(struts.parts.size()));
+    for (std::size_t p = 0; p < struts.parts.size(); ++p) {
+        const int row = static_cast<int>(p);
+        const sarvel::StrutPartRow& part = struts.parts[p];
+        const sarvel::Rgb c = sarvel::view::type_color(palette, row + 1);
+        auto* swatch = new NumberItem(QString(), row + 1);
+        swatch->setData(Qt::DecorationRole, QColor(c.red, c.green, c.blue));
+        table->setItem(row, strut_legend_swatch, swatch);
+        auto* name = new NumberItem(QString::fromStdString(part.name), row + 1);
+        name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, strut_legend_part, name);
+        table->setItem(row, strut_legend_length,
+                       new NumberItem(QString::number(part.length, 'f', 4), part.length));
+        table->setItem(row, strut_legend_count,
+                       new NumberItem(QString::number(part.count), static_cast<double>(part.count)));
+    }
+    table->setSortingEnabled(true);
+    table->sortByColumn(sort_column, sort_order);
 }
 
 void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& grouping,

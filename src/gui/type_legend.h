@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/type_grouping.h"
+#include "run/panel_groups.h"
 #include "tubes/boje.h"
 
 class QTableWidget;
@@ -31,3 +32,16 @@ std::vector<int> selected_types(const QTableWidget* table);
 // Selects the row of type alone and scrolls to it; no row selected when the
 // legend has no such type.
 void select_type_row(QTableWidget* table, int type);
+
+// Column positions of the strut part legend.
+enum StrutLegendColumn { strut_legend_swatch = 0, strut_legend_part, strut_legend_length, strut_legend_count, strut_legend_columns };
+
+// Makes the empty strut part legend: colour, part, centre length and count;
+// sortable, read only.
+QTableWidget* make_strut_legend(QWidget* parent);
+
+// Takes the strut legend, the struts with their parts and the parts' colours
+// (part p takes palette[p - 1]); fills one row per part in part order, the
+// length in metres as the workshop table rounds it to 0.1 mm.
+void fill_strut_legend(QTableWidget* table, const sarvel::StrutPartLines& struts,
+                       const std::vector<sarvel::Rgb>& palette);

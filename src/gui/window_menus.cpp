@@ -7,7 +7,9 @@
 #include <QMenuBar>
 #include <QObject>
 #include <QWidget>
+#include <iterator>
 #include <string>
+#include <tuple>
 
 #include "common/file_io.h"
 #include "gui/dome_view.h"
@@ -20,6 +22,23 @@
 namespace {
 
 const QString design_filter = QStringLiteral("Dizajn kupole (*.sarvel.json)");
+
+// Adds to a menu an entry that stands for a tool bar action under its own text
+// (with the menu's mnemonic): choosing it triggers the tool bar action, and a
+// checkable entry shows the tool bar action's state. The tool bar keeps its
+// plain texts.
+QAction* add_mirror(QMenu* menu, QAction* source, const QString& text) {
+    QAction* entry = menu->addAction(text);
+    entry->setToolTip(source->toolTip());
+    entry->setCheckable(source->isCheckable());
+    entry->setChecked(source->isChecked());
+    QObject::connect(entry, &QAction::triggered, source, [entry, source] {
+        source->trigger();
+        entry->setChecked(source->isChecked());
+    });
+    QObject::connect(source, &QAction::toggled, entry, &QAction::setChecked);
+    return entry;
+}
 
 }  // namespace
 
@@ -58,12 +77,19 @@ void SarvelDunakApp::create_menus() {
     quit_action = add(file, QStringLiteral("&Izlaz"), root, [this] { root->close(); });
 
     QMenu* show = menu_bar->addMenu(QStringLiteral("&Prikaz"));
-    for (QAction* action : {fit_action, top_action, side_action, three_quarter_action}) show->addAction(action);
+    add_mirror(show, fit_action, QStringLiteral("&Uklopi"));
+    add_mirror(show, top_action, QStringLiteral("&Odozgo"));
+    add_mirror(show, side_action, QStringLiteral("&Sa strane"));
+    add_mirror(show, three_quarter_action, QStringLiteral("&Tri četvrtine"));
     show->addSeparator();
-    show->addAction(wireframe_action);
+    add_mirror(show, wireframe_action, QStringLiteral("Žičani &model"));
     show->addSeparator();
-    for (QAction* action : colour_actions) show->addAction(action);
-    show->addAction(utilisation_action);
+    // In ColourMode order.
+    const QString colour_texts[] = {QStringLiteral("Po t&ipu"), QStringLiteral("Po delu &panela"),
+                                    QStringLiteral("Po &kvalitetu"), QStringLiteral("Po &delu štapa")};
+    static_assert(std::size(colour_texts) == std::tuple_size_v<decltype(colour_actions)>);
+    for (std::size_t m = 0; m < colour_actions.size(); ++m) add_mirror(show, colour_actions[m], colour_texts[m]);
+    add_mirror(show, utilisation_action, QStringLiteral("Isko&rišćenost"));
 
     QMenu* tools = menu_bar->addMenu(QStringLiteral("&Alati"));
     explore_action = add(tools, QStringLiteral("&Istraži…"), root, [this] { open_explorer(); });

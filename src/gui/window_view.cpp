@@ -87,7 +87,8 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     auto* colour_group = new QActionGroup(view_tools);
     const char* colour_tips[] = {"Svaki tip trougla u svojoj boji",
                                  "Tipovi čije se stranice slažu u toleranciji dužine su jedan deo panela",
-                                 "Najmanji ugao svakog trougla na neprekidnoj skali boja"};
+                                 "Najmanji ugao svakog trougla na neprekidnoj skali boja",
+                                 "Štapovi kao linije u bojama svojih delova (kao u radioničkoj tabeli)"};
     for (std::size_t m = 0; m < colour_actions.size(); ++m) {
         const auto mode = static_cast<sarvel::view::ColourMode>(m);
         QAction* action = view_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
@@ -155,8 +156,10 @@ QWidget* SarvelDunakApp::create_legend_side(QWidget* parent) {
     legend_stack = new QStackedWidget(box);
     legend = make_type_legend(legend_stack);
     colour_bar = new ColourBar(legend_stack);
+    strut_legend = make_strut_legend(legend_stack);
     legend_stack->addWidget(legend);
     legend_stack->addWidget(colour_bar);
+    legend_stack->addWidget(strut_legend);
     column->addWidget(legend_stack, 1);
     return box;
 }
@@ -172,15 +175,20 @@ void SarvelDunakApp::set_colour_mode(sarvel::view::ColourMode mode) {
 void SarvelDunakApp::show_legend() {
     const bool quality = view->colour_mode() == sarvel::view::ColourMode::quality;
     const bool parts = view->colour_mode() == sarvel::view::ColourMode::panel_part;
-    legend_stack->setCurrentWidget(quality ? static_cast<QWidget*>(colour_bar) : legend);
+    const bool struts = view->colour_mode() == sarvel::view::ColourMode::strut_part;
+    legend_stack->setCurrentWidget(quality  ? static_cast<QWidget*>(colour_bar)
+                                   : struts ? strut_legend
+                                            : legend);
     if (quality) {
         const sarvel::view::ValueRange range = view->quality_range();
         colour_bar->set_scale(QStringLiteral("Najmanji ugao trougla"), range.low, range.high, QStringLiteral("°"));
+    } else if (struts) {
+        fill_strut_legend(strut_legend, view->strut_parts(), view->strut_palette());
     } else {
         fill_type_legend(legend, view->groups(), view->palette());
         legend->horizontalHeaderItem(legend_type)->setText(parts ? QStringLiteral("Deo") : QStringLiteral("Tip"));
     }
-    const std::size_t groups = view->groups().groups.size();
+    const std::size_t groups = struts ? view->strut_parts().parts.size() : view->groups().groups.size();
     const bool crowded = !quality && view->result() && groups > sarvel::view::MAX_READABLE_GROUPS;
     crowded_label->setText(QStringLiteral("Ovaj prikaz ima %1 grupa boja (više od %2), pa se boje teško razlikuju.")
                                .arg(groups)
@@ -230,7 +238,9 @@ void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
     }
     const int type = result->analysis.grouping.labels[*triangle];
     const auto& labels = view->groups().labels;
-    if (view->colour_mode() != sarvel::view::ColourMode::quality && *triangle < labels.size()) {
+    const auto mode = view->colour_mode();
+    if (mode != sarvel::view::ColourMode::quality && mode != sarvel::view::ColourMode::strut_part &&
+        *triangle < labels.size()) {
         select_type_row(legend, labels[*triangle]);
     }
     view->set_picked(triangle);

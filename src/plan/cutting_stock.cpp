@@ -13,19 +13,52 @@
 namespace sarvel {
 namespace {
 
-// A cutting pattern: how many of each piece one board yields.
+// A cutting pattern: how many pieces of each class one board yields.
 using Pattern = std::vector<int>;
 
-constexpr double kFitSlack = 1e-9;       // millimetres: a piece that fits to rounding fits
-constexpr std::size_t kEnumerationNodes = 200000;  // beyond this many search steps, generate columns
-constexpr int kIntegerNodes = 2000;     // branch-and-bound nodes of one integer programme
-constexpr std::size_t kMaxColumns = 4000;  // columns column generation may add
+constexpr double kFitSlack = 1e-9;           // millimetres: a piece that fits to rounding fits
+constexpr double kClassSpread = 0.1;         // millimetres: pieces this close in length are cut alike
+constexpr std::size_t kEnumerationSteps = 200000;  // beyond this many search steps, generate columns
+constexpr std::size_t kMaxColumns = 200;     // columns column generation may add
+constexpr std::size_t kLongPricings = 2;     // pricings column generation may give many nodes
+constexpr int kIntegerNodes = 1000;          // branch-and-bound nodes of one integer programme
+constexpr int kPricingNodes = 500;           // nodes of one pricing knapsack
 
+// Pieces of nearly one length, planned as one: every pattern is built with
+// the longest of them (so it holds any of them), and the lower bound is
+// priced with the shortest (so it holds for the true lengths).
 struct Problem {
-    std::vector<double> width;  // cut + kerf per piece
+    std::vector<double> upper;  // longest cut + kerf per class
+    std::vector<double> lower;  // shortest cut + kerf per class
     std::vector<int> demand;
+    std::vector<std::vector<std::size_t>> members;  // piece indices per class
     double stock = 0.0;
 };
+
+Problem classes_of(const std::vector<CutPiece>& pieces, double stock, double kerf) {
+    std::vector<std::size_t> order(pieces.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return pieces[a].length_mm > pieces[b].length_mm; });
+    Problem pr;
+    pr.stock = stock;
+    for (std::size_t i : order) {
+        const double w = pieces[i].length_mm + kerf;
+        if (pr.upper.empty() || pr.upper.back() - w > kClassSpread) {
+            pr.upper.push_back(w);
+            pr.lower.push_back(w);
+            pr.demand.push_back(0);
+            pr.members.emplace_back();
+        }
+        pr.lower.back() = w;
+        pr.demand.back() += static_cast<int>(pieces[i].count);
+        pr.members.back().push_back(i);
+    }
+    return pr;
+}
+
+// The ceiling of a bound computed in floating point, forgiving its rounding.
+std::size_t ceil_bound(double bound) { return static_cast<std::size_t>(std::max(0.0, std::ceil(bound - 1e-6))); }
 
 // Silences a solver's console output.
 void quiet(OsiClpSolverInterface& solver) {
@@ -41,7 +74,6 @@ void prepare(CbcModel& model) {
     model.setNumberStrong(0);
     model.setNumberBeforeTrust(0);
     model.setMaximumNodes(kIntegerNodes);
-    model.initialSolve();
 }
 
 CoinPackedVector column_of(const Pattern& p) {
@@ -53,44 +85,41 @@ CoinPackedVector column_of(const Pattern& p) {
 }
 
 // The master problem over the patterns: fewest boards with every demand met.
-OsiClpSolverInterface master(const Problem& pr, const std::vector<Pattern>& patterns) {
-    const int rows = static_cast<int>(pr.demand.size());
+void load_master(const Problem& pr, const std::vector<Pattern>& patterns, OsiClpSolverInterface& lp) {
     CoinPackedMatrix matrix(true, 0.0, 0.0);
-    matrix.setDimensions(rows, 0);
+    matrix.setDimensions(static_cast<int>(pr.demand.size()), 0);
     for (const Pattern& p : patterns) matrix.appendCol(column_of(p));
     const std::size_t cols = patterns.size();
     std::vector<double> col_lb(cols, 0.0), col_ub(cols, COIN_DBL_MAX), obj(cols, 1.0);
     std::vector<double> row_lb(pr.demand.begin(), pr.demand.end()), row_ub(pr.demand.size(), COIN_DBL_MAX);
-    OsiClpSolverInterface lp;
     quiet(lp);
     lp.loadProblem(matrix, col_lb.data(), col_ub.data(), obj.data(), row_lb.data(), row_ub.data());
-    return lp;
 }
 
-// Every maximal pattern (no further piece fits within its demand), or false
-// when the search would take too long.
+// Every maximal pattern of the classes' upper widths (no further piece fits
+// within its demand), or false when the search would take too long.
 bool enumerate_patterns(const Problem& pr, std::vector<Pattern>& out) {
-    const std::size_t n = pr.width.size();
+    const std::size_t n = pr.upper.size();
     Pattern current(n, 0);
     std::size_t steps = 0;
     const auto maximal = [&](double rest) {
         for (std::size_t j = 0; j < n; ++j) {
-            if (current[j] < pr.demand[j] && pr.width[j] <= rest + kFitSlack) return false;
+            if (current[j] < pr.demand[j] && pr.upper[j] <= rest + kFitSlack) return false;
         }
         return true;
     };
     const auto search = [&](const auto& self, std::size_t i, double rest) -> bool {
-        if (++steps > kEnumerationNodes) return false;
+        if (++steps > kEnumerationSteps) return false;
         if (i == n) {
             if (maximal(rest) && std::any_of(current.begin(), current.end(), [](int c) { return c > 0; })) {
                 out.push_back(current);
             }
             return true;
         }
-        const int most = std::min(pr.demand[i], static_cast<int>(std::floor((rest + kFitSlack) / pr.width[i])));
+        const int most = std::min(pr.demand[i], static_cast<int>(std::floor((rest + kFitSlack) / pr.upper[i])));
         for (int c = most; c >= 0; --c) {
             current[i] = c;
-            if (!self(self, i + 1, rest - c * pr.width[i])) return false;
+            if (!self(self, i + 1, rest - c * pr.upper[i])) return false;
         }
         current[i] = 0;
         return true;
@@ -98,18 +127,24 @@ bool enumerate_patterns(const Problem& pr, std::vector<Pattern>& out) {
     return search(search, 0, pr.stock);
 }
 
-// The pattern of greatest dual value (a bounded knapsack solved by CBC) and
-// the best value any pattern could reach.
-std::pair<Pattern, double> price(const Problem& pr, const double* duals, double* bound) {
-    const std::size_t n = pr.width.size();
+struct Priced {
+    Pattern pattern;
+    double value = 0.0;  // of the pattern found
+    double bound = 0.0;  // no pattern is worth more
+};
+
+// The pattern of greatest dual value among those that fit with the given
+// widths: a bounded knapsack solved by CBC.
+Priced price(const Problem& pr, const std::vector<double>& widths, const double* duals, int nodes) {
+    const std::size_t n = widths.size();
     CoinPackedMatrix row(false, 0.0, 0.0);
     row.setDimensions(0, static_cast<int>(n));
     CoinPackedVector weights;
-    for (std::size_t i = 0; i < n; ++i) weights.insert(static_cast<int>(i), pr.width[i]);
+    for (std::size_t i = 0; i < n; ++i) weights.insert(static_cast<int>(i), widths[i]);
     row.appendRow(weights);
     std::vector<double> col_lb(n, 0.0), col_ub(n), obj(n);
     for (std::size_t i = 0; i < n; ++i) {
-        col_ub[i] = duals[i] > 1e-12 ? pr.demand[i] : 0.0;
+        col_ub[i] = duals[i] > 1e-12 ? std::min(pr.demand[i], static_cast<int>(std::floor((pr.stock + kFitSlack) / widths[i]))) : 0.0;
         obj[i] = -duals[i];
     }
     const double row_lb = -COIN_DBL_MAX, row_ub = pr.stock + kFitSlack;
@@ -119,120 +154,182 @@ std::pair<Pattern, double> price(const Problem& pr, const double* duals, double*
     for (std::size_t i = 0; i < n; ++i) knap.setInteger(static_cast<int>(i));
     CbcModel model(knap);
     prepare(model);
+    model.setMaximumNodes(nodes);
     model.branchAndBound();
-    Pattern p(n, 0);
-    const double* x = model.bestSolution();
-    if (x) {
-        for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<int>(std::lround(x[i]));
+    Priced out{Pattern(n, 0), 0.0, -model.getBestPossibleObjValue()};
+    if (const double* x = model.bestSolution()) {
+        for (std::size_t i = 0; i < n; ++i) out.pattern[i] = static_cast<int>(std::lround(x[i]));
+        out.value = -model.getObjValue();
     }
-    *bound = -model.getBestPossibleObjValue();
-    return {p, x ? -model.getObjValue() : 0.0};
+    if (!model.isProvenOptimal()) out.bound = std::max(out.bound, out.value);
+    else out.bound = out.value;
+    return out;
 }
 
-// One pattern per piece: as many of it as fit, within its demand.
-std::vector<Pattern> single_piece_patterns(const Problem& pr) {
-    std::vector<Pattern> out;
-    for (std::size_t i = 0; i < pr.width.size(); ++i) {
-        Pattern p(pr.width.size(), 0);
-        p[i] = std::min(pr.demand[i], static_cast<int>(std::floor((pr.stock + kFitSlack) / pr.width[i])));
-        out.push_back(p);
+// A pattern of high dual value found quickly: classes by dual value per
+// millimetre, each as often as it fits within its demand. Only a pattern
+// worth more than a board is of use; when this finds none, CBC prices.
+Priced greedy_price(const Problem& pr, const double* duals) {
+    const std::size_t n = pr.upper.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return duals[a] / pr.upper[a] > duals[b] / pr.upper[b]; });
+    Priced out{Pattern(n, 0), 0.0, 0.0};
+    double rest = pr.stock;
+    for (std::size_t i : order) {
+        if (duals[i] <= 1e-12) continue;
+        const int fit = std::min(pr.demand[i], static_cast<int>(std::floor((rest + kFitSlack) / pr.upper[i])));
+        out.pattern[i] = std::max(fit, 0);
+        rest -= out.pattern[i] * pr.upper[i];
+        out.value += out.pattern[i] * duals[i];
     }
     return out;
 }
 
-// The patterns of a first-fit-decreasing packing: with them among the
-// columns, the integer programme never needs more boards than that packing.
-std::vector<Pattern> first_fit_patterns(const Problem& pr) {
-    std::vector<std::size_t> order(pr.width.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pr.width[a] > pr.width[b]; });
-    std::vector<Pattern> boards;
-    std::vector<double> rest;
-    for (std::size_t i : order) {
-        for (int c = 0; c < pr.demand[i]; ++c) {
-            std::size_t b = 0;
-            while (b < rest.size() && pr.width[i] > rest[b] + kFitSlack) ++b;
-            if (b == rest.size()) boards.emplace_back(pr.width.size(), 0), rest.push_back(pr.stock);
-            ++boards[b][i];
-            rest[b] -= pr.width[i];
-        }
-    }
-    return boards;
-}
-
-// Column generation: adds priced patterns until none lowers the relaxation;
-// gives the relaxation's lower bound on the board count.
-double generate_columns(const Problem& pr, std::vector<Pattern>& patterns) {
-    OsiClpSolverInterface lp = master(pr, patterns);
+// Column generation: adds priced patterns until none lowers the relaxation
+// or the cap is reached. A pattern is priced greedily first, then by CBC
+// with few nodes, then with more when those left the question open. Gives
+// the final duals.
+std::vector<double> generate_columns(const Problem& pr, std::vector<Pattern>& patterns, bool complete) {
+    OsiClpSolverInterface lp;
+    load_master(pr, patterns, lp);
     lp.initialSolve();
-    for (std::size_t added = 0;; ++added) {
-        double best_possible = 0.0;
-        const auto [pattern, value] = price(pr, lp.getRowPrice(), &best_possible);
-        // Farley's bound holds whether or not the knapsack was solved to the end.
-        const double bound = lp.getObjValue() / std::max(1.0, best_possible);
-        if (value <= 1.0 + 1e-9 || added == kMaxColumns) return bound;
-        patterns.push_back(pattern);
-        lp.addCol(column_of(pattern), 0.0, COIN_DBL_MAX, 1.0);
+    std::size_t long_pricings = 0;
+    for (std::size_t added = 0; !complete && added < kMaxColumns; ++added) {
+        Priced p = greedy_price(pr, lp.getRowPrice());
+        if (p.value <= 1.0 + 1e-9) p = price(pr, pr.upper, lp.getRowPrice(), kPricingNodes);
+        if (p.value <= 1.0 + 1e-9 && p.bound > 1.0 + 1e-9 && long_pricings++ < kLongPricings) {
+            p = price(pr, pr.upper, lp.getRowPrice(), kIntegerNodes);
+        }
+        if (p.value <= 1.0 + 1e-9) break;
+        patterns.push_back(p.pattern);
+        lp.addCol(column_of(p.pattern), 0.0, COIN_DBL_MAX, 1.0);
         lp.resolve();
     }
+    const double* y = lp.getRowPrice();
+    return std::vector<double>(y, y + pr.demand.size());
+}
+
+// Farley's bound on the boards of the true lengths: the duals' value over
+// the most any pattern of the shortest widths is worth at those duals.
+double dual_bound(const Problem& pr, const std::vector<double>& duals) {
+    double value = 0.0;
+    for (std::size_t i = 0; i < duals.size(); ++i) value += std::max(0.0, duals[i]) * pr.demand[i];
+    std::vector<double> clipped(duals.size());
+    for (std::size_t i = 0; i < duals.size(); ++i) clipped[i] = std::max(0.0, duals[i]);
+    return value / std::max(1.0, price(pr, pr.lower, clipped.data(), kIntegerNodes).bound);
 }
 
 struct IntegerSolution {
     std::vector<int> uses;  // boards cut to each pattern
     bool proven = false;
-    double relaxation = 0.0;
 };
 
-// Solves the integer programme over the patterns, starting from the solution
-// that cuts each pattern from first_start on once (the first-fit packing).
-IntegerSolution solve_integer(const Problem& pr, const std::vector<Pattern>& patterns, std::size_t first_start) {
-    OsiClpSolverInterface lp = master(pr, patterns);
+// Solves the integer programme over the patterns, from a starting solution
+// (boards per pattern) when one is given.
+IntegerSolution solve_integer(const Problem& pr, const std::vector<Pattern>& patterns, const std::vector<double>& start) {
+    OsiClpSolverInterface lp;
+    load_master(pr, patterns, lp);
     lp.initialSolve();
-    IntegerSolution s;
-    s.relaxation = lp.getObjValue();
     for (std::size_t j = 0; j < patterns.size(); ++j) lp.setInteger(static_cast<int>(j));
     CbcModel model(lp);
     prepare(model);
-    std::vector<double> start(patterns.size(), 0.0);
-    std::fill(start.begin() + static_cast<std::ptrdiff_t>(first_start), start.end(), 1.0);
-    model.setBestSolution(start.data(), static_cast<int>(start.size()),
-                          static_cast<double>(patterns.size() - first_start), true);
+    if (!start.empty()) {
+        model.setBestSolution(start.data(), static_cast<int>(start.size()),
+                              std::accumulate(start.begin(), start.end(), 0.0), true);
+    }
     model.branchAndBound();
     const double* x = model.bestSolution();
     if (!x) throw std::runtime_error("CBC nije našao raspored sečenja");
+    IntegerSolution s;
     for (std::size_t j = 0; j < patterns.size(); ++j) s.uses.push_back(static_cast<int>(std::lround(x[j])));
     s.proven = model.isProvenOptimal();
     return s;
 }
 
-// The boards of a solution, without the pieces cut beyond the demand.
-std::vector<Board> boards_of(const Problem& pr, const std::vector<Pattern>& patterns, const std::vector<int>& uses) {
-    std::vector<Pattern> boards;
+// First fit decreasing over the true lengths: each piece, longest first, on
+// the first board it fits. Gives the boards as piece indices.
+std::vector<std::vector<std::size_t>> first_fit(const std::vector<CutPiece>& pieces, double stock, double kerf) {
+    std::vector<std::size_t> order(pieces.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return pieces[a].length_mm > pieces[b].length_mm; });
+    std::vector<std::vector<std::size_t>> boards;
+    std::vector<double> rest;
+    for (std::size_t i : order) {
+        const double w = pieces[i].length_mm + kerf;
+        for (std::size_t c = 0; c < pieces[i].count; ++c) {
+            std::size_t b = 0;
+            while (b < rest.size() && w > rest[b] + kFitSlack) ++b;
+            if (b == rest.size()) boards.emplace_back(), rest.push_back(stock);
+            boards[b].push_back(i);
+            rest[b] -= w;
+        }
+    }
+    return boards;
+}
+
+// The first-fit boards as patterns and the start that cuts each once, or no
+// start when one of them does not fit with the classes' upper widths.
+std::vector<double> first_fit_start(const Problem& pr, const std::vector<std::vector<std::size_t>>& boards,
+                                    std::vector<Pattern>& patterns) {
+    std::vector<std::size_t> class_of;
+    for (std::size_t c = 0; c < pr.members.size(); ++c) {
+        for (std::size_t i : pr.members[c]) {
+            if (class_of.size() <= i) class_of.resize(i + 1);
+            class_of[i] = c;
+        }
+    }
+    std::vector<double> start(patterns.size(), 0.0);
+    for (const auto& board : boards) {
+        Pattern p(pr.upper.size(), 0);
+        double used = 0.0;
+        for (std::size_t i : board) ++p[class_of[i]], used += pr.upper[class_of[i]];
+        if (used > pr.stock + kFitSlack) return {};
+        const auto same = std::find(patterns.begin(), patterns.end(), p);
+        if (same == patterns.end()) patterns.push_back(p), start.push_back(1.0);
+        else start[static_cast<std::size_t>(same - patterns.begin())] += 1.0;
+    }
+    return start;
+}
+
+// The boards of a solution, each class's pieces handed out longest first,
+// without the pieces cut beyond the demand.
+std::vector<std::vector<std::size_t>> boards_of(const Problem& pr, const std::vector<CutPiece>& pieces,
+                                                const std::vector<Pattern>& patterns, const std::vector<int>& uses) {
+    std::vector<std::vector<std::size_t>> queue(pr.members.size());
+    for (std::size_t c = 0; c < pr.members.size(); ++c) {
+        for (std::size_t i : pr.members[c]) queue[c].insert(queue[c].end(), pieces[i].count, i);
+    }
+    std::vector<std::size_t> next(pr.members.size(), 0);
+    std::vector<std::vector<std::size_t>> boards;
     for (std::size_t j = 0; j < patterns.size(); ++j) {
-        for (int k = 0; k < uses[j]; ++k) boards.push_back(patterns[j]);
-    }
-    for (std::size_t i = 0; i < pr.demand.size(); ++i) {
-        int surplus = -pr.demand[i];
-        for (const Pattern& b : boards) surplus += b[i];
-        for (auto b = boards.rbegin(); b != boards.rend() && surplus > 0; ++b) {
-            const int drop = std::min(surplus, (*b)[i]);
-            (*b)[i] -= drop;
-            surplus -= drop;
-        }
-    }
-    std::vector<Board> out;
-    for (const Pattern& b : boards) {
-        Board board{{}, pr.stock};
-        for (std::size_t i = 0; i < b.size(); ++i) {
-            for (int k = 0; k < b[i]; ++k) {
-                board.pieces.push_back(i);
-                board.leftover_mm -= pr.width[i];
+        for (int k = 0; k < uses[j]; ++k) {
+            std::vector<std::size_t> board;
+            for (std::size_t c = 0; c < patterns[j].size(); ++c) {
+                for (int m = 0; m < patterns[j][c] && next[c] < queue[c].size(); ++m) board.push_back(queue[c][next[c]++]);
             }
+            if (!board.empty()) boards.push_back(std::move(board));
         }
-        if (!board.pieces.empty()) out.push_back(board);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Board& a, const Board& b) { return a.leftover_mm < b.leftover_mm; });
+    return boards;
+}
+
+// The boards with their leftovers, each board's pieces longest first, the
+// boards fullest first.
+std::vector<Board> finish_boards(const std::vector<CutPiece>& pieces, double stock, double kerf,
+                                 std::vector<std::vector<std::size_t>> boards) {
+    std::vector<Board> out;
+    for (auto& b : boards) {
+        std::stable_sort(b.begin(), b.end(), [&](std::size_t x, std::size_t y) {
+            return pieces[x].length_mm > pieces[y].length_mm || (pieces[x].length_mm == pieces[y].length_mm && x < y);
+        });
+        Board board{b, stock};
+        for (std::size_t i : b) board.leftover_mm -= pieces[i].length_mm + kerf;
+        out.push_back(std::move(board));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Board& a, const Board& b) { return a.leftover_mm < b.leftover_mm; });
     return out;
 }
 
@@ -246,43 +343,71 @@ void check_input(const std::vector<CutPiece>& pieces, double stock_mm, double ke
     }
 }
 
+struct Solved {
+    std::vector<std::vector<std::size_t>> boards;
+    std::size_t lower_bound = 0;
+    bool proven = false;
+};
+
+// The integer programme over the classes: patterns enumerated when they are
+// few, else generated; the first-fit packing as its start; the bound from the
+// relaxation's duals priced with the shortest widths.
+Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double kerf,
+                     const std::vector<std::vector<std::size_t>>& ffd) {
+    const Problem pr = classes_of(pieces, stock, kerf);
+    std::vector<Pattern> patterns;
+    const bool complete = enumerate_patterns(pr, patterns);
+    if (!complete) {
+        patterns.clear();
+        for (std::size_t i = 0; i < pr.upper.size(); ++i) {
+            Pattern p(pr.upper.size(), 0);
+            p[i] = std::min(pr.demand[i], static_cast<int>(std::floor((pr.stock + kFitSlack) / pr.upper[i])));
+            patterns.push_back(p);
+        }
+    }
+    const std::vector<double> duals = generate_columns(pr, patterns, complete);
+    Solved s;
+    s.lower_bound = ceil_bound(dual_bound(pr, duals));
+    const std::vector<double> start = first_fit_start(pr, ffd, patterns);
+    const IntegerSolution is = solve_integer(pr, patterns, start);
+    s.boards = boards_of(pr, pieces, patterns, is.uses);
+    // Over every maximal pattern of exact classes, CBC's proof is a proof for the true lengths.
+    if (complete && is.proven && pr.upper == pr.lower) s.lower_bound = std::max(s.lower_bound, s.boards.size());
+    s.proven = s.boards.size() <= s.lower_bound;
+    return s;
+}
+
 }  // namespace
 
 StockPlan plan_stock(const std::vector<CutPiece>& pieces, double stock_mm, double kerf_mm) {
     check_input(pieces, stock_mm, kerf_mm);
     StockPlan plan;
     plan.stock_mm = stock_mm;
-    Problem pr;
-    pr.stock = stock_mm;
-    double cut_total = 0.0;
+    double cut_total = 0.0, volume = 0.0;
+    plan.usable = true;
     for (const CutPiece& p : pieces) {
-        pr.width.push_back(p.length_mm + kerf_mm);
-        pr.demand.push_back(static_cast<int>(p.count));
         cut_total += p.length_mm * static_cast<double>(p.count);
+        volume += (p.length_mm + kerf_mm) * static_cast<double>(p.count);
+        if (p.length_mm + kerf_mm > stock_mm + kFitSlack) plan.usable = false;
     }
-    plan.usable = std::all_of(pr.width.begin(), pr.width.end(), [&](double w) { return w <= stock_mm + kFitSlack; });
     if (!plan.usable || pieces.empty()) {
         plan.optimal = plan.usable;
         return plan;
     }
-    std::vector<Pattern> patterns;
-    const bool enumerated = enumerate_patterns(pr, patterns);
-    double relaxation = 0.0;
-    if (!enumerated) {
-        patterns = single_piece_patterns(pr);
-        relaxation = generate_columns(pr, patterns);
+    std::vector<std::vector<std::size_t>> boards = first_fit(pieces, stock_mm, kerf_mm);
+    plan.lower_bound = ceil_bound(volume / stock_mm);
+    plan.optimal = boards.size() <= plan.lower_bound;
+    if (!plan.optimal) {
+        Solved s = solve_classes(pieces, stock_mm, kerf_mm, boards);
+        plan.lower_bound = std::max(plan.lower_bound, s.lower_bound);
+        if (s.boards.size() <= boards.size()) boards = std::move(s.boards);
+        plan.optimal = s.proven || boards.size() <= plan.lower_bound;
     }
-    const std::size_t first_start = patterns.size();
-    for (Pattern& p : first_fit_patterns(pr)) patterns.push_back(std::move(p));
-    const IntegerSolution s = solve_integer(pr, patterns, first_start);
-    if (enumerated) relaxation = s.relaxation;
-    plan.board_list = boards_of(pr, patterns, s.uses);
+    plan.board_list = finish_boards(pieces, stock_mm, kerf_mm, std::move(boards));
     plan.boards = plan.board_list.size();
-    plan.lower_bound = static_cast<std::size_t>(std::ceil(relaxation - 1e-6));
-    plan.optimal = (enumerated && s.proven) || plan.boards <= plan.lower_bound;
-    const double boards = static_cast<double>(plan.boards);
-    plan.gap = plan.optimal ? 0.0 : (boards - static_cast<double>(plan.lower_bound)) / boards;
-    plan.waste_percent = 100.0 * (boards * stock_mm - cut_total) / (boards * stock_mm);
+    const double n = static_cast<double>(plan.boards);
+    plan.gap = plan.optimal ? 0.0 : (n - static_cast<double>(plan.lower_bound)) / n;
+    plan.waste_percent = 100.0 * (n * stock_mm - cut_total) / (n * stock_mm);
     return plan;
 }
 

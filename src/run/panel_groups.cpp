@@ -5,16 +5,11 @@
 
 namespace sarvel {
 
-TriangleGrouping panel_part_grouping(const RunResult& result) {
-    const RunParameters& p = result.params;
-    const auto& vertices = result.surface.merged.verts;
-    const auto& triangles = result.surface.triangles;
-    const FabricationPack pack =
-        build_fabrication_pack(vertices, result.surface.edges, triangles, p.length_tol, p.angle_tol);
-    const StrutParts struts = strut_parts(pack, p.angle_tol, 0.0);
-    const std::vector<PanelPart> parts =
-        panel_parts(vertices, triangles, pack, struts, {p.length_tol, p.angle_tol, p.one_sided, 0.0, 0.0});
+namespace {
 
+// The panel parts as a grouping of the run's triangles.
+TriangleGrouping panel_grouping(const RunResult& result, const std::vector<PanelPart>& parts) {
+    const auto& triangles = result.surface.triangles;
     TriangleGrouping grouping;
     grouping.labels.assign(triangles.size(), 0);
     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -35,5 +30,31 @@ TriangleGrouping panel_part_grouping(const RunResult& result) {
     }
     return grouping;
 }
+
+StrutPartLines strut_lines(const FabricationPack& pack, const StrutParts& struts) {
+    StrutPartLines lines;
+    for (std::size_t s = 0; s < pack.struts.size(); ++s) {
+        lines.ends.push_back({pack.struts[s].ends[0], pack.struts[s].ends[1]});
+        lines.labels.push_back(s < struts.part_of.size() ? static_cast<int>(struts.part_of[s]) + 1 : 0);
+    }
+    for (const StrutPart& part : struts.parts) lines.parts.push_back({part.name, part.length, part.struts.size()});
+    return lines;
+}
+
+}  // namespace
+
+WorkshopGroups workshop_groups(const RunResult& result) {
+    const RunParameters& p = result.params;
+    const auto& vertices = result.surface.merged.verts;
+    const auto& triangles = result.surface.triangles;
+    const FabricationPack pack =
+        build_fabrication_pack(vertices, result.surface.edges, triangles, p.length_tol, p.angle_tol);
+    const StrutParts struts = strut_parts(pack, p.angle_tol, 0.0);
+    const std::vector<PanelPart> parts =
+        panel_parts(vertices, triangles, pack, struts, {p.length_tol, p.angle_tol, p.one_sided, 0.0, 0.0});
+    return {panel_grouping(result, parts), strut_lines(pack, struts)};
+}
+
+TriangleGrouping panel_part_grouping(const RunResult& result) { return workshop_groups(result).panels; }
 
 }  // namespace sarvel

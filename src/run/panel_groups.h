@@ -1,6 +1,12 @@
 #pragma once
 // The workshop's panel parts as a grouping of a run's triangles, so the view
-// can colour and list them like triangle types.
+// can colour and list them like triangle types, and its strut parts as the
+// struts' lines with a part each.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "analysis/type_grouping.h"
 #include "run/processing_run.h"
@@ -14,5 +20,30 @@ namespace sarvel {
 // key of its first triangle, its count and area the sums over its triangles.
 // Throws std::invalid_argument as the parts do for a tolerance out of range.
 TriangleGrouping panel_part_grouping(const RunResult& result);
+
+// A strut part as the view's legend lists it.
+struct StrutPartRow {
+    std::string name;     // A1, A2, ...
+    double length = 0.0;  // centre to centre, metres
+    std::size_t count = 0;
+};
+
+// The struts of a run with their parts.
+struct StrutPartLines {
+    std::vector<std::array<std::size_t, 2>> ends;  // each strut's two merged vertices
+    std::vector<int> labels;                       // each strut's part, counted from 1
+    std::vector<StrutPartRow> parts;               // in part order: label p is parts[p - 1]
+};
+
+// Both groupings at once, from one fabrication pack.
+struct WorkshopGroups {
+    TriangleGrouping panels;
+    StrutPartLines struts;
+};
+
+// Takes what a run computed; gives its panel parts as panel_part_grouping
+// does and its struts grouped into the workshop's strut parts at the run's
+// angle tolerance. Throws as panel_part_grouping does.
+WorkshopGroups workshop_groups(const RunResult& result);
 
 }  // namespace sarvel

@@ -18,6 +18,8 @@ std::string colour_mode_name(ColourMode mode) {
             return "Po delu panela";
         case ColourMode::quality:
             return "Po kvalitetu";
+        case ColourMode::strut_part:
+            return "Po delu štapa";
     }
     return {};
 }

@@ -1,3 +1,7 @@
+// Before any Qt header: the parts name a member "slots", which Qt takes for a keyword.
+#include "fabrication/pack.h"
+#include "fabrication/parts.h"
+
 #include "gui/colour_bar.h"
 #include "run/panel_groups.h"
 #include "gui/gui_fixture.h"
@@ -275,6 +279,73 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     app_->utilisation_action->setChecked(false);
     EXPECT_FALSE(view->showing_struts());
     EXPECT_TRUE(app_->legend->isVisible());
+}
+
+// The strut part mode draws every strut as a line in its part's colour, with
+// the workshop's strut parts in the legend, and a click picks no triangle.
+TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
+    sarvel::testing::TempDir dir;
+    run_in(dir);
+    DomeView* view = app_->view;
+    ASSERT_NE(view->result(), nullptr);
+    app_->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::strut_part)]->trigger();
+    ASSERT_TRUE(view->showing_strut_parts());
+    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->strut_legend);
+
+    // The parts are the workshop's: built here from the run's own pack.
+    const auto& r = *view->result();
+    const sarvel::FabricationPack pack = sarvel::build_fabrication_pack(
+        r.surface.merged.verts, r.surface.edges, r.surface.triangles, r.params.length_tol, r.params.angle_tol);
+    const sarvel::StrutParts parts = sarvel::strut_parts(pack, r.params.angle_tol, 0.0);
+    const sarvel::StrutPartLines& lines = view->strut_parts();
+    ASSERT_EQ(lines.ends.size(), pack.struts.size());
+    ASSERT_EQ(app_->strut_legend->rowCount(), static_cast<int>(parts.parts.size()));
+    int total = 0;
+    for (int row = 0; row < app_->strut_legend->rowCount(); ++row) {
+        const auto& part = parts.parts[static_cast<std::size_t>(row)];
+        EXPECT_EQ(app_->strut_legend->item(row, strut_legend_part)->text().toStdString(), part.name);
+        EXPECT_EQ(app_->strut_legend->item(row, strut_legend_count)->text().toInt(),
+                  static_cast<int>(part.struts.size()));
+        total += app_->strut_legend->item(row, strut_legend_count)->text().toInt();
+    }
+    EXPECT_EQ(total, static_cast<int>(pack.struts.size()));
+
+    // The nearest strut's middle shows its part's colour; a click there picks no triangle.
+    const auto frame = sarvel::view::depth_sorted_struts(view->camera(), view->viewport(), r.surface.merged.verts,
+                                                         lines.ends);
+    ASSERT_EQ(frame.size(), pack.struts.size());
+    const auto& near = frame.back();
+    const QPoint middle(static_cast<int>(std::lround((near.from.x + near.to.x) / 2)),
+                        static_cast<int>(std::lround((near.from.y + near.to.y) / 2)));
+    const std::size_t part = parts.part_of[near.index];
+    const sarvel::Rgb c = view->strut_palette()[part];
+    const QColor seen = view->grab().toImage().pixelColor(middle);
+    EXPECT_NEAR(seen.red(), c.red, 40);
+    EXPECT_NEAR(seen.green(), c.green, 40);
+    EXPECT_NEAR(seen.blue(), c.blue, 40);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
+    EXPECT_FALSE(view->picked().has_value());
+
+    app_->colour_actions[0]->trigger();
+    EXPECT_FALSE(view->showing_strut_parts());
+    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->legend);
+}
+
+// A discrete mode with more than 60 groups says so over its legend and offers
+// the quality mode; the offer takes it there and the notice goes.
+TEST_F(Gui, CrowdedLegendOffersTheQualityMode) {
+    sarvel::testing::TempDir dir;
+    app_->entries[sarvel::N_FIELD]->setText(QStringLiteral("20"));
+    app_->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("20"));
+    run_in(dir);
+    ASSERT_NE(app_->view->result(), nullptr);
+    const std::size_t types = app_->view->groups().groups.size();
+    ASSERT_GT(types, sarvel::view::MAX_READABLE_GROUPS);
+    EXPECT_FALSE(app_->crowded_bar->isHidden());
+    EXPECT_TRUE(app_->crowded_label->text().contains(QString::number(types))) << app_->crowded_label->text().toStdString();
+    app_->quality_button->click();
+    EXPECT_EQ(app_->view->colour_mode(), sarvel::view::ColourMode::quality);
+    EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
+#include <QTreeView>
+#include <QLabel>
 #include <QStackedWidget>
 
 #include "gui/colour_bar.h"
@@ -28,9 +31,32 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
     const QList<QAction*> menus = app_->menu_bar->actions();
     EXPECT_EQ(texts(menus[0]->menu()), (QStringList{"&Novi", "&Otvori dizajn…", "&Sačuvaj dizajn…", "Otvori &folder",
                                                      "&Izlaz"}));
-    EXPECT_EQ(texts(menus[1]->menu()), (QStringList{"Uklopi", "Odozgo", "Sa strane", "Tri četvrtine", "Žičani model",
-                                                     "Po tipu", "Po delu panela", "Po kvalitetu",
-                                                     "Iskorišćenost"}));
+    EXPECT_EQ(texts(menus[1]->menu()),
+              (QStringList{"&Uklopi", "&Odozgo", "&Sa strane", "&Tri četvrtine", "Žičani &model", "Po t&ipu",
+                           "Po delu &panela", "Po &kvalitetu", "Po &delu štapa", "Isko&rišćenost"}));
+    // Every entry of a menu has its own mnemonic letter.
+    for (QAction* menu : menus) {
+        QSet<QChar> letters;
+        for (QAction* a : menu->menu()->actions()) {
+            if (a->isSeparator()) continue;
+            const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+            ASSERT_GE(amp, 0) << a->text().toStdString();
+            EXPECT_FALSE(letters.contains(a->text()[amp + 1].toLower())) << a->text().toStdString();
+            letters.insert(a->text()[amp + 1].toLower());
+        }
+    }
+    // The view's entries work through the tool bar's actions and show their state.
+    QAction* quality_entry = menus[1]->menu()->actions()[9];
+    ASSERT_EQ(quality_entry->text(), QStringLiteral("Po &kvalitetu"));
+    quality_entry->trigger();
+    EXPECT_EQ(app_->view->colour_mode(), sarvel::view::ColourMode::quality);
+    EXPECT_TRUE(app_->colour_actions[2]->isChecked());
+    EXPECT_TRUE(quality_entry->isChecked());
+    app_->colour_actions[0]->trigger();
+    EXPECT_FALSE(quality_entry->isChecked());
+    quality_entry->trigger();
+    quality_entry->trigger();  // a second choice of the lit mode leaves it lit
+    EXPECT_TRUE(quality_entry->isChecked());
     EXPECT_EQ(texts(menus[2]->menu()), QStringList{"&Istraži…"});
     EXPECT_EQ(texts(menus[3]->menu()), QStringList{"&O programu"});
     // "Novi" puts the defaults back.
@@ -135,6 +161,11 @@ TEST_F(Gui, StaleFileLineForOlderOutputsNotForThoseThisRunWrote) {
 }
 
 TEST_F(Gui, DialogsSpeakSerbian) {
+    // As the window's program installs them: the system's file, then ours.
+    QTranslator system_texts;
+    install_qt_texts(system_texts);
+    SerbianQtTexts serbian_texts;
+    QCoreApplication::installTranslator(&serbian_texts);
     const std::unique_ptr<QFileDialog> save(
         make_file_dialog(root_.get(), FileDialogPurpose::save, QStringLiteral("Sačuvaj dizajn"), QString(),
                          QStringLiteral("Dizajn kupole (*.sarvel.json)")));
@@ -144,10 +175,30 @@ TEST_F(Gui, DialogsSpeakSerbian) {
     EXPECT_EQ(save->labelText(QFileDialog::FileName), QStringLiteral("Ime fajla:"));
     EXPECT_EQ(save->labelText(QFileDialog::LookIn), QStringLiteral("Traži u:"));
     EXPECT_EQ(save->labelText(QFileDialog::FileType), QStringLiteral("Vrsta fajla:"));
-    const QStringList foreign = {"Save", "Open", "Cancel", "Spremi", "Odustani", "Otvori datoteku", "Look in"};
-    for (const QAbstractButton* button : save->findChildren<QAbstractButton*>()) {
-        for (const QString& word : foreign) EXPECT_FALSE(button->text().contains(word)) << button->text().toStdString();
+    // Every text the dialog shows: its buttons and their tips, its context
+    // menu and column menu, its labels and its column headers.
+    QStringList shown;
+    for (const QAbstractButton* button : save->findChildren<QAbstractButton*>()) shown << button->text() << button->toolTip();
+    for (const QAction* action : save->findChildren<QAction*>()) shown << action->text();
+    for (const QLabel* label : save->findChildren<QLabel*>()) shown << label->text();
+    if (const auto* tree = save->findChild<QTreeView*>()) {
+        for (int c = 0; c < tree->model()->columnCount(); ++c) shown << tree->model()->headerData(c, Qt::Horizontal).toString();
     }
+    EXPECT_TRUE(shown.contains(QStringLiteral("&Preimenuj"))) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Nadređeni folder"))) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Veličina"))) << shown.join(" | ").toStdString();
+    // English sources and the Croatian of Qt's own translation.
+    const QStringList foreign = {"Save", "Open", "Cancel", "Look in", "Back", "Forward", "Parent", "Folder", "Rename",
+                                 "Delete", "hidden", "View", "Name", "Size", "Type", "Date", "Spremi", "Odustani",
+                                 "datotek", "Preimenuj ", "Izbriši", "mapa", "Mapa", "Naziv", "Natrag", "Prikaz popisa",
+                                 "Roditelj", "Stvori"};
+    for (const QString& text : shown) {
+        for (const QString& word : foreign) EXPECT_FALSE(text.contains(word)) << text.toStdString();
+    }
+    // A line edit's context menu, as Qt builds it.
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste"), QStringLiteral("Nal&epi"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?"),
+              QStringLiteral("%1 već postoji.\nDa li želite da ga zamenite?"));
     const std::unique_ptr<QFileDialog> open(make_file_dialog(root_.get(), FileDialogPurpose::open,
                                                              QStringLiteral("Otvori dizajn"), QString(), QString()));
     EXPECT_EQ(open->labelText(QFileDialog::Accept), QStringLiteral("Otvori"));
@@ -156,6 +207,8 @@ TEST_F(Gui, DialogsSpeakSerbian) {
     for (const QAbstractButton* b : box->buttons()) buttons << b->text();
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Da", "Ne"}));
+    QCoreApplication::removeTranslator(&serbian_texts);
+    QCoreApplication::removeTranslator(&system_texts);
 }
 
 }  // namespace

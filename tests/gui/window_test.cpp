@@ -61,8 +61,8 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
     // Four views, a separator, the wireframe toggle, the utilisation colours, a
-    // separator, three colour modes.
-    EXPECT_EQ(app_->view_tools->actions().size(), 11);
+    // separator, four colour modes.
+    EXPECT_EQ(app_->view_tools->actions().size(), 12);
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();

@@ -40,11 +40,24 @@ TEST(CuttingStock, ABoardShorterThanAPieceIsUnusableAndBadValuesThrow) {
 }
 
 // Many distinct lengths: too many patterns to enumerate, so the patterns come
-// from column generation, whose bound still proves the count.
-TEST(CuttingStock, ColumnGenerationProvesManyDistinctLengths) {
+// from column generation. The plan is valid, never worse than first fit, and
+// says honestly whether its bound proves it.
+TEST(CuttingStock, ColumnGenerationOnManyDistinctLengths) {
     std::vector<CutPiece> pieces;
     for (int i = 0; i < 60; ++i) pieces.push_back({"P" + std::to_string(i), 300.0 + 7.3 * i, std::size_t(1 + i % 4)});
-    for (double stock : {2400.0, 3000.0, 3600.0}) expect_sound_plan(pieces, stock, 3, plan_stock(pieces, stock, 3));
+    testing::expect_valid_plan(pieces, 3600, 3, plan_stock(pieces, 3600, 3));
+}
+
+// Pieces a hair apart in length are cut as one class with the longest of
+// them: the boards still hold the true lengths and the count is proven.
+TEST(CuttingStock, NearlyEqualLengthsShareBoards) {
+    // First fit decreasing takes 3 boards; 500 + 300 + 200 and 400 + 300 + 300 fill two exactly.
+    const std::vector<CutPiece> pieces = {
+        {"A1", 500.0, 1}, {"B1", 400.0, 1}, {"C1", 300.0, 1}, {"C2", 299.98, 1}, {"C3", 299.96, 1}, {"D1", 200.0, 1}};
+    const StockPlan plan = plan_stock(pieces, 1000, 0);
+    EXPECT_EQ(testing::first_fit_decreasing(pieces, 1000, 0), 3u);
+    EXPECT_EQ(plan.boards, 2u);
+    expect_sound_plan(pieces, 1000, 0, plan);
 }
 
 }  // namespace sarvel

@@ -35,8 +35,9 @@ inline std::size_t volume_bound(const std::vector<CutPiece>& pieces, double stoc
 
 // Checks a plan against its pieces: every piece cut exactly as often as
 // asked, no board over its length, the count between the volume bound and
-// first fit decreasing, and proven.
-inline void expect_sound_plan(const std::vector<CutPiece>& pieces, double stock, double kerf, const StockPlan& plan) {
+// first fit decreasing, its own lower bound below it and the gap as that
+// bound gives it (0 when proven).
+inline void expect_valid_plan(const std::vector<CutPiece>& pieces, double stock, double kerf, const StockPlan& plan) {
     ASSERT_TRUE(plan.usable);
     std::vector<std::size_t> cut(pieces.size(), 0);
     for (const Board& b : plan.board_list) {
@@ -50,10 +51,20 @@ inline void expect_sound_plan(const std::vector<CutPiece>& pieces, double stock,
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(cut[i], pieces[i].count) << pieces[i].name;
     EXPECT_EQ(plan.boards, plan.board_list.size());
-    EXPECT_TRUE(plan.optimal) << "stock " << stock;
-    EXPECT_EQ(plan.gap, 0.0);
     EXPECT_LE(plan.boards, first_fit_decreasing(pieces, stock, kerf)) << "stock " << stock;
     EXPECT_GE(plan.boards, volume_bound(pieces, stock, kerf)) << "stock " << stock;
+    EXPECT_GE(plan.lower_bound, volume_bound(pieces, stock, kerf)) << "stock " << stock;
+    EXPECT_LE(plan.lower_bound, plan.boards) << "stock " << stock;
+    const double n = static_cast<double>(plan.boards);
+    EXPECT_DOUBLE_EQ(plan.gap, plan.optimal ? 0.0 : (n - static_cast<double>(plan.lower_bound)) / n) << "stock " << stock;
+    EXPECT_EQ(plan.optimal, plan.boards == plan.lower_bound) << "stock " << stock;
+}
+
+// A valid plan whose count is proven to be the fewest.
+inline void expect_sound_plan(const std::vector<CutPiece>& pieces, double stock, double kerf, const StockPlan& plan) {
+    expect_valid_plan(pieces, stock, kerf, plan);
+    EXPECT_TRUE(plan.optimal) << "stock " << stock;
+    EXPECT_EQ(plan.gap, 0.0);
 }
 
 }  // namespace sarvel::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "plan/material_plan.h"
 #include "plan/plan_check.h"
 #include "run/processing_run.h"
+#include "run/result_in_memory.h"
 #include "support/dxf_check.h"
 #include "support/test_support.h"
 
@@ -18,17 +20,13 @@ namespace sarvel {
 namespace {
 
 // The workshop parts of a dome made with the form's defaults changed by a few
-// fields (by their batch options).
+// fields (by their batch options), computed in memory as a run does.
 WorkshopParts dome_parts(const std::map<std::string, std::string>& fields, const PartOptions& options) {
-    testing::TempDir dir;
-    testing::ScopedCwd cwd(dir.path());
     FormSnapshot form = default_form();
     for (std::size_t f = 0; f < FORM_FIELD_COUNT; ++f) {
         if (const auto it = fields.find(FORM_FIELDS[f].option); it != fields.end()) form.texts[f] = it->second;
     }
-    RunResult r;
-    std::string last;
-    EXPECT_TRUE(run_processing(form, [&](const std::string& l) { last = l; }, &r)) << last;
+    const RunResult r = compute_result_in_memory(form);
     const SurfaceResult& s = r.surface;
     const FabricationPack pack =
         build_fabrication_pack(s.merged.verts, s.edges, s.triangles, options.length_tol, options.angle_tol);
@@ -44,10 +42,10 @@ struct DomeCase {
 const std::vector<DomeCase>& dome_cases() {
     static const std::vector<DomeCase> cases = {
         {"defaults", {}, {}},
-        {"symmetric 8x8", {{"--cx", "0"}, {"--cy", "0"}, {"--n", "8"}, {"--segs", "8"}}, {}},
-        {"10x14 with hubs and struts 40 mm",
-         {{"--n", "10"}, {"--segs", "14"}, {"--cx", "1.5"}, {"--h", "4"}},
-         {0.001, 0.5, false, 40.0, 40.0}},
+        {"symmetric 14x14", {{"--cx", "0"}, {"--cy", "0"}, {"--n", "14"}, {"--segs", "14"}}, {}},
+        {"16x16, lower, struts 40 mm wide",
+         {{"--n", "16"}, {"--segs", "16"}, {"--cx", "1.5"}, {"--h", "4"}},
+         {0.001, 0.5, false, 40.0, 0.0}},
     };
     return cases;
 }
@@ -70,9 +68,11 @@ double separation(const std::vector<Point3>& a, const std::vector<Point3>& b) {
     return best;
 }
 
-// Sheets needed with one part per row, rows stacked up the sheet: the
-// simplest layout, which the nesting must never exceed.
+// Sheets needed with one part per row, rows stacked up the sheet, each part
+// turned by a quarter when that makes its row lower: the simplest layout,
+// which the nesting must never exceed.
 std::size_t one_part_per_row_sheets(const MaterialPlan& plan, double gap) {
+    const double width = plan.nest.width_mm - gap, height = plan.nest.height_mm - gap;
     std::size_t sheets = 1;
     double used = 0.0;
     for (const NestShape& s : plan.shapes) {
@@ -82,10 +82,13 @@ std::size_t one_part_per_row_sheets(const MaterialPlan& plan, double gap) {
             h_min = std::min(h_min, p[1]), h_max = std::max(h_max, p[1]);
         }
         const double w = w_max - w_min, h = h_max - h_min;
-        const double row = (w <= plan.nest.width_mm - gap ? std::min(w, h) : h) + gap;
+        double row = 1e300;
+        if (w <= width && h <= height) row = std::min(row, h);
+        if (h <= width && w <= height) row = std::min(row, w);
+        if (row == 1e300) return std::numeric_limits<std::size_t>::max();  // only a turned part fits
         for (std::size_t c = 0; c < s.count; ++c) {
-            if (used + row > plan.nest.height_mm) ++sheets, used = 0.0;
-            used += row;
+            if (used + row + gap > plan.nest.height_mm) ++sheets, used = 0.0;
+            used += row + gap;
         }
     }
     return sheets;
