@@ -1,9 +1,9 @@
 // The build book of the default dome at n = segs = 12 and at 30: the PDF's
 // pages drawn and the design file attached (book_pdf_bytes), from the run's
-// parts and material plan computed once, outside the timing. When the plan's
-// nesting fails the book is drawn without sheets, and the label says so.
+// parts and material plan computed once, outside the timing; and the whole
+// book stage with the parts and the plan.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/sarvel_bench --benchmark_filter=BookPdf
+//   QT_QPA_PLATFORM=offscreen build/bench/sarvel_bench --benchmark_filter=Book
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -29,7 +29,6 @@ struct BookInput {
     sarvel::RunResult run;
     std::string design;
     sarvel::BookMaterial material;
-    bool nested = true;
 };
 
 const BookInput& book_input(int n) {
@@ -51,27 +50,7 @@ const BookInput& book_input(int n) {
     in->form.extras.book = true;
     in->run.params = sarvel::parse_form(in->form);
     in->design = sarvel::design_text(in->form);
-    const sarvel::RunParameters& p = in->run.params;
-    const sarvel::SurfaceResult& surface = in->run.surface;
-    sarvel::BookMaterial& m = in->material;
-    m.pack = sarvel::build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol,
-                                            p.angle_tol);
-    m.parts = sarvel::workshop_parts(surface.merged.verts, surface.triangles, m.pack,
-                                     {p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.hub_offset});
-    m.summary = sarvel::summarize_fabrication(m.pack, in->run.analysis.grouping, p.z_cut, p.length_tol, p.angle_tol);
-    try {
-        m.plan = sarvel::make_material_plan(m.parts, p.plan_settings);
-    } catch (...) {
-        // Without sheets: the parts and the boards alone.
-        in->nested = false;
-        m.plan.kerf_mm = p.plan_settings.kerf_mm;
-        for (const sarvel::StrutPart& s : m.parts.struts.parts) {
-            m.plan.pieces.push_back({s.name, 1000.0 * s.cut_length, s.struts.size()});
-        }
-        for (double stock : p.plan_settings.stock_mm) {
-            m.plan.stocks.push_back(sarvel::plan_stock(m.plan.pieces, stock, m.plan.kerf_mm));
-        }
-    }
+    in->material = sarvel::book_material(in->run.surface, in->run.analysis, in->run.params, nullptr);
     return *in;
 }
 
@@ -85,8 +64,24 @@ void BookPdf(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) bytes = sarvel::book::book_pdf_bytes(content).size();
     state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
-    if (!in.nested) state.SetLabel("bez rasporeda ploca");
 }
 BENCHMARK(BookPdf)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole book stage: the parts, the material plan (boards and nesting)
+// and the PDF.
+void BookStage(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "sarvel_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    const BookInput& in = book_input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const sarvel::BookMaterial material =
+            sarvel::book_material(in.run.surface, in.run.analysis, in.run.params, nullptr);
+        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr};
+        benchmark::DoNotOptimize(sarvel::book::book_pdf_bytes(content));
+    }
+}
+BENCHMARK(BookStage)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -93,6 +93,15 @@ TEST_F(BookPdf, HoldsEveryStrutPartWithItsCountAndEveryConnectorNumber) {
     const std::size_t connectors = parts_->material.pack.connectors.size();
     ASSERT_GT(connectors, 50u);
     for (std::size_t c = 1; c <= connectors; ++c) EXPECT_TRUE(words.count(std::to_string(c))) << "connector " << c;
+    // The recommended boards, each with its line.
+    const MaterialPlan& plan = parts_->material.plan;
+    const std::size_t cutting = page_with("Plan sečenja dasaka");
+    ASSERT_NE(cutting, 0u);
+    std::string boards;
+    for (std::size_t i = cutting - 1; i < pages_.size(); ++i) boards += pages_[i];
+    for (const std::string& line : board_lines(plan, plan.stocks[plan.recommended])) {
+        EXPECT_NE(boards.find(line), std::string::npos) << line;
+    }
     // Every strut part appears on the map too.
     for (const StrutPart& s : parts_->material.parts.struts.parts) EXPECT_TRUE(words.count(s.name)) << s.name;
 }
