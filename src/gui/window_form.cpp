@@ -246,7 +246,7 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
         if (f == &sarvel::PAPER_FIELD) continue;
         if (f == &sarvel::STOCK_FIELD || f == &sarvel::KERF_FIELD || f == &sarvel::SHEET_FIELD ||
             f == &sarvel::GAP_FIELD) {
-            add_entry(*f, v.text, f == &sarvel::STOCK_FIELD ? 15 : f == &sarvel::SHEET_FIELD ? 10 : 5);
+            add_entry(*f, v.text, f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5);
         }
     }
     second->addStretch(1);

@@ -97,8 +97,8 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// With --book the run writes the plan, the nesting and the book, and names
-// them among its files; without it none of the three.
+// With --book the run writes the plan, the nesting and the book; without it
+// none of the three, and a later run without it names them as older files.
 TEST(BookOptions, TheBookWritesItsThreeFilesAndNothingNewWithoutIt) {
     testing::TempDir dir;
     const BatchResult plain = run_batch(dir, "--n 8 --segs 8 --cx 0 --file k");
@@ -116,6 +116,14 @@ TEST(BookOptions, TheBookWritesItsThreeFilesAndNothingNewWithoutIt) {
     }
     EXPECT_EQ(book.err.find("Stariji fajl"), std::string::npos) << book.err;
     EXPECT_EQ(testing::slurp(dir.file("k_knjiga.pdf")).rfind("%PDF-", 0), 0u);
+    // A later run without the book names the three as another run's files.
+    const BatchResult later = run_batch(dir, "--n 8 --segs 8 --cx 0 --file k");
+    ASSERT_EQ(later.status, 0) << later.err;
+    for (const char* name : {"k_plan.json", "k_nest.dxf", "k_knjiga.pdf"}) {
+        const std::string line =
+            "⚠️ Stariji fajl iz ranijeg proračuna: " + std::filesystem::absolute(dir.file(name)).string() + "\n";
+        EXPECT_NE(later.err.find(line), std::string::npos) << later.err;
+    }
 }
 
 }  // namespace
