@@ -96,10 +96,17 @@ void parameters(std::string& out, double width) {
     line("core_radius", width, "poluprečnik jezgra");
     line("label_height", 1.0, "visina ispupčenog imena");
     line("label_scale", 0.4, "veličina slova prema poluprečniku jezgra");
-    out += "hole_sides = 24;  // stranice mnogougla otvora za štap\n";
-    out += "body_sides = 12;  // stranice spoljnog omotača otvora\n";
-    out += "bolt_sides = 8;  // stranice rupe za zavrtanj\n";
-    out += "$fn = 24;\n\n";
+    // The whole layout is joined into one solid by CGAL, whose time grows
+    // with the facets of every kind: there the polygons have fewer sides
+    // (still drawn about the strut and the bolt, so every socket fits).
+    out += "// Postava svih vrsta (part = \"sve\") se spaja u jedno telo: tada mnogouglovi\n";
+    out += "// imaju manje stranica, da proračun traje minutima a ne satima; otvori i\n";
+    out += "// dalje primaju štap i zavrtanj. Jedna vrsta (npr. part = \"K1\") ima pune vrednosti.\n";
+    out += "fine = part != \"sve\";\n";
+    out += "hole_sides = fine ? 24 : 12;  // stranice mnogougla otvora za štap\n";
+    out += "body_sides = fine ? 12 : 8;  // stranice spoljnog omotača otvora\n";
+    out += "bolt_sides = fine ? 8 : 6;  // stranice rupe za zavrtanj\n";
+    out += "$fn = fine ? 24 : 12;\n\n";
 }
 
 void hub_module(std::string& out, const HubPart& hub, const WorkshopParts& parts) {
