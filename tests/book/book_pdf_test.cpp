@@ -156,6 +156,16 @@ TEST_F(BookPdf, TheTemplatesTestSquareMeasures100MillimetresAt600Dpi) {
     const std::vector<double> y = dark_run_centres(down);
     ASSERT_EQ(y.size(), 2u);
     EXPECT_NEAR(y[1] - y[0], 2362.2, 1.0);
+    // Nothing is drawn within 5 mm of the paper's edge, marks included.
+    const std::size_t edge = static_cast<std::size_t>(5.0 * px_per_mm);
+    std::size_t dark_near_edge = 0;
+    for (std::size_t r = 0; r < image.size(); ++r) {
+        for (std::size_t c = 0; c < image[r].size(); ++c) {
+            const bool near = r < edge || c < edge || r >= image.size() - edge || c >= image[r].size() - edge;
+            if (near && image[r][c] < 128) ++dark_near_edge;
+        }
+    }
+    EXPECT_EQ(dark_near_edge, 0u);
 }
 
 TEST_F(BookPdf, ThePaperIsTheOneAskedFor) {
