@@ -14,6 +14,7 @@ packages=(
   libeigen3-dev libspectra-dev calculix-ccx
   python3 python3-ezdxf
   openscad
+  coinor-libcbc-dev libnest2d-dev libpolyclipping-dev libnlopt-cxx-dev libboost-dev poppler-utils libqpdf-dev
   assimp-utils admesh
   clang-14 libclang-rt-14-dev
 )

@@ -6,6 +6,8 @@
 // or SIGTERM stops a run as the window's stop button does, and a sweep with
 // the designs already done still written; a second one ends at once.
 
+#include <QByteArray>
+#include <QGuiApplication>
 #include <pthread.h>
 #include <signal.h>
 
@@ -15,10 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "book/book_pdf.h"
 #include "cli/batch_options.h"
 #include "run/design_file.h"
 #include "run/lattice_limits.h"
@@ -109,8 +113,20 @@ int main(int argc, char** argv) {
         } catch (const std::exception&) {
         }
     }
+    // The book's pages are drawn with Qt's painter, which needs an application
+    // object; the offscreen platform needs no display.
+    std::unique_ptr<QGuiApplication> qt;
+    int qt_argc = 1;
+    if (options.form.extras.book) {
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        // The command speaks through its log lines only, not Qt's notes
+        // about the session it runs in.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        qt = std::make_unique<QGuiApplication>(qt_argc, argv);
+    }
     sarvel::RunControl control;
     control.stop = &stop;
+    control.write_book = sarvel::book::write_book_pdf;
     control.wait_for_other_run = !options.no_wait;
     sarvel::RunResult result;
     const bool ok =

@@ -137,7 +137,7 @@ public:
     // the marks and the keys go through these lists.
     struct ExtraEntry {
         const sarvel::FormField* field;
-        std::string sarvel::ExtraOutputs::*value;
+        std::string& (*text)(sarvel::ExtraOutputs&);  // its text, as in EXTRA_VALUES
         QLineEdit* entry;
     };
     struct ExtraCheck {
@@ -159,6 +159,11 @@ public:
     QLineEdit* gp_entry = nullptr;
     QLineEdit* sk_entry = nullptr;
     QLineEdit* qp_entry = nullptr;
+    // The build book, off at start, with its paper and the material plan's
+    // stock lengths, kerf, sheet and gap (enabled only while it is checked;
+    // the fabrication pack's settings are enabled by it too).
+    QCheckBox* book_check = nullptr;
+    QComboBox* paper_combo = nullptr;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;
@@ -233,6 +238,7 @@ private:
     void add_colour_row(QGridLayout* grid, int& row);
     void add_extras_row(QGridLayout* grid, int& row);
     void add_structure_controls(QVBoxLayout* column, QWidget* parent);
+    void add_book_controls(QVBoxLayout* column, QWidget* parent);
     // The structural check's settings to and from its controls.
     sarvel::StructureOptions structure_controls() const;
     void set_structure_controls(const sarvel::StructureOptions& options);

@@ -128,15 +128,22 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     gltf_layout->addWidget(gltf_check);
     gltf_layout->addStretch(1);
     using sarvel::ExtraOutputs;
-    extra_entries = {{&sarvel::LENGTH_TOL_FIELD, &ExtraOutputs::length_tol, length_tol_entry},
-                     {&sarvel::ANGLE_TOL_FIELD, &ExtraOutputs::angle_tol, angle_tol_entry},
-                     {&sarvel::STRUT_WIDTH_FIELD, &ExtraOutputs::strut_width, strut_width_entry},
-                     {&sarvel::HUB_OFFSET_FIELD, &ExtraOutputs::hub_offset, hub_offset_entry}};
+    const auto entry_of = [](const sarvel::FormField& f, QLineEdit* entry) {
+        for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+            if (v.field == &f) return ExtraEntry{&f, v.text, entry};
+        }
+        return ExtraEntry{&f, nullptr, entry};
+    };
+    extra_entries = {entry_of(sarvel::LENGTH_TOL_FIELD, length_tol_entry),
+                     entry_of(sarvel::ANGLE_TOL_FIELD, angle_tol_entry),
+                     entry_of(sarvel::STRUT_WIDTH_FIELD, strut_width_entry),
+                     entry_of(sarvel::HUB_OFFSET_FIELD, hub_offset_entry)};
     extra_checks = {{&sarvel::FABRICATION_CHECK, &ExtraOutputs::fabrication, fabrication_check},
                     {&sarvel::ONE_SIDED_CHECK, &ExtraOutputs::one_sided, one_sided_check},
                     {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
     add_structure_controls(extras_column, extras_row);
     extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &sarvel::ExtraOutputs::structure, structure_check});
+    add_book_controls(extras_column, extras_row);
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
 }
@@ -200,6 +207,61 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     qp_entry = field_entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
     second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
     second->addStretch(1);
+}
+
+void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
+    // The check box and the paper on one line, the material plan's settings
+    // on the next, indented under the box; all enabled while it is checked.
+    auto* first = new QHBoxLayout();
+    auto* second = new QHBoxLayout();
+    column->addLayout(first);
+    column->addLayout(second);
+    book_check = new QCheckBox(QString::fromUtf8(sarvel::BOOK_CHECK.label), parent);
+    book_check->setToolTip(QString::fromUtf8(sarvel::BOOK_CHECK.tooltip));
+    first->addWidget(book_check);
+    const auto enable_with_check = [this](QWidget* w) {
+        w->setEnabled(false);
+        QObject::connect(book_check, &QCheckBox::toggled, w, &QWidget::setEnabled);
+    };
+    first->addWidget(new QLabel(QString::fromUtf8(sarvel::PAPER_FIELD.label), parent));
+    paper_combo = new QComboBox(parent);
+    paper_combo->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
+    paper_combo->setToolTip(QString::fromUtf8(sarvel::PAPER_FIELD.tooltip));
+    enable_with_check(paper_combo);
+    first->addWidget(paper_combo);
+    first->addStretch(1);
+    second->addSpacing(20);
+    using sarvel::ExtraOutputs;
+    const auto add_entry = [&](const sarvel::FormField& f, std::string& (*text)(ExtraOutputs&), int width) {
+        second->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
+        auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), parent);
+        entry->setToolTip(QString::fromUtf8(f.tooltip));
+        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * width);
+        enable_with_check(entry);
+        second->addWidget(entry);
+        extra_entries.push_back({&f, text, entry});
+    };
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        const sarvel::FormField* f = v.field;
+        if (f == &sarvel::PAPER_FIELD) continue;
+        if (f == &sarvel::STOCK_FIELD || f == &sarvel::KERF_FIELD || f == &sarvel::SHEET_FIELD ||
+            f == &sarvel::GAP_FIELD) {
+            add_entry(*f, v.text, f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5);
+        }
+    }
+    second->addStretch(1);
+    extra_checks.push_back({&sarvel::BOOK_CHECK, &ExtraOutputs::book, book_check});
+    // The book is made of the fabrication pack's parts: their settings count
+    // while either box is checked.
+    const auto enable_pack = [this] {
+        const bool on = fabrication_check->isChecked() || book_check->isChecked();
+        for (QWidget* w : std::initializer_list<QWidget*>{length_tol_entry, angle_tol_entry, one_sided_check,
+                                                          strut_width_entry, hub_offset_entry}) {
+            w->setEnabled(on);
+        }
+    };
+    QObject::connect(book_check, &QCheckBox::toggled, root, enable_pack);
+    QObject::connect(fabrication_check, &QCheckBox::toggled, root, enable_pack);
 }
 
 void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {

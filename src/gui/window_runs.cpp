@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "book/book_pdf.h"
 #include "gui/dome_view.h"
 #include "explore/design.h"
 #include "gui/explore_dialog.h"
@@ -132,6 +133,7 @@ void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
     sarvel::RunControl control;
     control.stop = stop_flag_.get();
     control.free_space = free_space;
+    control.write_book = sarvel::book::write_book_pdf;
     control.progress = [this, context](const sarvel::StageProgress& s) {
         QMetaObject::invokeMethod(context, [this, s] { show_progress(s); }, Qt::QueuedConnection);
     };

@@ -65,9 +65,10 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
         form.texts[i] = entries[i]->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
-    for (const ExtraEntry& e : extra_entries) form.extras.*e.value = e.entry->text().toStdString();
+    for (const ExtraEntry& e : extra_entries) e.text(form.extras) = e.entry->text().toStdString();
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
     form.extras.structure_options = structure_controls();
+    form.extras.plan_options.paper = paper_combo->currentText().toStdString();
     return form;
 }
 
@@ -76,9 +77,12 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
         entries[i]->setText(QString::fromStdString(form.texts[i]));
     }
     color_combo->setCurrentIndex(form.color_position);
-    for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(form.extras.*e.value));
+    sarvel::ExtraOutputs extras = form.extras;  // the entries' texts are handed out by reference
+    for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(e.text(extras)));
     for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
     set_structure_controls(form.extras.structure_options);
+    const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
+    if (paper >= 0) paper_combo->setCurrentIndex(paper);
 }
 
 void SarvelDunakApp::save_settings() const {

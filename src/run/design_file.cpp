@@ -50,8 +50,13 @@ std::string design_text(const FormSnapshot& form) {
     const auto position = static_cast<std::size_t>(form.color_position);
     j[COLOR_KEY] = position < BOJE.size() ? BOJE[position].name : BOJE[0].name;
     ExtraOutputs extras = form.extras;  // EXTRA_VALUES hands out its texts by reference
-    for (const ExtraSwitch& f : EXTRA_SWITCHES) j[key_of(*f.field)] = extras.*f.member;
-    for (const ExtraValue& t : EXTRA_VALUES) j[key_of(*t.field)] = t.text(extras);
+    ExtraOutputs defaults;
+    for (const ExtraSwitch& f : EXTRA_SWITCHES) {
+        if (!f.omitted_at_default || extras.*f.member != defaults.*f.member) j[key_of(*f.field)] = extras.*f.member;
+    }
+    for (const ExtraValue& t : EXTRA_VALUES) {
+        if (!t.omitted_at_default || t.text(extras) != t.text(defaults)) j[key_of(*t.field)] = t.text(extras);
+    }
     return j.dump(2) + "\n";
 }
 

@@ -22,7 +22,8 @@ struct DesignError : std::runtime_error {
 };
 
 // Takes a form; gives its design file text (two-space indented JSON, keys in
-// form order, ending with a line end).
+// form order, ending with a line end). The build book's controls are written
+// only where they differ from their defaults.
 std::string design_text(const FormSnapshot& form);
 
 // Takes a design file's text and its path (for messages); gives the form.

@@ -128,6 +128,20 @@ StructureSettings structure_field(const StructureOptions& options) {
     }
 }
 
+// The build book's settings; a value that does not parse throws FieldError
+// naming the control its option belongs to.
+PlanSettings plan_field(const PlanOptions& options) {
+    try {
+        return parse_plan_options(options);
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        for (const FormField* f : {&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD}) {
+            if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
+        }
+        throw FieldError(BOOK_CHECK.label, what);
+    }
+}
+
 }  // namespace
 
 void check_output_folder(const RunParameters& p) {
@@ -164,7 +178,7 @@ RunParameters parse_form(const FormSnapshot& form) {
     check_single_precision(form, p);
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
-    if (p.fabrication) {
+    if (p.fabrication || form.extras.book) {
         p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
         p.one_sided = form.extras.one_sided;
@@ -174,6 +188,8 @@ RunParameters parse_form(const FormSnapshot& form) {
     p.gltf = form.extras.gltf;
     p.structure = form.extras.structure;
     if (p.structure) p.structure_settings = structure_field(form.extras.structure_options);
+    p.book = form.extras.book;
+    if (p.book) p.plan_settings = plan_field(form.extras.plan_options);
     return p;
 }
 

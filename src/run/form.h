@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "plan/plan_options.h"
 #include "structure/structure_options.h"
 
 namespace sarvel {
@@ -91,6 +92,19 @@ inline constexpr FormField GP_FIELD = {"Obloga gp (kN/m²)", "0.25", "--gp", "Te
 inline constexpr FormField SK_FIELD = {"Sneg sk (kN/m²)", "1.0", "--sk", "Sneg na tlu, u kN/m²; na krovu 0.8·sk."};
 inline constexpr FormField QP_FIELD = {"Vetar qp (kN/m²)", "0.5", "--qp", "Vršni pritisak vetra duž +x, u kN/m²."};
 
+inline constexpr FormField BOOK_CHECK = {
+    "Knjiga za gradnju (PDF)", "", "--book",
+    "Piše i knjigu za gradnju (PDF) sa spiskom materijala, planom sečenja, šablonima i mapom sklapanja, "
+    "plan dasaka i ploča (JSON) i raspored ploča (DXF)."};
+// The controls of the build book; their defaults are those of PlanOptions.
+inline constexpr FormField PAPER_FIELD = {"Papir", "A4", "--paper", "Veličina papira knjige: A4, A3 ili Letter."};
+inline constexpr FormField STOCK_FIELD = {"Daske (mm)", "2400,3000,3600", "--stock",
+                                          "Dužine dasaka koje se mogu kupiti, u milimetrima, odvojene zarezom."};
+inline constexpr FormField KERF_FIELD = {"Rez (mm)", "3", "--kerf", "Širina reza testere, u milimetrima."};
+inline constexpr FormField SHEET_FIELD = {"Ploča (mm)", "1220x2440", "--sheet",
+                                          "Širina i visina ploče za panele, u milimetrima (ŠIRINAxVISINA)."};
+inline constexpr FormField GAP_FIELD = {"Razmak (mm)", "3", "--gap", "Razmak između panela na ploči, u milimetrima."};
+
 // Outputs beyond the eight files of every run, each off unless asked for. With
 // all of them off a run writes exactly the eight files.
 struct ExtraOutputs {
@@ -103,6 +117,8 @@ struct ExtraOutputs {
     bool one_sided = false;                                // the pack's panels have one good face
     std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // the pack's strut width, millimetres
     std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // the pack's hub offset, millimetres
+    bool book = false;                                     // the build book with its material plan
+    PlanOptions plan_options;                              // the book's settings as typed
 
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
@@ -110,21 +126,27 @@ struct ExtraOutputs {
 // The extra outputs' switches and valued options, each with the member of
 // ExtraOutputs it sets, in the form's order: the batch command, the design
 // file and the window's settings read and write the extras through these.
+// A control marked omitted_at_default came after design files were first
+// written: a design file leaves it out while it holds its default, so the
+// design files of forms that do not use it stay as they were.
 struct ExtraSwitch {
     const FormField* field;
     bool ExtraOutputs::*member;
+    bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraSwitch, 4> EXTRA_SWITCHES = {{
+inline constexpr std::array<ExtraSwitch, 5> EXTRA_SWITCHES = {{
     {&FABRICATION_CHECK, &ExtraOutputs::fabrication},
     {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
     {&GLTF_CHECK, &ExtraOutputs::gltf},
     {&STRUCTURE_CHECK, &ExtraOutputs::structure},
+    {&BOOK_CHECK, &ExtraOutputs::book, true},
 }};
 struct ExtraValue {
     const FormField* field;
     std::string& (*text)(ExtraOutputs&);  // the member's text
+    bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 11> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 16> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
@@ -136,6 +158,11 @@ inline constexpr std::array<ExtraValue, 11> EXTRA_VALUES = {{
     {&GP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.gp; }},
     {&SK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.sk; }},
     {&QP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.qp; }},
+    {&PAPER_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.paper; }, true},
+    {&STOCK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.stock; }, true},
+    {&KERF_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.kerf; }, true},
+    {&SHEET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.sheet; }, true},
+    {&GAP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.gap; }, true},
 }};
 
 // What the user entered: the ten field texts in form order, the position
@@ -168,14 +195,16 @@ struct RunParameters {
     double z_cut = 0.0;
     int color_index = 1;
     bool fabrication = false;
-    double length_tol = 0.001;  // read only when fabrication is on
-    double angle_tol = 0.5;     // read only when fabrication is on
+    double length_tol = 0.001;  // read only when fabrication or the book is on
+    double angle_tol = 0.5;     // read only when fabrication or the book is on
     bool gltf = false;
     bool structure = false;
     StructureSettings structure_settings;  // read only when the structural check is on
-    bool one_sided = false;     // these three read only when fabrication is on
+    bool one_sided = false;     // these three read only when fabrication or the book is on
     double strut_width = 0.0;   // millimetres
     double hub_offset = 0.0;    // millimetres
+    bool book = false;
+    PlanSettings plan_settings;  // read only when the book is on
 };
 
 // A field that does not parse: the text names the field and the reason, label
@@ -190,9 +219,10 @@ struct FieldError : std::runtime_error {
 // in it (a name with nothing before ".obj" in its last component, or one that
 // names an existing folder, fails), n (1 or more) and segs (0 or more) as whole
 // numbers, the rest as finite reals within single precision, in form order, then,
-// when the fabrication pack is asked for, its two tolerances, the strut width
+// when the fabrication pack or the book is asked for, its two tolerances, the strut width
 // and the hub offset as finite reals of 0 or more, and when the structural
-// check is asked for, its settings (parse_structure_options). The first field
+// check is asked for, its settings (parse_structure_options), and when the
+// build book is asked for, its settings (parse_plan_options). The first field
 // that does not parse throws FieldError naming its label; a real typed with a
 // decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);

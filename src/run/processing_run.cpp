@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <utility>
 
 #include "analysis/gltf_model.h"
+#include "run/book_stage.h"
+#include "run/design_file.h"
 #include "run/dome_lattice.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
@@ -112,8 +115,34 @@ void run_file_stages(const RunParameters& p, const std::string& stl_file, StageR
                {line_dxf_path(p.filename)});
 }
 
+// The material plan and the build book, after every other output: the book
+// shows the structural check when it ran.
+void run_book(const RunParameters& p, const std::string& design_json, const RunResult& computed,
+              const FabricationPack* pack, StageRunner& runner) {
+    const PlanPaths paths = plan_paths(p.filename);
+    std::optional<BookMaterial> material;
+    runner.run(
+        "plan materijala",
+        [&] {
+            material = book_material(computed.surface, computed.analysis, p, pack);
+            write_plan_files(material->plan, paths, runner.log);
+        },
+        "", {paths.plan_json, paths.nest_dxf});
+    runner.run(
+        "knjiga (PDF)",
+        [&] {
+            if (!runner.control.write_book) throw std::runtime_error("knjiga za gradnju se ovde ne može nacrtati");
+            const BookContent content{p, design_json, computed.surface, computed.analysis, *material,
+                                      computed.structure ? &*computed.structure : nullptr};
+            runner.control.write_book(content, paths.book_pdf);
+            runner.log("✅ Sačuvan: " + paths.book_pdf);
+        },
+        "", {paths.book_pdf});
+}
+
 // The extra outputs the form asked for, each from what the run computed.
-void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner& runner) {
+void run_extra_outputs(const RunParameters& p, const std::string& design_json, RunResult& computed,
+                       StageRunner& runner) {
     // The fabrication stage's pack, which the structural check reuses.
     std::optional<FabricationPack> pack;
     if (p.fabrication) {
@@ -144,6 +173,7 @@ void run_extra_outputs(const RunParameters& p, RunResult& computed, StageRunner&
             },
             "", {paths.csv, paths.json, paths.inp});
     }
+    if (p.book) run_book(p, design_json, computed, pack ? &*pack : nullptr, runner);
 }
 
 }  // namespace
@@ -160,12 +190,14 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         const OutputLock lock = lock_output(p.filename + ".lock", control.wait_for_other_run, control.stop,
                                             [&] { log(RUN_WAITING_LINE); });
 
-        StageRunner runner{control, log, 5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0), 0, {}};
+        StageRunner runner{control, log,
+                           5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0) + (p.book ? 2 : 0),
+                           0, {}};
         runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         RunResult computed{p, stl_file, {}, {}, {}, {}};
         run_file_stages(p, stl_file, runner, computed.surface, computed.analysis);
-        run_extra_outputs(p, computed, runner);
+        run_extra_outputs(p, p.book ? design_text(form) : std::string(), computed, runner);
 
         log("✅ Gotovo!");
         computed.written_files = std::move(runner.written);

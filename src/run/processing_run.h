@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/statl.h"
+#include "run/book_writer.h"
 #include "run/form.h"
 #include "run/log_sink.h"
 #include "common/stop.h"
@@ -38,7 +39,7 @@ struct RunResult {
 
 // A stage of a run has started or finished: stage counts from 0 to count - 1,
 // in the run's order (dome, tubes, surface, analysis, lines, then the extra
-// outputs asked for).
+// outputs asked for: fabrication, glTF, structure, material plan, book).
 struct StageProgress {
     int stage = 0;
     int count = 0;
@@ -58,6 +59,9 @@ struct RunControl {
     // Another run writing the same name (holding NAME.obj.lock): wait for it
     // (logging RUN_WAITING_LINE once) or fail at once.
     bool wait_for_other_run = true;
+    // Draws the build book when the form asks for it; a run asked for the book
+    // without a writer fails at that stage.
+    BookWriter write_book;
 };
 
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line

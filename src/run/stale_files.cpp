@@ -6,6 +6,7 @@
 
 #include "analysis/gltf_model.h"
 #include "fabrication/fabrication.h"
+#include "plan/material_plan.h"
 #include "structure/structure.h"
 
 namespace sarvel {
@@ -13,8 +14,11 @@ namespace sarvel {
 std::vector<std::string> optional_output_paths(const std::string& obj_path) {
     const FabricationPaths fab = fabrication_paths(obj_path);
     const StructurePaths structure = structure_paths(obj_path);
-    return {fab.struts_csv, fab.nodes_csv,     fab.panels_dxf,  fab.summary_json, fab.parts_csv,
-            fab.hubs_scad,  gltf_model_path(obj_path), structure.csv, structure.json,   structure.inp};
+    const PlanPaths plan = plan_paths(obj_path);
+    return {fab.struts_csv,    fab.nodes_csv,     fab.panels_dxf,    fab.summary_json,
+            fab.parts_csv,     fab.hubs_scad,     gltf_model_path(obj_path), structure.csv,
+            structure.json,    structure.inp,     plan.plan_json,    plan.nest_dxf,
+            plan.book_pdf};
 }
 
 std::vector<std::string> stale_output_files(const std::string& obj_path, const std::vector<std::string>& written) {

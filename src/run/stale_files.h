@@ -1,7 +1,7 @@
 #pragma once
 // Files left by an earlier run under this run's names: optional outputs (the
 // fabrication pack with its parts, the glTF model, the structural check's
-// files) that this run did not write, older than
+// files, the material plan and the build book) that this run did not write, older than
 // the OBJ file it did write, so they belong to another design.
 
 #include <string>

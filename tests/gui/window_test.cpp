@@ -458,4 +458,51 @@ TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
+    const auto entry = [this](const char* label) {
+        for (const SarvelDunakApp::ExtraEntry& e : app_->extra_entries) {
+            if (std::string_view(e.field->label) == label) return e.entry;
+        }
+        throw std::out_of_range(label);
+    };
+    EXPECT_EQ(app_->book_check->text(), QStringLiteral("Knjiga za gradnju (PDF)"));
+    EXPECT_FALSE(app_->book_check->isChecked());
+    EXPECT_FALSE(app_->paper_combo->isEnabled());
+    EXPECT_FALSE(entry("Rez (mm)")->isEnabled());
+    EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
+    EXPECT_EQ(app_->snapshot().extras.plan_options, sarvel::PlanOptions{});
+
+    // The book enables its controls and the parts' settings it is made with.
+    app_->book_check->setChecked(true);
+    EXPECT_TRUE(app_->paper_combo->isEnabled());
+    EXPECT_TRUE(entry("Daske (mm)")->isEnabled());
+    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    app_->fabrication_check->setChecked(true);
+    app_->fabrication_check->setChecked(false);
+    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    app_->paper_combo->setCurrentIndex(2);
+    entry("Daske (mm)")->setText(QStringLiteral("2000,2500"));
+    entry("Ploča (mm)")->setText(QStringLiteral("1250x2500"));
+    entry("Razmak (mm)")->setText(QStringLiteral("4"));
+    const sarvel::ExtraOutputs extras = app_->snapshot().extras;
+    EXPECT_TRUE(extras.book);
+    EXPECT_EQ(extras.plan_options, (sarvel::PlanOptions{"Letter", "2000,2500", "3", "1250x2500", "4"}));
+    app_->save_settings();
+    QWidget other_root;
+    SarvelDunakApp other(&other_root);
+    EXPECT_TRUE(other.snapshot().extras == extras);
+
+    // A bad kerf marks its entry and writes nothing.
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    entry("Rez (mm)")->setText(QStringLiteral("-2"));
+    app_->run_button->click();
+    wait_idle();
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --kerf:"))) << lines.back().toStdString();
+    EXPECT_FALSE(entry("Rez (mm)")->styleSheet().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 }  // namespace

@@ -1,0 +1,87 @@
+// The build book of the default dome at n = segs = 12 and at 30: the PDF's
+// pages drawn and the design file attached (book_pdf_bytes), from the run's
+// parts and material plan computed once, outside the timing; and the whole
+// book stage with the parts and the plan.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/sarvel_bench --benchmark_filter=Book
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "book/book_pdf.h"
+#include "quiet_stdout.h"
+#include "run/book_stage.h"
+#include "run/design_file.h"
+#include "run/processing_run.h"
+
+namespace {
+
+struct BookInput {
+    sarvel::FormSnapshot form;
+    sarvel::RunResult run;
+    std::string design;
+    sarvel::BookMaterial material;
+};
+
+const BookInput& book_input(int n) {
+    static std::map<int, std::unique_ptr<BookInput>> inputs;
+    std::unique_ptr<BookInput>& in = inputs[n];
+    if (in) return *in;
+    in = std::make_unique<BookInput>();
+    in->form = sarvel::default_form();
+    in->form.texts[sarvel::N_FIELD] = in->form.texts[sarvel::SEGS_FIELD] = std::to_string(n);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("sarvel_bench_book_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    in->form.texts[sarvel::FILE_FIELD] = (dir / "kupola.obj").string();
+    {
+        const QuietStdout quiet;
+        sarvel::run_processing(in->form, [](const std::string&) {}, &in->run);
+    }
+    std::filesystem::remove_all(dir);
+    in->form.extras.book = true;
+    in->run.params = sarvel::parse_form(in->form);
+    in->design = sarvel::design_text(in->form);
+    in->material = sarvel::book_material(in->run.surface, in->run.analysis, in->run.params, nullptr);
+    return *in;
+}
+
+void BookPdf(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "sarvel_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    const BookInput& in = book_input(static_cast<int>(state.range(0)));
+    const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, in.material, nullptr};
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = sarvel::book::book_pdf_bytes(content).size();
+    state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BookPdf)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole book stage: the parts, the material plan (boards and nesting)
+// and the PDF.
+void BookStage(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "sarvel_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+    const BookInput& in = book_input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const sarvel::BookMaterial material =
+            sarvel::book_material(in.run.surface, in.run.analysis, in.run.params, nullptr);
+        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr};
+        benchmark::DoNotOptimize(sarvel::book::book_pdf_bytes(content));
+    }
+}
+BENCHMARK(BookStage)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/batch_options.h"
+#include "run/design_file.h"
+#include "run/form.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+struct BatchResult {
+    int status;
+    std::string err;
+};
+
+// Runs sarvel_batch with args in dir, keeping its standard error.
+BatchResult run_batch(const testing::TempDir& dir, const std::string& args) {
+    const std::string err = dir.file("stderr.txt");
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" SARVEL_BATCH_PATH "' " + args +
+                            " >/dev/null 2>'" + err + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    BatchResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::slurp(err)};
+    std::filesystem::remove(err);
+    return r;
+}
+
+TEST(BookOptions, ReachTheFormAsTextAndRoundTripThroughADesignFile) {
+    const ExtraOutputs none = parse_batch_options({}).form.extras;
+    EXPECT_FALSE(none.book);
+    EXPECT_EQ(none.plan_options, PlanOptions{});
+    for (const auto& [field, value] : {std::pair{&PAPER_FIELD, none.plan_options.paper},
+                                       std::pair{&STOCK_FIELD, none.plan_options.stock},
+                                       std::pair{&KERF_FIELD, none.plan_options.kerf},
+                                       std::pair{&SHEET_FIELD, none.plan_options.sheet},
+                                       std::pair{&GAP_FIELD, none.plan_options.gap}}) {
+        EXPECT_EQ(value, field->default_text) << field->option;
+    }
+    const FormSnapshot form = parse_batch_options({"--book", "--paper", "A3", "--stock=2000,2500", "--kerf", "2.5",
+                                                   "--sheet", "1250x2500", "--gap=4"})
+                                  .form;
+    EXPECT_TRUE(form.extras.book);
+    EXPECT_EQ(form.extras.plan_options, (PlanOptions{"A3", "2000,2500", "2.5", "1250x2500", "4"}));
+    EXPECT_EQ(parse_design(design_text(form), "d"), form);
+    const RunParameters p = parse_form(form);
+    EXPECT_EQ(p.plan_settings.paper, Paper::a3);
+    EXPECT_EQ(p.plan_settings.stock_mm, (std::vector<double>{2000.0, 2500.0}));
+    EXPECT_EQ(p.plan_settings.gap_mm, 4.0);
+    // A form that does not use the book writes the design file it always did.
+    const std::string plain = design_text(default_form());
+    for (const char* key : {"\"book\"", "\"paper\"", "\"stock\"", "\"kerf\"", "\"sheet\"", "\"gap\""}) {
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
+    }
+    FormSnapshot paper_only = default_form();
+    paper_only.extras.plan_options.paper = "Letter";
+    EXPECT_EQ(parse_design(design_text(paper_only), "d"), paper_only);
+}
+
+TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
+    const struct {
+        const char* args;
+        const FormField* field;
+    } cases[] = {
+        {"--paper B5", &PAPER_FIELD},       {"--stock 0", &STOCK_FIELD},      {"--stock 2400,,3000", &STOCK_FIELD},
+        {"--stock 2400,2400", &STOCK_FIELD}, {"--kerf -1", &KERF_FIELD},       {"--kerf nan", &KERF_FIELD},
+        {"--sheet 1220", &SHEET_FIELD},     {"--sheet 0x2440", &SHEET_FIELD}, {"--gap x", &GAP_FIELD},
+    };
+    for (const auto& c : cases) {
+        FormSnapshot form = default_form();
+        form.extras.book = true;
+        const std::string args = c.args;
+        const std::string value = args.substr(args.find(' ') + 1);
+        for (const ExtraValue& v : EXTRA_VALUES) {
+            if (v.field == c.field) v.text(form.extras) = value;
+        }
+        try {
+            parse_form(form);
+            ADD_FAILURE() << c.args;
+        } catch (const FieldError& e) {
+            EXPECT_EQ(e.label, c.field->label) << c.args;
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.field->option) + ": ", 0), 0u) << e.what();
+        }
+        // Without the book the value is not read.
+        form.extras.book = false;
+        EXPECT_NO_THROW(parse_form(form)) << c.args;
+    }
+    testing::TempDir dir;
+    const BatchResult bad = run_batch(dir, "--file d --book --kerf -1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err.rfind("❌ Greška: --kerf: ", 0), 0u) << bad.err;
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// With --book the run writes the plan, the nesting and the book; without it
+// none of the three, and a later run without it names them as older files.
+TEST(BookOptions, TheBookWritesItsThreeFilesAndNothingNewWithoutIt) {
+    testing::TempDir dir;
+    const BatchResult plain = run_batch(dir, "--n 8 --segs 8 --cx 0 --file k");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<std::string> files = testing::names_in(dir.path());
+    for (const char* name : {"k_plan.json", "k_nest.dxf", "k_knjiga.pdf"}) {
+        EXPECT_EQ(std::count(files.begin(), files.end(), name), 0) << name;
+    }
+    const BatchResult book = run_batch(dir, "--n 8 --segs 8 --cx 0 --file k --book --sheet 2000x3000");
+    ASSERT_EQ(book.status, 0) << book.err;
+    for (const char* name : {"k_plan.json", "k_nest.dxf", "k_knjiga.pdf"}) {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << name;
+        EXPECT_NE(book.err.find("✅ Sačuvan: " + std::string(name) + "\n"), std::string::npos) << book.err;
+    }
+    EXPECT_EQ(book.err.find("Stariji fajl"), std::string::npos) << book.err;
+    EXPECT_EQ(testing::slurp(dir.file("k_knjiga.pdf")).rfind("%PDF-", 0), 0u);
+    // A later run without the book names the three as another run's files.
+    const BatchResult later = run_batch(dir, "--n 8 --segs 8 --cx 0 --file k");
+    ASSERT_EQ(later.status, 0) << later.err;
+    for (const char* name : {"k_plan.json", "k_nest.dxf", "k_knjiga.pdf"}) {
+        const std::string line =
+            "⚠️ Stariji fajl iz ranijeg proračuna: " + std::filesystem::absolute(dir.file(name)).string() + "\n";
+        EXPECT_NE(later.err.find(line), std::string::npos) << later.err;
+    }
+}
+
+}  // namespace
+}  // namespace sarvel
