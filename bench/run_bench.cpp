@@ -79,7 +79,7 @@ void BM_RunAgainstPlainWriter(benchmark::State& state) {
     form.texts[0] = (dir / "dome.obj").string();
     form.texts[1] = std::to_string(state.range(0));
     form.texts[2] = std::to_string(state.range(0));
-    form.texts[9] = "0";
+    form.texts[9].assign(1, '0');  // assign, not "0": GCC 12 warns falsely of an overlap there
 
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
