@@ -199,6 +199,7 @@ public:
     QLabel* summary_label = nullptr;
     // The view's tool bar (its actions fold into a menu when the side is narrow).
     QToolBar* view_tools = nullptr;
+    QToolBar* colour_tools = nullptr;  // the colour modes, under the views
     QAction* fit_action = nullptr;
     QAction* top_action = nullptr;
     QAction* side_action = nullptr;

@@ -83,27 +83,34 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     utilisation_action->setToolTip(
         QStringLiteral("Štapovi u bojama iskorišćenosti (posle proračuna sa statičkom proverom)"));
     utilisation_action->setCheckable(true);
-    view_tools->addSeparator();
-    auto* colour_group = new QActionGroup(view_tools);
+    // The colour modes on a row of their own under the views, so that all of
+    // them stay in sight beside a narrow view.
+    colour_tools = new QToolBar(view_panel);
+    colour_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    colour_tools->addWidget(new QLabel(QStringLiteral("Boje:"), colour_tools));
+    auto* colour_group = new QActionGroup(colour_tools);
     const char* colour_tips[] = {"Svaki tip trougla u svojoj boji",
                                  "Tipovi čije se stranice slažu u toleranciji dužine su jedan deo panela",
                                  "Najmanji ugao svakog trougla na neprekidnoj skali boja",
                                  "Štapovi kao linije u bojama svojih delova (kao u radioničkoj tabeli)"};
     for (std::size_t m = 0; m < colour_actions.size(); ++m) {
         const auto mode = static_cast<sarvel::view::ColourMode>(m);
-        QAction* action = view_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
+        QAction* action = colour_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
         action->setToolTip(QString::fromUtf8(colour_tips[m]));
         action->setCheckable(true);
         action->setChecked(m == 0);
         colour_group->addAction(action);
-        QObject::connect(action, &QAction::triggered, view_tools, [this, mode] { set_colour_mode(mode); });
+        QObject::connect(action, &QAction::triggered, colour_tools, [this, mode] { set_colour_mode(mode); });
         colour_actions[m] = action;
     }
     // The view's buttons take part in the Tab order.
-    for (QAction* action : view_tools->actions()) {
-        if (QWidget* button = view_tools->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+    for (QToolBar* bar : {view_tools, colour_tools}) {
+        for (QAction* action : bar->actions()) {
+            if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+        }
     }
     side->addWidget(view_tools);
+    side->addWidget(colour_tools);
 
     auto* stack = new QSplitter(Qt::Vertical, view_panel);
     stack->setChildrenCollapsible(false);
