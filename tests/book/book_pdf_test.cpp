@@ -66,6 +66,13 @@ TEST_F(BookPdf, EveryPageTypeIsThereOnA4WithTheDesignAttached) {
     }
     // A sheet per hub kind.
     for (const HubPart& hub : parts_->material.parts.hubs) EXPECT_NE(page_with("Čvor " + hub.name + " · "), 0u) << hub.name;
+    // The structural page gives the check's words without the log's
+    // pictographs, and names this dome's files.
+    const std::size_t check = page_with("Statička provera");
+    ASSERT_NE(check, 0u);
+    EXPECT_NE(pages_[check - 1].find("Masa štapova:"), std::string::npos);
+    EXPECT_EQ(pages_[check - 1].find("⚖"), std::string::npos);
+    EXPECT_NE(pages_[check - 1].find("sarvel_dunak_ellipse_statika.csv"), std::string::npos) << pages_[check - 1];
 
     const std::string list = command_output("pdfdetach -list " + shell_quote(path_)).value_or("");
     EXPECT_NE(list.find("1 embedded files"), std::string::npos) << list;
