@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <filesystem>
+
+#include <QList>
+#include <QString>
 
 #include "book/book_pages.h"
 #include "structure/structure.h"
@@ -72,15 +76,34 @@ void draw_assembly_map(Canvas& canvas, const BookContent& content) {
     }
 }
 
+namespace {
+
+// The log's lines open with a pictograph the page's fonts lack; the page
+// gives their words (a warning says "Upozorenje" in words as well).
+QString without_pictograph(const QString& line) {
+    const QList<uint> points = line.toUcs4();
+    qsizetype first = 0;
+    while (first < points.size() && !QChar::isLetterOrNumber(points[first])) ++first;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.data()) + first, points.size() - first);
+}
+
+}  // namespace
+
 void draw_structure_summary(Canvas& canvas, const BookContent& content) {
     if (!content.structure) return;
     double y = begin_page(canvas, QStringLiteral("Statička provera"));
     for (const std::string& line : structure_log_lines(*content.structure, content.params.structure_settings)) {
-        text_at(canvas, {PAGE_MARGIN_MM, y + 3}, QString::fromStdString(line), 10);
+        text_at(canvas, {PAGE_MARGIN_MM, y + 3}, without_pictograph(QString::fromStdString(line)), 10);
         y += line_height_mm(10) + 1.5;
     }
+    const StructurePaths files = structure_paths(content.params.filename);
+    const auto name = [](const std::string& path) {
+        return QString::fromStdString(std::filesystem::path(path).filename().string());
+    };
     text_at(canvas, {PAGE_MARGIN_MM, y + 6},
-            QStringLiteral("Sile i iskorišćenost svakog štapa su u fajlu _statika.csv, zbir u _statika.json."), 8.5);
+            QStringLiteral("Sile i iskorišćenost svakog štapa su u fajlu %1, zbir u %2.")
+                .arg(name(files.csv), name(files.json)),
+            8.5);
 }
 
 }  // namespace sarvel::book

@@ -49,9 +49,9 @@ void draw_polar_diagram(Canvas& canvas, const HubPart& hub, const StrutParts& st
 void draw_hub_sheets(Canvas& canvas, const BookContent& content) {
     const WorkshopParts& parts = content.material.parts;
     for (const HubPart& hub : parts.hubs) {
-        double y = begin_page(canvas, QStringLiteral("Čvor ") + QString::fromStdString(hub.name) + QStringLiteral(": ") +
-                                          QString::number(hub.valence) + QStringLiteral(" krakova, ") +
-                                          QString::number(hub.count) + QStringLiteral(" komada"));
+        double y = begin_page(canvas, QStringLiteral("Čvor ") + QString::fromStdString(hub.name) + QStringLiteral(" · valencija ") +
+                                          QString::number(hub.valence) + QStringLiteral(" · ") +
+                                          QString::number(hub.count) + QStringLiteral(" kom."));
         text_at(canvas, {PAGE_MARGIN_MM, y + 2},
                 QStringLiteral("Pogled spolja, duž ose čvora; krak 1 gleda najviše uz kupolu. Prvi čvor ove vrste: ") +
                     QString::number(hub.connector + 1) + QStringLiteral("."),

@@ -83,10 +83,10 @@ void draw_materials(Canvas& canvas, const BookContent& content) {
                {TITLE, {0, 60}, {QStringLiteral("Za kupovinu"), QString()}},
                {{QStringLiteral("Ploče ") + whole(nest.width_mm) + QStringLiteral("x") + whole(nest.height_mm) +
                      QStringLiteral(" mm"),
-                 QString::number(nest.sheets) + QStringLiteral(" komada, iskorišćenost ") +
+                 QString::number(nest.sheets) + QStringLiteral(" kom., iskorišćenost ") +
                      fixed(nest.utilisation_percent, 1) + QStringLiteral(" %")},
                 {QStringLiteral("Vijci (2 po kraju štapa)"),
-                 QString::number(4 * struts) + QStringLiteral(" komada (") + QString::number(struts) +
+                 QString::number(4 * struts) + QStringLiteral(" kom. (") + QString::number(struts) +
                      QStringLiteral(" štapova × 2 kraja × 2)")}});
 }
 

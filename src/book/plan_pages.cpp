@@ -46,7 +46,7 @@ void draw_cutting_plan(Canvas& canvas, const BookContent& content) {
     const StockPlan& stock = plan.stocks[plan.recommended];
     text_at(canvas, {PAGE_MARGIN_MM, y + 3},
             QStringLiteral("Daske od ") + whole(stock.stock_mm) + QStringLiteral(" mm: ") +
-                QString::number(stock.boards) + QStringLiteral(" komada, otpad ") + fixed(stock.waste_percent, 1) +
+                QString::number(stock.boards) + QStringLiteral(" kom., otpad ") + fixed(stock.waste_percent, 1) +
                 QStringLiteral(" %, rez ") + fixed(plan.kerf_mm, 1) + QStringLiteral(" mm") +
                 (stock.optimal ? QStringLiteral(" (dokazano najmanji broj dasaka)")
                                : QStringLiteral(" (procep do donje granice ") + fixed(100.0 * stock.gap, 1) +

@@ -262,15 +262,12 @@ void paint_struts(QPainter& painter, const std::vector<view::DrawStrut>& struts,
     }
 }
 
-void DomeView::set_utilisation(bool on) {
-    utilisation_ = on;
-    update();
+bool DomeView::showing_struts() const {
+    return mode_ == view::ColourMode::utilisation && result_ && result_->structure;
 }
 
-bool DomeView::showing_struts() const { return utilisation_ && result_ && result_->structure; }
-
 bool DomeView::showing_strut_parts() const {
-    return mode_ == view::ColourMode::strut_part && result_ && !showing_struts();
+    return mode_ == view::ColourMode::strut_part && result_;
 }
 
 // The struts of the structural check in drawing order.

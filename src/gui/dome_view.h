@@ -71,9 +71,9 @@ public:
     // colour p - 1, in the quality mode triangle i takes colour i.
     const std::vector<sarvel::Rgb>& palette() const { return palette_; }
 
-    // Colours the dome by type (the default), by panel part, by quality or
-    // by strut part (the struts drawn as lines); highlights and the picked
-    // triangle are cleared.
+    // Colours the dome by type (the default), by panel part, by quality, by
+    // strut part or by utilisation (the struts drawn as lines); highlights
+    // and the picked triangle are cleared.
     void set_colour_mode(sarvel::view::ColourMode mode);
     sarvel::view::ColourMode colour_mode() const { return mode_; }
 
@@ -106,12 +106,10 @@ public:
     void set_wireframe(bool on);
     bool wireframe() const { return wireframe_; }
 
-    // Shows the struts of the structural check as lines coloured by their
-    // utilisation (sarvel::view::utilisation_color) instead of the surface;
-    // a run without the check shows the surface as before.
-    void set_utilisation(bool on);
-    bool utilisation() const { return utilisation_; }
-    // True while the struts are what is drawn.
+    // True while the struts of the structural check are drawn, in their
+    // utilisation colours (sarvel::view::utilisation_color): in the
+    // utilisation mode after a run with the check; without the check that
+    // mode shows the surface in its type colours.
     bool showing_struts() const;
 
     // The strut drawn nearest a point of the widget (within 6 pixels), or
@@ -185,7 +183,6 @@ private:
     QString notice_;
     bool fitted_ = true;  // the camera is as the last fit left it, so a resize fits again
     bool wireframe_ = false;
-    bool utilisation_ = false;
     sarvel::view::Camera camera_ = sarvel::view::preset_camera(sarvel::view::Preset::three_quarter);
     std::vector<sarvel::view::DrawTriangle> frame_;
     bool frame_dirty_ = true;

@@ -199,13 +199,15 @@ public:
     QLabel* summary_label = nullptr;
     // The view's tool bar (its actions fold into a menu when the side is narrow).
     QToolBar* view_tools = nullptr;
+    QToolBar* colour_tools = nullptr;  // the colour modes, under the views
     QAction* fit_action = nullptr;
     QAction* top_action = nullptr;
     QAction* side_action = nullptr;
     QAction* three_quarter_action = nullptr;
     QAction* wireframe_action = nullptr;  // checkable: the wireframe instead of the surface
-    // Checkable: the struts in utilisation colours (after a run with the
-    // structural check), with the colour scale in place of the type legend.
+    // The utilisation colour mode's action (one of colour_actions): the
+    // struts in utilisation colours (after a run with the structural check),
+    // with the colour scale in place of the legend.
     QAction* utilisation_action = nullptr;
     QLabel* utilisation_scale = nullptr;
     DomeView* view = nullptr;
@@ -274,7 +276,8 @@ private:
     void legend_selection_changed();
     void triangle_picked(std::optional<std::size_t> triangle);
     void strut_picked(std::optional<std::size_t> strut);
-    void set_utilisation_mode(bool on);
+    // The status line's words for the view as it stands.
+    QString view_hint() const;
 
     // Shows again the dome of the last good run when its OBJ file is still
     // there, computed in memory on a worker thread, and logs a line saying so.

@@ -26,6 +26,33 @@ public:
     }
 };
 
+// While it lives, a legend is emptied to the given number of rows with
+// sorting off, since rows move while sorting is on; at its end the legend is
+// sorted again as it was.
+class Refill {
+public:
+    Refill(QTableWidget* table, std::size_t rows)
+        : table_(table),
+          column_(table->horizontalHeader()->sortIndicatorSection()),
+          order_(table->horizontalHeader()->sortIndicatorOrder()) {
+        table->setSortingEnabled(false);
+        table->clearSelection();
+        table->setRowCount(0);
+        table->setRowCount(static_cast<int>(rows));
+    }
+    ~Refill() {
+        table_->setSortingEnabled(true);
+        table_->sortByColumn(column_, order_);
+    }
+    Refill(const Refill&) = delete;
+    Refill& operator=(const Refill&) = delete;
+
+private:
+    QTableWidget* table_;
+    int column_;
+    Qt::SortOrder order_;
+};
+
 }  // namespace
 
 // A read-only table of whole rows with the given headers, sortable, that Tab
@@ -60,12 +87,7 @@ QTableWidget* make_strut_legend(QWidget* parent) {
 
 void fill_strut_legend(QTableWidget* table, const sarvel::StrutPartLines& struts,
                        const std::vector<sarvel::Rgb>& palette) {
-    const int sort_column = table->horizontalHeader()->sortIndicatorSection();
-    const Qt::SortOrder sort_order = table->horizontalHeader()->sortIndicatorOrder();
-    table->setSortingEnabled(false);
-    table->clearSelection();
-    table->setRowCount(0);
-    table->setRowCount(static_cast<int>(struts.parts.size()));
+    const Refill refill(table, struts.parts.size());
     for (std::size_t p = 0; p < struts.parts.size(); ++p) {
         const int row = static_cast<int>(p);
         const sarvel::StrutPartRow& part = struts.parts[p];
@@ -81,19 +103,11 @@ void fill_strut_legend(QTableWidget* table, const sarvel::StrutPartLines& struts
         table->setItem(row, strut_legend_count,
                        new NumberItem(QString::number(part.count), static_cast<double>(part.count)));
     }
-    table->setSortingEnabled(true);
-    table->sortByColumn(sort_column, sort_order);
 }
 
 void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& grouping,
                       const std::vector<sarvel::Rgb>& palette) {
-    // Rows move while sorting is on; fill with it off, then sort as before.
-    const int sort_column = table->horizontalHeader()->sortIndicatorSection();
-    const Qt::SortOrder sort_order = table->horizontalHeader()->sortIndicatorOrder();
-    table->setSortingEnabled(false);
-    table->clearSelection();
-    table->setRowCount(0);
-    table->setRowCount(static_cast<int>(grouping.groups.size()));
+    const Refill refill(table, grouping.groups.size());
     std::vector<const sarvel::TypeGroup*> rows;
     for (const sarvel::TypeGroup& g : grouping.groups) rows.push_back(&g);
     std::stable_sort(rows.begin(), rows.end(),
@@ -115,8 +129,6 @@ void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& group
         table->setItem(row, legend_count, new NumberItem(QString::number(count), static_cast<double>(count)));
         ++row;
     }
-    table->setSortingEnabled(true);
-    table->sortByColumn(sort_column, sort_order);
 }
 
 std::vector<int> selected_types(const QTableWidget* table) {

@@ -86,10 +86,10 @@ void SarvelDunakApp::create_menus() {
     show->addSeparator();
     // In ColourMode order.
     const QString colour_texts[] = {QStringLiteral("Po t&ipu"), QStringLiteral("Po delu &panela"),
-                                    QStringLiteral("Po &kvalitetu"), QStringLiteral("Po &delu štapa")};
+                                    QStringLiteral("Po &kvalitetu"), QStringLiteral("Po &delu štapa"),
+                                    QStringLiteral("Isko&rišćenost")};
     static_assert(std::size(colour_texts) == std::tuple_size_v<decltype(colour_actions)>);
     for (std::size_t m = 0; m < colour_actions.size(); ++m) add_mirror(show, colour_actions[m], colour_texts[m]);
-    add_mirror(show, utilisation_action, QStringLiteral("Isko&rišćenost"));
 
     QMenu* tools = menu_bar->addMenu(QStringLiteral("&Alati"));
     explore_action = add(tools, QStringLiteral("&Istraži…"), root, [this] { open_explorer(); });

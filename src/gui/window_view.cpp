@@ -79,31 +79,38 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     view_tools->addSeparator();
     wireframe_action = view_tools->addAction(QStringLiteral("Žičani model"));
     wireframe_action->setCheckable(true);
-    utilisation_action = view_tools->addAction(QStringLiteral("Iskorišćenost"));
-    utilisation_action->setToolTip(
-        QStringLiteral("Štapovi u bojama iskorišćenosti (posle proračuna sa statičkom proverom)"));
-    utilisation_action->setCheckable(true);
-    view_tools->addSeparator();
-    auto* colour_group = new QActionGroup(view_tools);
+    // The colour modes on a row of their own under the views, so that all of
+    // them stay in sight beside a narrow view.
+    colour_tools = new QToolBar(view_panel);
+    colour_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    colour_tools->addWidget(new QLabel(QStringLiteral("Boje:"), colour_tools));
+    auto* colour_group = new QActionGroup(colour_tools);
     const char* colour_tips[] = {"Svaki tip trougla u svojoj boji",
                                  "Tipovi čije se stranice slažu u toleranciji dužine su jedan deo panela",
                                  "Najmanji ugao svakog trougla na neprekidnoj skali boja",
-                                 "Štapovi kao linije u bojama svojih delova (kao u radioničkoj tabeli)"};
+                                 "Štapovi kao linije u bojama svojih delova (kao u radioničkoj tabeli)",
+                                 "Štapovi u bojama iskorišćenosti (posle proračuna sa statičkom proverom)"};
     for (std::size_t m = 0; m < colour_actions.size(); ++m) {
         const auto mode = static_cast<sarvel::view::ColourMode>(m);
-        QAction* action = view_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
+        QAction* action = colour_tools->addAction(QString::fromStdString(sarvel::view::colour_mode_name(mode)));
         action->setToolTip(QString::fromUtf8(colour_tips[m]));
         action->setCheckable(true);
         action->setChecked(m == 0);
         colour_group->addAction(action);
-        QObject::connect(action, &QAction::triggered, view_tools, [this, mode] { set_colour_mode(mode); });
+        QObject::connect(action, &QAction::toggled, colour_tools, [this, mode](bool on) {
+            if (on) set_colour_mode(mode);
+        });
         colour_actions[m] = action;
+        if (mode == sarvel::view::ColourMode::utilisation) utilisation_action = action;
     }
     // The view's buttons take part in the Tab order.
-    for (QAction* action : view_tools->actions()) {
-        if (QWidget* button = view_tools->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+    for (QToolBar* bar : {view_tools, colour_tools}) {
+        for (QAction* action : bar->actions()) {
+            if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
+        }
     }
     side->addWidget(view_tools);
+    side->addWidget(colour_tools);
 
     auto* stack = new QSplitter(Qt::Vertical, view_panel);
     stack->setChildrenCollapsible(false);
@@ -129,7 +136,6 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     QObject::connect(three_quarter_action, &QAction::triggered, view,
                      [this] { view->show_preset(sarvel::view::Preset::three_quarter); });
     QObject::connect(wireframe_action, &QAction::toggled, view, [this](bool on) { view->set_wireframe(on); });
-    QObject::connect(utilisation_action, &QAction::toggled, view, [this](bool on) { set_utilisation_mode(on); });
     view->on_strut_pick = [this](std::optional<std::size_t> strut) { strut_picked(strut); };
     QObject::connect(legend, &QTableWidget::itemSelectionChanged, view, [this] { legend_selection_changed(); });
     view->on_pick = [this](std::optional<std::size_t> triangle) { triangle_picked(triangle); };
@@ -169,13 +175,24 @@ void SarvelDunakApp::set_colour_mode(sarvel::view::ColourMode mode) {
     if (position < colour_actions.size()) colour_actions[position]->setChecked(true);
     view->set_colour_mode(mode);
     show_legend();
-    status_label->setText(QString::fromUtf8(VIEW_HINT));
+    status_label->setText(view_hint());
+}
+
+QString SarvelDunakApp::view_hint() const {
+    if (view->colour_mode() == sarvel::view::ColourMode::utilisation && !view->showing_struts()) {
+        return QStringLiteral("Iskorišćenost: pokrenite proračun sa statičkom proverom.");
+    }
+    return QString::fromUtf8(VIEW_HINT);
 }
 
 void SarvelDunakApp::show_legend() {
     const bool quality = view->colour_mode() == sarvel::view::ColourMode::quality;
     const bool parts = view->colour_mode() == sarvel::view::ColourMode::panel_part;
     const bool struts = view->colour_mode() == sarvel::view::ColourMode::strut_part;
+    // The utilisation mode has its fixed scale in place of the legend.
+    const bool utilisation = view->colour_mode() == sarvel::view::ColourMode::utilisation;
+    legend_stack->parentWidget()->setVisible(!utilisation);
+    utilisation_scale->setVisible(utilisation);
     legend_stack->setCurrentWidget(quality  ? static_cast<QWidget*>(colour_bar)
                                    : struts ? strut_legend
                                             : legend);
@@ -189,7 +206,7 @@ void SarvelDunakApp::show_legend() {
         legend->horizontalHeaderItem(legend_type)->setText(parts ? QStringLiteral("Deo") : QStringLiteral("Tip"));
     }
     const std::size_t groups = struts ? view->strut_parts().parts.size() : view->groups().groups.size();
-    const bool crowded = !quality && view->result() && groups > sarvel::view::MAX_READABLE_GROUPS;
+    const bool crowded = !quality && !utilisation && view->result() && groups > sarvel::view::MAX_READABLE_GROUPS;
     crowded_label->setText(QStringLiteral("Ovaj prikaz ima %1 grupa boja (više od %2), pa se boje teško razlikuju.")
                                .arg(groups)
                                .arg(sarvel::view::MAX_READABLE_GROUPS));
@@ -204,7 +221,7 @@ void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) 
         sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
                                 grouping.group_stats.size(), result->params.z_cut);
     summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
-    status_label->setText(QString::fromUtf8(VIEW_HINT));
+    status_label->setText(view_hint());
 }
 
 void SarvelDunakApp::legend_selection_changed() {
@@ -246,17 +263,6 @@ void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
     view->set_picked(triangle);
     status_label->setText(QString::fromStdString(
         sarvel::view::triangle_status(*triangle, type, result->analysis.triangles[*triangle])));
-}
-
-void SarvelDunakApp::set_utilisation_mode(bool on) {
-    view->set_utilisation(on);
-    legend_stack->parentWidget()->setVisible(!on);
-    utilisation_scale->setVisible(on);
-    if (on && !view->showing_struts()) {
-        status_label->setText(QStringLiteral("Iskorišćenost: pokrenite proračun sa statičkom proverom."));
-    } else {
-        status_label->setText(QString::fromUtf8(VIEW_HINT));
-    }
 }
 
 void SarvelDunakApp::strut_picked(std::optional<std::size_t> strut) {

@@ -20,6 +20,8 @@ std::string colour_mode_name(ColourMode mode) {
             return "Po kvalitetu";
         case ColourMode::strut_part:
             return "Po delu štapa";
+        case ColourMode::utilisation:
+            return "Iskorišćenost";
     }
     return {};
 }

@@ -2,8 +2,9 @@
 // How the view colours the dome: by triangle type, by panel part (the
 // workshop's parts; types whose side lengths agree within the length
 // tolerance where those cannot be had), by quality (the smallest angle of
-// each triangle on a continuous scale), or by strut part (the struts drawn
-// as lines in the colours of the workshop's strut parts). Toolkit-free: the widget
+// each triangle on a continuous scale), by strut part (the struts drawn as
+// lines in the colours of the workshop's strut parts), or by utilisation (the
+// struts of the structural check as lines on the utilisation scale). Toolkit-free: the widget
 // paints what these give, the legend shows their groups or their scale.
 
 #include <cstddef>
@@ -17,15 +18,15 @@
 namespace sarvel::view {
 
 // The colour modes, in the order the window offers them.
-enum class ColourMode { type = 0, panel_part = 1, quality = 2, strut_part = 3 };
-inline constexpr std::size_t COLOUR_MODE_COUNT = 4;
+enum class ColourMode { type = 0, panel_part = 1, quality = 2, strut_part = 3, utilisation = 4 };
+inline constexpr std::size_t COLOUR_MODE_COUNT = 5;
 
 // A discrete mode with more groups than this is hard to read; the window says
 // so and offers the quality mode.
 inline constexpr std::size_t MAX_READABLE_GROUPS = 60;
 
 // Takes a colour mode; gives its name in the window ("Po tipu", "Po delu
-// panela", "Po kvalitetu", "Po delu štapa").
+// panela", "Po kvalitetu", "Po delu štapa", "Iskorišćenost").
 std::string colour_mode_name(ColourMode mode);
 
 // Takes a value and a scale from low to high; gives its colour on a ramp from

@@ -60,12 +60,19 @@ TEST_F(BookPdf, EveryPageTypeIsThereOnA4WithTheDesignAttached) {
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     EXPECT_EQ(static_cast<std::size_t>(testing::number_after(info, "Pages:")), pages_.size());
     for (const char* title : {"Knjiga za gradnju: sarvel_dunak_ellipse", "Spisak materijala", "Plan sečenja dasaka",
-                              "Raspored panela na pločama", "Čvor K1:", "R1 K1", "Mapa sklapanja: pogled odozgo",
+                              "Raspored panela na pločama", "Čvor K1 · ", "R1 K1", "Mapa sklapanja: pogled odozgo",
                               "Mapa sklapanja: pogled sa strane", "Statička provera"}) {
         EXPECT_NE(page_with(title), 0u) << title;
     }
     // A sheet per hub kind.
-    for (const HubPart& hub : parts_->material.parts.hubs) EXPECT_NE(page_with("Čvor " + hub.name + ":"), 0u) << hub.name;
+    for (const HubPart& hub : parts_->material.parts.hubs) EXPECT_NE(page_with("Čvor " + hub.name + " · "), 0u) << hub.name;
+    // The structural page gives the check's words without the log's
+    // pictographs, and names this dome's files.
+    const std::size_t check = page_with("Statička provera");
+    ASSERT_NE(check, 0u);
+    EXPECT_NE(pages_[check - 1].find("Masa štapova:"), std::string::npos);
+    EXPECT_EQ(pages_[check - 1].find("⚖"), std::string::npos);
+    EXPECT_NE(pages_[check - 1].find("sarvel_dunak_ellipse_statika.csv"), std::string::npos) << pages_[check - 1];
 
     const std::string list = command_output("pdfdetach -list " + shell_quote(path_)).value_or("");
     EXPECT_NE(list.find("1 embedded files"), std::string::npos) << list;

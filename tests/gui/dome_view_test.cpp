@@ -240,16 +240,28 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
-// After a default run with the structural check: the struts in utilisation
-// colours, the scale in place of the legend, and a click on a strut shows its
-// forces.
+// The utilisation colour mode after a default run with the structural check:
+// the struts in utilisation colours, the scale in place of the legend, and a
+// click on a strut shows its forces.
 TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     sarvel::testing::TempDir dir;
+    DomeView* view = app_->view;
+    // Chosen before a run with the check: the surface stays, and the status
+    // line says what the mode needs; the run with the check then shows the
+    // struts in the mode still chosen.
+    run_in(dir);
+    app_->utilisation_action->setChecked(true);
+    EXPECT_EQ(view->colour_mode(), sarvel::view::ColourMode::utilisation);
+    EXPECT_FALSE(view->showing_struts());
+    EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("statičkom proverom")));
+    EXPECT_FALSE(app_->colour_actions[0]->isChecked());
     app_->structure_check->setChecked(true);
     run_in(dir);
-    DomeView* view = app_->view;
     ASSERT_NE(view->result(), nullptr);
     ASSERT_TRUE(view->result()->structure.has_value());
+    EXPECT_TRUE(view->showing_struts());
+    EXPECT_FALSE(app_->status_label->text().contains(QStringLiteral("statičkom proverom")));
+    app_->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_struts());
     app_->utilisation_action->setChecked(true);
     EXPECT_TRUE(view->showing_struts());
@@ -276,7 +288,7 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
         << app_->status_label->text().toStdString();
     EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("iskorišćenost")));
 
-    app_->utilisation_action->setChecked(false);
+    app_->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_struts());
     EXPECT_TRUE(app_->legend->isVisible());
 }

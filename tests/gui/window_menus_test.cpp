@@ -83,7 +83,8 @@ TEST_F(Gui, FocusStartsInTheFileNameAndTabLeavesTheLegend) {
 
     // The view's buttons are in the Tab order.
     for (QAction* action : {app_->fit_action, app_->wireframe_action, app_->colour_actions[2]}) {
-        const QWidget* button = app_->view_tools->widgetForAction(action);
+        const QToolBar* bar = action == app_->colour_actions[2] ? app_->colour_tools : app_->view_tools;
+        const QWidget* button = bar->widgetForAction(action);
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << action->text().toStdString();
     }

@@ -60,9 +60,12 @@ TEST_F(Gui, FormAndViewSitSideBySideAndTheWindowFitsASmallScreen) {
                                                        app_->status_label}) {
         EXPECT_TRUE(app_->view_panel->isAncestorOf(w));
     }
-    // Four views, a separator, the wireframe toggle, the utilisation colours, a
-    // separator, four colour modes.
-    EXPECT_EQ(app_->view_tools->actions().size(), 12);
+    // Four views, a separator, the wireframe toggle; under them the label and
+    // the five colour modes, utilisation the last.
+    EXPECT_EQ(app_->view_tools->actions().size(), 6);
+    EXPECT_EQ(app_->colour_tools->actions().size(), 6);
+    EXPECT_EQ(app_->colour_tools->actions().back(), app_->utilisation_action);
+    EXPECT_TRUE(app_->view_panel->isAncestorOf(app_->colour_tools));
     EXPECT_TRUE(app_->wireframe_action->isCheckable());
     EXPECT_FALSE(app_->wireframe_action->isChecked());
     const QSize minimum = root_->minimumSizeHint();
