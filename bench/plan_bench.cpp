@@ -3,7 +3,8 @@
 // on 1220 x 2440 sheets (libnest2d), on the default dome and at n = segs = 30
 // (the form's other defaults). The parts are computed once, in memory,
 // outside the timing. The counters give the boards of the recommended stock
-// length, its gap, and the sheets.
+// length, its gap, and the sheets; MaterialPlanNesting times the panels'
+// nesting alone and gives its sheets and their use in per cent.
 //
 //   build/bench/sarvel_bench --benchmark_filter=MaterialPlan
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fabrication/pack.h"
 #include "fabrication/parts.h"
@@ -48,6 +50,21 @@ void BM_MaterialPlan(benchmark::State& state) {
     state.counters["parts"] = static_cast<double>(p.struts.parts.size() + p.panels.size());
 }
 
+// The panels' nesting alone, on the plan's shapes and settings.
+void BM_MaterialPlanNesting(benchmark::State& state) {
+    const sarvel::PlanSettings settings;
+    const std::vector<sarvel::NestShape> shapes =
+        sarvel::make_material_plan(parts(static_cast<int>(state.range(0))), settings).shapes;
+    sarvel::NestResult nest;
+    for (auto _ : state) {
+        nest = sarvel::nest_shapes(shapes, settings.sheet_width_mm, settings.sheet_height_mm, settings.gap_mm);
+    }
+    state.counters["sheets"] = static_cast<double>(nest.sheets);
+    state.counters["use_percent"] = nest.utilisation_percent;
+    state.counters["copies"] = static_cast<double>(nest.copies.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_MaterialPlan)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MaterialPlanNesting)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);

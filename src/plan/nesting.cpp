@@ -1,11 +1,13 @@
 #include "plan/nesting.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include <libnest2d/libnest2d.hpp>
 
@@ -17,16 +19,59 @@ constexpr double kUnitsPerMm = 1000.0;
 
 // Sheets a part may still go on: the last ones opened. Older sheets are
 // nearly full, and trying each part on every one of them costs more time
-// than the few sheets it saves on large domes.
-constexpr std::size_t kOpenSheets = 20;
+// than the few sheets it saves on large domes. With triangles in pairs there
+// are half as many items, and 40 sheets cost no more time than 20 did
+// unpaired while saving a sheet or two.
+constexpr std::size_t kOpenSheets = 40;
 
 ClipperLib::cInt units(double mm) { return static_cast<ClipperLib::cInt>(std::llround(mm * kUnitsPerMm)); }
+
+// A rigid motion laying an outline on the sheet: the point at origin goes to
+// 0, the direction (c, s) to +x, and then +x to +y when the sheet stands
+// upright (taller than wide).
+struct Lay {
+    Point2 origin{0.0, 0.0};
+    double c = 1.0, s = 0.0;
+    bool upright = false;
+};
+
+// Takes a side from a to b (apart) and whether the sheet stands upright;
+// gives the motion that lays the side along the sheet's longer side.
+Lay lay_along(const Point2& a, const Point2& b, bool upright) {
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    return {a, (b[0] - a[0]) / len, (b[1] - a[1]) / len, upright};
+}
+
+std::vector<Point2> laid(const Lay& lay, const std::vector<Point2>& v) {
+    std::vector<Point2> out;
+    for (const Point2& p : v) {
+        const double dx = p[0] - lay.origin[0], dy = p[1] - lay.origin[1];
+        const double x = dx * lay.c + dy * lay.s, y = dy * lay.c - dx * lay.s;
+        out.push_back(lay.upright ? Point2{-y, x} : Point2{x, y});
+    }
+    return out;
+}
+
+// The width and height of the box of the points.
+Point2 box_size(const std::vector<Point2>& v) {
+    double lo_x = 1e300, hi_x = -1e300, lo_y = 1e300, hi_y = -1e300;
+    for (const Point2& p : v) {
+        lo_x = std::min(lo_x, p[0]), hi_x = std::max(hi_x, p[0]);
+        lo_y = std::min(lo_y, p[1]), hi_y = std::max(hi_y, p[1]);
+    }
+    return {hi_x - lo_x, hi_y - lo_y};
+}
+
+std::vector<Point2> counter_clockwise(std::vector<Point2> v) {
+    if (polygon_area(v) < 0.0) std::reverse(v.begin(), v.end());
+    return v;
+}
 
 // The outline turned so that one of its sides runs along the sheet's longer
 // side, the longest side that leaves the outline's box inside the sheet
 // (none when no side does), counter-clockwise.
-std::vector<Point2> laid_on_sheet(std::vector<Point2> v, double width, double height) {
-    if (polygon_area(v) < 0.0) std::reverse(v.begin(), v.end());
+std::vector<Point2> laid_on_sheet(const std::vector<Point2>& outline, double width, double height) {
+    const std::vector<Point2> v = counter_clockwise(outline);
     std::vector<std::size_t> sides(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) sides[i] = i;
     const auto length = [&](std::size_t i) {
@@ -36,28 +81,103 @@ std::vector<Point2> laid_on_sheet(std::vector<Point2> v, double width, double he
     };
     std::stable_sort(sides.begin(), sides.end(), [&](std::size_t a, std::size_t b) { return length(a) > length(b); });
     for (std::size_t i : sides) {
-        const Point2 a = v[i], b = v[(i + 1) % v.size()];
-        const double len = length(i), c = (b[0] - a[0]) / len, s = (b[1] - a[1]) / len;
-        std::vector<Point2> out;
-        double lo_x = 1e300, hi_x = -1e300, lo_y = 1e300, hi_y = -1e300;
-        for (const Point2& p : v) {
-            // Side i along +x, then along +y when the sheet is taller than wide.
-            const double x = (p[0] - a[0]) * c + (p[1] - a[1]) * s, y = (p[1] - a[1]) * c - (p[0] - a[0]) * s;
-            out.push_back(height > width ? Point2{-y, x} : Point2{x, y});
-            lo_x = std::min(lo_x, out.back()[0]), hi_x = std::max(hi_x, out.back()[0]);
-            lo_y = std::min(lo_y, out.back()[1]), hi_y = std::max(hi_y, out.back()[1]);
-        }
-        if (hi_x - lo_x <= width && hi_y - lo_y <= height) return out;
+        std::vector<Point2> out = laid(lay_along(v[i], v[(i + 1) % v.size()], height > width), v);
+        const Point2 box = box_size(out);
+        if (box[0] <= width && box[1] <= height) return out;
     }
     return {};
 }
 
-// The outline as libnest2d's shape: clockwise and closed, in micrometres.
-libnest2d::Item item_of(const std::vector<Point2>& outline) {
+// What the placer places: one copy of a shape, or two copies of a triangle
+// paired into a parallelogram, laid on the sheet, in millimetres.
+struct NestItem {
+    std::size_t shape = 0;
+    std::vector<std::vector<Point2>> copies;  // counter-clockwise, in one frame
+    std::vector<Point2> single;               // a pair's copy laid alone, for splitting it
+};
+
+// Takes a counter-clockwise triangle, one of its sides and a distance; gives
+// the triangle and its copy turned half a turn about the side's midpoint and
+// moved the distance off across that side: together a parallelogram with
+// the side as its diagonal and a strip the distance wide along it.
+std::array<std::vector<Point2>, 2> paired_on_side(const std::vector<Point2>& t, std::size_t side, double apart) {
+    const Point2& a = t[side];
+    const Point2& b = t[(side + 1) % 3];
+    const Point2& c = t[(side + 2) % 3];
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    // The side's outward normal (the triangle lies to the side's left).
+    const double nx = (b[1] - a[1]) / len * apart, ny = (a[0] - b[0]) / len * apart;
+    return {t, {{b[0] + nx, b[1] + ny}, {a[0] + nx, a[1] + ny}, {a[0] + b[0] - c[0] + nx, a[1] + b[1] - c[1] + ny}}};
+}
+
+// Takes a triangle, the room on a sheet and the distance between the two
+// copies; gives the pair laid on the sheet with the smallest box, over the
+// side the copies pair on and the triangle's side laid along the sheet
+// (the pair's own sides and its diagonal); none when no pair fits.
+std::optional<NestItem> laid_pair(const std::vector<Point2>& triangle, std::size_t shape, double width, double height,
+                                  double apart) {
+    const std::vector<Point2> t = counter_clockwise(triangle);
+    std::optional<NestItem> best;
+    double best_area = 0.0;
+    for (std::size_t side = 0; side < 3; ++side) {
+        const std::array<std::vector<Point2>, 2> pair = paired_on_side(t, side, apart);
+        std::vector<Point2> both = pair[0];
+        both.insert(both.end(), pair[1].begin(), pair[1].end());
+        for (std::size_t along = 0; along < 3; ++along) {
+            const Lay lay = lay_along(t[along], t[(along + 1) % 3], height > width);
+            const Point2 box = box_size(laid(lay, both));
+            const bool fits = box[0] <= width && box[1] <= height;  // false for a side of no length
+            if (!fits || (best && box[0] * box[1] >= best_area)) continue;
+            best = NestItem{shape, {laid(lay, pair[0]), laid(lay, pair[1])}, {}};
+            best_area = box[0] * box[1];
+        }
+    }
+    return best;
+}
+
+// Takes the shapes, the room on a sheet (its sides less the gap) and the
+// gap; gives the items to place, shape by shape: a triangle's copies in
+// pairs where a pair fits (the pairs' copies at least the gap apart), the
+// rest one by one. Throws std::invalid_argument for a shape that fits no sheet.
+std::vector<NestItem> nest_items(const std::vector<NestShape>& shapes, double width, double height, double gap) {
+    // More than the gap between a pair's copies (4 micrometres), for the
+    // rounding of their corners to whole micrometres as they turn.
+    constexpr double kPairSlack = 0.004;
+    std::vector<NestItem> items;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        if (shapes[s].count == 0) continue;
+        const std::vector<Point2> laid_one = laid_on_sheet(shapes[s].outline, width, height);
+        if (laid_one.empty()) throw std::invalid_argument("deo " + shapes[s].name + " ne staje na ploču");
+        std::size_t left = shapes[s].count;
+        if (shapes[s].outline.size() == 3 && polygon_area(shapes[s].outline) != 0.0 && left >= 2) {
+            // A little room spare, so that rounding never pushes a pair off its sheet.
+            if (auto pair = laid_pair(shapes[s].outline, s, width - 0.01, height - 0.01, gap + kPairSlack)) {
+                pair->single = laid_one;
+                for (; left >= 2; left -= 2) items.push_back(*pair);
+            }
+        }
+        for (; left > 0; --left) items.push_back(NestItem{s, {laid_one}, {}});
+    }
+    return items;
+}
+
+// The outline as libnest2d's path: clockwise and closed, in micrometres.
+ClipperLib::Path path_of(const std::vector<Point2>& outline) {
     ClipperLib::Path path;
     for (auto p = outline.rbegin(); p != outline.rend(); ++p) path.emplace_back(units((*p)[0]), units((*p)[1]));
     path.push_back(path.front());
-    return libnest2d::Item(std::move(path));
+    return path;
+}
+
+// The item as libnest2d's shape: its copy, or the convex hull of its copies.
+libnest2d::Item item_of(const NestItem& item) {
+    if (item.copies.size() == 1) return libnest2d::Item(path_of(item.copies.front()));
+    ClipperLib::Path all;
+    for (const std::vector<Point2>& copy : item.copies) {
+        for (const Point2& p : copy) all.emplace_back(units(p[0]), units(p[1]));
+    }
+    all.push_back(all.front());
+    return libnest2d::Item(libnest2d::sl::convexHull(all));
 }
 
 void check_input(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm) {
@@ -100,39 +220,108 @@ Placer::Config placer_config(double width, double height) {
     return config;
 }
 
-// First fit over libnest2d's no-fit-polygon placer: every item, largest
-// first, goes on the first of the last kOpenSheets sheets where the placer
-// finds it room, else on a new sheet. A sheet only gains parts, so a part
-// that once found no room on a sheet is not tried there again, nor is a
-// sheet with less free area than the part. The items are grown by half the gap
-// while they are placed; each gets its sheet as its bin id.
-void place_items(std::vector<libnest2d::Item>& items, const std::vector<std::size_t>& shape_of, ClipperLib::cInt width,
-                 ClipperLib::cInt height, ClipperLib::cInt gap, const std::vector<NestShape>& shapes) {
-    const ClipperLib::cInt grow = (gap + 1) / 2;
-    for (libnest2d::Item& item : items) item.inflation(grow);
-    std::vector<std::size_t> order(items.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a].area() > items[b].area(); });
-    const libnest2d::Box bin({0, 0}, {width, height});
-    const Placer::Config config = placer_config(static_cast<double>(width), static_cast<double>(height));
-    const double bin_area = static_cast<double>(width) * static_cast<double>(height);
-    std::vector<std::unique_ptr<Placer>> sheets;
-    std::vector<std::set<std::size_t>> refused;
-    for (std::size_t k : order) {
-        bool placed = false;
-        for (std::size_t j = sheets.size() - std::min(sheets.size(), kOpenSheets); j < sheets.size() && !placed; ++j) {
-            if (refused[j].count(shape_of[k]) || bin_area - sheets[j]->filledArea() < items[k].area()) continue;
-            placed = sheets[j]->pack(items[k]);
-            if (placed) items[k].binId(static_cast<int>(j));
-            else refused[j].insert(shape_of[k]);
+// The sheets being filled: a placer for each, and the kinds of item (shape,
+// copies) that once found no room on it. A sheet only gains parts, so such
+// an item is not tried there again, nor is a sheet with less free area than
+// the item.
+class OpenSheets {
+public:
+    OpenSheets(ClipperLib::cInt width, ClipperLib::cInt height)
+        : bin_({0, 0}, {width, height}),
+          config_(placer_config(static_cast<double>(width), static_cast<double>(height))),
+          bin_area_(static_cast<double>(width) * static_cast<double>(height)) {}
+
+    // Puts the item on the first of the last kOpenSheets sheets with room
+    // for it, setting its bin id; gives whether one had room.
+    bool place(libnest2d::Item& item, const std::pair<std::size_t, std::size_t>& kind) {
+        for (std::size_t j = sheets_.size() - std::min(sheets_.size(), kOpenSheets); j < sheets_.size(); ++j) {
+            if (refused_[j].count(kind) || bin_area_ - sheets_[j]->filledArea() < item.area()) continue;
+            if (sheets_[j]->pack(item)) {
+                item.binId(static_cast<int>(j));
+                return true;
+            }
+            refused_[j].insert(kind);
         }
-        if (placed) continue;
-        sheets.push_back(std::make_unique<Placer>(bin, config));
-        refused.emplace_back();
-        if (!sheets.back()->pack(items[k])) throw std::invalid_argument("deo " + shapes[shape_of[k]].name + " ne staje na ploču");
-        items[k].binId(static_cast<int>(sheets.size() - 1));
+        return false;
     }
-    sheets.clear();  // each placer moves its sheet's parts into the corner as it closes
+
+    // Puts the item on a new sheet; gives whether it fits there.
+    bool place_on_new(libnest2d::Item& item) {
+        sheets_.push_back(std::make_unique<Placer>(bin_, config_));
+        refused_.emplace_back();
+        item.binId(static_cast<int>(sheets_.size() - 1));
+        return sheets_.back()->pack(item);
+    }
+
+    // Each placer moves its sheet's parts into the corner as it closes.
+    void close() { sheets_.clear(); }
+
+private:
+    libnest2d::Box bin_;
+    Placer::Config config_;
+    double bin_area_;
+    std::vector<std::unique_ptr<Placer>> sheets_;
+    std::vector<std::set<std::pair<std::size_t, std::size_t>>> refused_;
+};
+
+// libnest2d's shapes of the items to place: each item whole, and for a
+// pair its two copies laid alone (halves 2k and 2k + 1 of item k; a single
+// copy's halves are never placed).
+struct PlacedShapes {
+    std::vector<libnest2d::Item> whole, halves;
+};
+
+// First fit over libnest2d's no-fit-polygon placer: every item, largest
+// first, goes on the first open sheet with room for it. A pair that finds
+// none is split, when its first copy alone finds room, into copies placed
+// one by one, so that single copies fill the sheets' corners that pairs
+// leave; otherwise the item goes on a new sheet. The shapes are grown by
+// half the gap while they are placed; each placed one gets its sheet as
+// its bin id. Throws std::invalid_argument for an item no sheet holds.
+PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt width, ClipperLib::cInt height,
+                         ClipperLib::cInt gap, const std::vector<NestShape>& shapes) {
+    const ClipperLib::cInt grow = (gap + 1) / 2;
+    PlacedShapes placed;
+    for (const NestItem& n : nest) {
+        placed.whole.push_back(item_of(n));
+        const std::vector<Point2>& alone = n.single.empty() ? n.copies.front() : n.single;
+        for (int half = 0; half < 2; ++half) placed.halves.emplace_back(path_of(alone));
+    }
+    for (libnest2d::Item& item : placed.whole) item.inflation(grow);
+    for (libnest2d::Item& item : placed.halves) item.inflation(grow);
+    std::vector<std::size_t> order(nest.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return placed.whole[a].area() > placed.whole[b].area(); });
+    OpenSheets sheets(width, height);
+    for (std::size_t k : order) {
+        const std::size_t shape = nest[k].shape;
+        if (sheets.place(placed.whole[k], {shape, nest[k].copies.size()})) continue;
+        if (nest[k].copies.size() == 2 && sheets.place(placed.halves[2 * k], {shape, 1})) {
+            libnest2d::Item& second = placed.halves[2 * k + 1];
+            if (sheets.place(second, {shape, 1}) || sheets.place_on_new(second)) continue;
+        } else if (sheets.place_on_new(placed.whole[k])) {
+            continue;
+        }
+        throw std::invalid_argument("deo " + shapes[shape].name + " ne staje na ploču");
+    }
+    sheets.close();
+    return placed;
+}
+
+// Takes a copy in its item's frame and the placed item; gives the copy
+// where the item went on its sheet.
+std::vector<Point2> placed_copy(const std::vector<Point2>& copy, const libnest2d::Item& item) {
+    libnest2d::Item bare(path_of(copy));
+    bare.rotation(item.rotation());
+    bare.translation(item.translation());
+    const ClipperLib::Polygon& placed = bare.transformedShape();
+    std::vector<Point2> out;
+    for (std::size_t i = 0; i + 1 < placed.Contour.size(); ++i) {
+        out.push_back({static_cast<double>(placed.Contour[i].X) / kUnitsPerMm,
+                       static_cast<double>(placed.Contour[i].Y) / kUnitsPerMm});
+    }
+    return out;
 }
 
 }  // namespace
@@ -152,33 +341,21 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
     NestResult result;
     result.width_mm = width_mm;
     result.height_mm = height_mm;
-    std::vector<libnest2d::Item> items;
-    std::vector<std::size_t> shape_of;
+    const std::vector<NestItem> nest = nest_items(shapes, width_mm - gap_mm, height_mm - gap_mm, gap_mm);
+    const PlacedShapes placed = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes);
     double parts_area = 0.0;
-    for (std::size_t s = 0; s < shapes.size(); ++s) {
-        const std::vector<Point2> laid = laid_on_sheet(shapes[s].outline, width_mm - gap_mm, height_mm - gap_mm);
-        if (laid.empty() && shapes[s].count > 0) {
-            throw std::invalid_argument("deo " + shapes[s].name + " ne staje na ploču");
+    const auto add = [&](std::size_t shape, const std::vector<Point2>& copy, const libnest2d::Item& item) {
+        const std::size_t sheet = static_cast<std::size_t>(item.binId());
+        result.copies.push_back({shape, sheet, placed_copy(copy, item)});
+        parts_area += std::fabs(polygon_area(shapes[shape].outline));
+        result.sheets = std::max(result.sheets, sheet + 1);
+    };
+    for (std::size_t k = 0; k < nest.size(); ++k) {
+        const bool split = placed.whole[k].binId() == libnest2d::BIN_ID_UNSET;
+        for (std::size_t c = 0; c < nest[k].copies.size(); ++c) {
+            if (split) add(nest[k].shape, nest[k].single, placed.halves[2 * k + c]);
+            else add(nest[k].shape, nest[k].copies[c], placed.whole[k]);
         }
-        for (std::size_t c = 0; c < shapes[s].count; ++c) {
-            items.push_back(item_of(laid));
-            shape_of.push_back(s);
-            parts_area += std::fabs(polygon_area(shapes[s].outline));
-        }
-    }
-    place_items(items, shape_of, units(width_mm), units(height_mm), units(gap_mm), shapes);
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        NestedCopy copy{shape_of[k], static_cast<std::size_t>(items[k].binId()), {}};
-        libnest2d::Item bare(items[k].rawShape());
-        bare.rotation(items[k].rotation());
-        bare.translation(items[k].translation());
-        const ClipperLib::Polygon& placed = bare.transformedShape();
-        for (std::size_t i = 0; i + 1 < placed.Contour.size(); ++i) {
-            copy.outline.push_back({static_cast<double>(placed.Contour[i].X) / kUnitsPerMm,
-                                    static_cast<double>(placed.Contour[i].Y) / kUnitsPerMm});
-        }
-        result.sheets = std::max(result.sheets, copy.sheet + 1);
-        result.copies.push_back(std::move(copy));
     }
     if (result.sheets > 0) {
         result.utilisation_percent = 100.0 * parts_area / (static_cast<double>(result.sheets) * width_mm * height_mm);

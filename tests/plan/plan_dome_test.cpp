@@ -10,6 +10,7 @@
 #include "fabrication/pack.h"
 #include "fabrication/parts.h"
 #include "plan/material_plan.h"
+#include "plan/nest_check.h"
 #include "plan/plan_check.h"
 #include "run/processing_run.h"
 #include "run/result_in_memory.h"
@@ -119,11 +120,13 @@ TEST(MaterialPlan, BoardsOfThreeDomesAreProvenOptimal) {
 
 // The nesting read back from its drawing: one outline per copy, labelled with
 // its part, inside a sheet frame, no two overlapping or closer than the gap;
-// no more sheets than one part per row would take.
+// no more sheets than one part per row would take. The nesting itself keeps
+// every copy whole, half the gap inside its sheet and the gap from the others.
 TEST(MaterialPlan, NestingDrawingPlacesEveryCopyOnceInsideItsSheet) {
     for (const DomeCase& c : dome_cases()) {
         SCOPED_TRACE(c.name);
         const MaterialPlan plan = make_material_plan(dome_parts(c.fields, c.options), PlanSettings{});
+        testing::expect_valid_nest(plan.shapes, plan.nest, 3.0);
         testing::TempDir dir;
         const std::string path = (dir.path() / "d_nest.dxf").string();
         save_drawing(nest_drawing(plan), path);
