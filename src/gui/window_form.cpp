@@ -21,6 +21,33 @@
 // fields, the colour, the extra outputs, the buttons with the progress bar,
 // the log area and its button.
 
+namespace {
+
+// An extra output's check box opening a line of its settings, with a second
+// line under it.
+struct CheckedLines {
+    QCheckBox* check;
+    QHBoxLayout* first;
+    QHBoxLayout* second;
+};
+
+CheckedLines add_checked_lines(QVBoxLayout* column, QWidget* parent, const sarvel::FormField& box) {
+    CheckedLines lines{new QCheckBox(QString::fromUtf8(box.label), parent), new QHBoxLayout(), new QHBoxLayout()};
+    column->addLayout(lines.first);
+    column->addLayout(lines.second);
+    lines.check->setToolTip(QString::fromUtf8(box.tooltip));
+    lines.first->addWidget(lines.check);
+    return lines;
+}
+
+// A setting enabled only while its box is checked.
+void enable_with(QCheckBox* check, QWidget* w) {
+    w->setEnabled(check->isChecked());
+    QObject::connect(check, &QCheckBox::toggled, w, &QWidget::setEnabled);
+}
+
+}  // namespace
+
 QWidget* SarvelDunakApp::create_form(QWidget* parent) {
     form_panel = new QWidget(parent);
     auto* grid = new QGridLayout(form_panel);
@@ -151,17 +178,11 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
 void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
     // The check box, the hubs and supports on one line, the material, section
     // and the three loads under them; all enabled while it is checked.
-    auto* first = new QHBoxLayout();
-    auto* second = new QHBoxLayout();
-    column->addLayout(first);
-    column->addLayout(second);
-    structure_check = new QCheckBox(QString::fromUtf8(sarvel::STRUCTURE_CHECK.label), parent);
-    structure_check->setToolTip(QString::fromUtf8(sarvel::STRUCTURE_CHECK.tooltip));
-    first->addWidget(structure_check);
-    const auto enable_with_check = [this](QWidget* w) {
-        w->setEnabled(false);
-        QObject::connect(structure_check, &QCheckBox::toggled, w, &QWidget::setEnabled);
-    };
+    const CheckedLines lines = add_checked_lines(column, parent, sarvel::STRUCTURE_CHECK);
+    structure_check = lines.check;
+    QHBoxLayout* first = lines.first;
+    QHBoxLayout* second = lines.second;
+    const auto enable_with_check = [this](QWidget* w) { enable_with(structure_check, w); };
     const auto add_combo = [&](QHBoxLayout* line, const sarvel::FormField& f, const QStringList& items) {
         line->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
         auto* combo = new QComboBox(parent);
@@ -212,17 +233,11 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
 void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     // The check box and the paper on one line, the material plan's settings
     // on the next, indented under the box; all enabled while it is checked.
-    auto* first = new QHBoxLayout();
-    auto* second = new QHBoxLayout();
-    column->addLayout(first);
-    column->addLayout(second);
-    book_check = new QCheckBox(QString::fromUtf8(sarvel::BOOK_CHECK.label), parent);
-    book_check->setToolTip(QString::fromUtf8(sarvel::BOOK_CHECK.tooltip));
-    first->addWidget(book_check);
-    const auto enable_with_check = [this](QWidget* w) {
-        w->setEnabled(false);
-        QObject::connect(book_check, &QCheckBox::toggled, w, &QWidget::setEnabled);
-    };
+    const CheckedLines lines = add_checked_lines(column, parent, sarvel::BOOK_CHECK);
+    book_check = lines.check;
+    QHBoxLayout* first = lines.first;
+    QHBoxLayout* second = lines.second;
+    const auto enable_with_check = [this](QWidget* w) { enable_with(book_check, w); };
     first->addWidget(new QLabel(QString::fromUtf8(sarvel::PAPER_FIELD.label), parent));
     paper_combo = new QComboBox(parent);
     paper_combo->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
