@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QPen>
 
+#include "fabrication/fixed_decimals.h"
+#include "plan/material_plan.h"
+
 namespace sarvel::book {
 namespace {
 
@@ -90,5 +93,9 @@ void draw_table(Canvas& canvas, double& y_mm, const Table& table, const std::vec
     }
     y_mm += row_h;
 }
+
+QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
+
+QString whole(double mm) { return QString::fromStdString(whole_mm(mm)); }
 
 }  // namespace sarvel::book

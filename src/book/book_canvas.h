@@ -60,4 +60,9 @@ void draw_table(Canvas& canvas, double& y_mm, const Table& table, const std::vec
 // The height of one row of text of the given size, millimetres.
 double line_height_mm(double points);
 
+// A number with the given decimals, as the workshop table writes it
+// (fixed_text), and a length in whole millimetres (whole_mm), as page text.
+QString fixed(double value, int decimals);
+QString whole(double mm);
+
 }  // namespace sarvel::book

@@ -10,8 +10,6 @@
 namespace sarvel::book {
 namespace {
 
-QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
-
 // The dome as the view shows it from three quarters, shaded in its triangle
 // types' colours, fitted into box_mm.
 void draw_dome_picture(Canvas& canvas, const QRectF& box_mm, const BookContent& content) {

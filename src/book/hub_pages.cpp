@@ -7,8 +7,6 @@
 namespace sarvel::book {
 namespace {
 
-QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
-
 // The polar diagram of a hub seen from outside, slot 1 straight up: a ray per
 // slot at its true angle about the axis, its number, strut part, end and
 // bend at the tip, and the angle to the next slot between them.

@@ -4,9 +4,6 @@
 namespace sarvel::book {
 namespace {
 
-QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
-QString whole(double mm) { return QString::fromStdString(whole_mm(mm)); }
-
 const QString TITLE = QStringLiteral("Spisak materijala");
 
 std::vector<std::vector<QString>> strut_rows(const WorkshopParts& parts) {

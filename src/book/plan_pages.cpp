@@ -6,9 +6,6 @@
 namespace sarvel::book {
 namespace {
 
-QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
-QString whole(double mm) { return QString::fromStdString(whole_mm(mm)); }
-
 // One board as a bar: its pieces in turn, each with its kerf, and the
 // leftover shaded; its line of text under it.
 void draw_board(Canvas& canvas, const MaterialPlan& plan, const StockPlan& stock, const Board& board,

@@ -12,7 +12,6 @@ constexpr double BAND_MM = 112.0;     // under the tile: the test square and the
 constexpr double OVERLAP_MM = 10.0;   // shared by neighbouring tiles
 constexpr double SQUARE_MM = 100.0;   // the test square's side
 
-QString fixed(double value, int decimals) { return QString::fromStdString(fixed_text(value, decimals)); }
 
 QPolygonF polygon_of(const std::vector<Point2>& outline) {
     QPolygonF polygon;

@@ -11,7 +11,7 @@
 namespace sarvel {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
 
 void check_width(double value, const std::string& field) {
     if (!std::isfinite(value) || value < 0.0) {
@@ -145,7 +145,7 @@ StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub
     check_width(hub_offset, "Odstupanje čvora (mm)");
     const std::size_t n = pack.struts.size();
     StrutParts out;
-    out.part_of.assign(n, kNone);
+    out.part_of.assign(n, kNoPart);
     out.end1.assign(n, 0);
     std::vector<std::array<double, 2>> bends(n);
     for (std::size_t s = 0; s < n; ++s) {
@@ -163,12 +163,12 @@ StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub
     for (std::size_t s : order) {
         const Strut& strut = pack.struts[s];
         if (out.parts.empty() || out.parts.back().kind != strut.kind) kind_start = out.parts.size();
-        std::size_t found = kNone;
-        for (std::size_t p = kind_start; p < out.parts.size() && found == kNone; ++p) {
+        std::size_t found = kNoPart;
+        for (std::size_t p = kind_start; p < out.parts.size() && found == kNoPart; ++p) {
             const std::array<double, 2>& b = out.parts[p].bend;
             if (std::fabs(b[0] - bends[s][0]) <= angle_tol && std::fabs(b[1] - bends[s][1]) <= angle_tol) found = p;
         }
-        if (found == kNone) {
+        if (found == kNoPart) {
             found = out.parts.size();
             StrutPart part;
             part.kind = strut.kind;
@@ -209,13 +209,13 @@ std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const st
             if (v >= vertices.size()) throw std::out_of_range("trougao navodi teme " + std::to_string(v + 1));
         }
         const std::array<double, 3> sides = sides_of({vertices[t[0]], vertices[t[1]], vertices[t[2]]});
-        std::size_t found = kNone;
-        for (std::size_t p = 0; p < parts.size() && found == kNone; ++p) {
+        std::size_t found = kNoPart;
+        for (std::size_t p = 0; p < parts.size() && found == kNoPart; ++p) {
             const bool match = options.one_sided ? cyclic_sides_match(first_sides[p], sides, options.length_tol)
                                                  : sorted_sides_match(first_sides[p], sides, options.length_tol);
             if (match) found = p;
         }
-        if (found == kNone) {
+        if (found == kNoPart) {
             found = parts.size();
             parts.push_back(open_panel_part(vertices, t, found, pack, struts, inset));
             first_sides.push_back(sides);

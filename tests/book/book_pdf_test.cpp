@@ -15,12 +15,20 @@ namespace {
 using testing::command_output;
 using testing::shell_quote;
 
-// The defaults' book with the structural check, written once for the suite.
+// The book of the default dome's shape at a quarter of its size (the same
+// lattice, small panels, so a couple of hundred pages rather than a thousand)
+// with the structural check, written once for the suite.
 class BookPdf : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         testing::ensure_gui_application();
         FormSnapshot form = default_form();
+        form.texts[H_FIELD] = "1.25";
+        form.texts[A_FIELD] = "1.0";
+        form.texts[B_FIELD] = "1.0";
+        form.texts[CX_FIELD] = "0.75";
+        form.texts[TOL_FIELD] = "0.005";
+        form.texts[ZCUT_FIELD] = "0.5";
         form.extras.book = true;
         form.extras.structure = true;
         parts_ = testing::book_parts(form).release();
