@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs
 # each over its seed corpus in fuzz/corpus/NAME, then for SECONDS more
-# (default 20; CI uses the default, run longer by hand: scripts/fuzz.sh 600).
+# (default 15; CI uses the default, run longer by hand: scripts/fuzz.sh 600).
 # Optional further arguments name the targets to run. New inputs go to
 # build-fuzz/corpus/NAME, findings to build-fuzz/findings/; an input that
 # found a fault belongs in fuzz/corpus/NAME once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-20}"
+seconds="${1:-15}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -29,6 +29,9 @@ protected:
         form.texts[CX_FIELD] = "0.75";
         form.texts[TOL_FIELD] = "0.005";
         form.texts[ZCUT_FIELD] = "0.5";
+        // Boards to match the small struts: a few pieces a board, so the
+        // board plan is quick even in the sanitized build.
+        form.extras.plan_options.stock = "600,900";
         form.extras.book = true;
         form.extras.structure = true;
         parts_ = testing::book_parts(form).release();
