@@ -19,9 +19,9 @@ std::string attach_file(const std::string& pdf, const std::string& name, const s
         document.processMemoryFile(name.c_str(), pdf.data(), pdf.size());
         QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(document, data);
         stream.setSubtype(media_type);
-        QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(document, name, stream);
-        spec.setDescription(description);
-        QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(name, spec);
+        QPDFFileSpecObjectHelper entry = QPDFFileSpecObjectHelper::createFileSpec(document, name, stream);
+        entry.setDescription(description);
+        QPDFEmbeddedFileDocumentHelper(document).replaceEmbeddedFile(name, entry);
         QPDFWriter writer(document);
         writer.setOutputMemory();
         writer.setDeterministicID(true);
