@@ -18,6 +18,7 @@
 
 #include "book/book_pdf.h"
 #include "quiet_stdout.h"
+#include "fabrication/workshop.h"
 #include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/processing_run.h"
@@ -50,7 +51,8 @@ const BookInput& book_input(int n) {
     in->form.extras.book = true;
     in->run.params = sarvel::parse_form(in->form);
     in->design = sarvel::design_text(in->form);
-    in->material = sarvel::book_material(in->run.surface, in->run.analysis, in->run.params, nullptr);
+    sarvel::attach_workshop(in->run);
+    in->material = sarvel::book_material(*in->run.workshop, in->run.params.plan_settings);
     return *in;
 }
 
@@ -67,8 +69,8 @@ void BookPdf(benchmark::State& state) {
 }
 BENCHMARK(BookPdf)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The whole book stage: the parts, the material plan (boards and nesting)
-// and the PDF.
+// The whole book stage: the parts taken from the run's workshop, the
+// material plan (boards and nesting) and the PDF.
 void BookStage(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "sarvel_bench";
@@ -76,8 +78,7 @@ void BookStage(benchmark::State& state) {
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
     const BookInput& in = book_input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const sarvel::BookMaterial material =
-            sarvel::book_material(in.run.surface, in.run.analysis, in.run.params, nullptr);
+        const sarvel::BookMaterial material = sarvel::book_material(*in.run.workshop, in.run.params.plan_settings);
         const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr};
         benchmark::DoNotOptimize(sarvel::book::book_pdf_bytes(content));
     }

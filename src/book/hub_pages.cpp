@@ -42,6 +42,27 @@ void draw_polar_diagram(Canvas& canvas, const HubPart& hub, const StrutParts& st
     }
 }
 
+// The column that tells how each slot is made in the hub's system.
+QString system_column(const ConnectorSystem& system) {
+    switch (system.kind) {
+        case HubSystem::fin_plate: return QStringLiteral("Lim, trnovi od kraja (mm)");
+        case HubSystem::printed: return QStringLiteral("Dno otvora od centra (mm)");
+        case HubSystem::given: break;
+    }
+    return QStringLiteral("Zadato odstupanje");
+}
+
+QString slot_part(const ConnectorSystem& system, const HubSlot& slot) {
+    if (system.kind == HubSystem::fin_plate) {
+        const FinLayout layout = fin_layout(system.plate);
+        QString dowels;
+        for (double d : layout.dowels) dowels += (dowels.isEmpty() ? QString() : QStringLiteral(", ")) + fixed(d, 0);
+        return fixed(fin_length(system.plate, 1000.0 * slot.setback), 0) + QStringLiteral(" × ") +
+               fixed(layout.fin_height, 0) + QStringLiteral("; ") + dowels;
+    }
+    return fixed(1000.0 * slot.setback, 1);
+}
+
 }  // namespace
 
 void draw_hub_sheets(Canvas& canvas, const BookContent& content) {
@@ -65,12 +86,13 @@ void draw_hub_sheets(Canvas& canvas, const BookContent& content) {
                             s.strut_part < parts.struts.parts.size()
                                 ? QString::fromStdString(parts.struts.parts[s.strut_part].name)
                                 : QString(),
-                            QString::number(s.strut_end), fixed(s.bend, 1), fixed(s.angle_to_next, 1)});
+                            QString::number(s.strut_end), fixed(s.bend, 1), fixed(s.angle_to_next, 1),
+                            fixed(1000.0 * s.setback, 1), slot_part(content.material.system, s)});
         }
         draw_table(canvas, y,
-                   {QStringLiteral("Čvor ") + QString::fromStdString(hub.name), {0, 20, 45, 70, 100},
+                   {QStringLiteral("Čvor ") + QString::fromStdString(hub.name), {0, 14, 32, 46, 72, 98, 126},
                     {QStringLiteral("Krak"), QStringLiteral("Štap"), QStringLiteral("Kraj"), QStringLiteral("Savijanje (°)"),
-                     QStringLiteral("Do sledećeg (°)")}},
+                     QStringLiteral("Do sledećeg (°)"), QStringLiteral("Odstupanje (mm)"), system_column(content.material.system)}},
                    rows);
     }
 }

@@ -1,6 +1,9 @@
 #include "book/book_pages.h"
 #include "fabrication/fixed_decimals.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace sarvel::book {
 namespace {
 
@@ -45,6 +48,32 @@ std::vector<std::vector<QString>> panel_rows(const WorkshopParts& parts) {
     return rows;
 }
 
+// What the connector system needs bought besides the struts and panels.
+std::vector<std::vector<QString>> fastener_rows(const BookMaterial& material) {
+    const Fasteners& f = material.fasteners;
+    std::vector<std::vector<QString>> rows;
+    if (f.dowels > 0) {
+        rows.push_back({QStringLiteral("Trnovi Ø") + fixed(f.dowel_diameter, 0) + QStringLiteral(" × ") +
+                            fixed(f.dowel_length, 0) + QStringLiteral(" mm"),
+                        QString::number(f.dowels) + QStringLiteral(" kom. (") + QString::number(f.strut_ends) +
+                            QStringLiteral(" krajeva štapova × ") +
+                            QString::number(f.dowels / std::max<std::size_t>(1, f.strut_ends)) + QStringLiteral(")")});
+        rows.push_back({QStringLiteral("Limovi ") + fixed(material.system.plate.fin_thickness, 0) +
+                            QStringLiteral(" mm, S235 (po vrstama na listovima čvorova)"),
+                        QString::number(f.fin_plates) + QStringLiteral(" kom., ") + fixed(f.steel_mass, 1) +
+                            QStringLiteral(" kg")});
+    }
+    if (f.bolts > 0) {
+        rows.push_back({QStringLiteral("Zavrtnji M") + fixed(f.bolt_diameter, 0) + QStringLiteral(" × ") +
+                            fixed(f.bolt_length, 0) + QStringLiteral(" mm sa navrtkom"),
+                        QString::number(f.bolts) + QStringLiteral(" kom. (jedan po kraju štapa)")});
+    }
+    if (rows.empty()) {
+        rows.push_back({QStringLiteral("Spojnice čvorova"), QStringLiteral("po sopstvenom čvoru (zadato odstupanje)")});
+    }
+    return rows;
+}
+
 }  // namespace
 
 void draw_materials(Canvas& canvas, const BookContent& content) {
@@ -73,18 +102,14 @@ void draw_materials(Canvas& canvas, const BookContent& content) {
                 {QStringLiteral("Panel"), QStringLiteral("Broj"), QStringLiteral("Stranice (mm)"),
                  QStringLiteral("Kosine ivica (°)")}},
                panel_rows(parts));
-    std::size_t struts = 0;
-    for (const StrutPart& s : parts.struts.parts) struts += s.struts.size();
     const NestResult& nest = plan.nest;
-    draw_table(canvas, y,
-               {TITLE, {0, 60}, {QStringLiteral("Za kupovinu"), QString()}},
-               {{QStringLiteral("Ploče ") + whole(nest.width_mm) + QStringLiteral("x") + whole(nest.height_mm) +
-                     QStringLiteral(" mm"),
-                 QString::number(nest.sheets) + QStringLiteral(" kom., iskorišćenost ") +
-                     fixed(nest.utilisation_percent, 1) + QStringLiteral(" %")},
-                {QStringLiteral("Vijci (2 po kraju štapa)"),
-                 QString::number(4 * struts) + QStringLiteral(" kom. (") + QString::number(struts) +
-                     QStringLiteral(" štapova × 2 kraja × 2)")}});
+    std::vector<std::vector<QString>> buy{
+        {QStringLiteral("Ploče ") + whole(nest.width_mm) + QStringLiteral("x") + whole(nest.height_mm) +
+             QStringLiteral(" mm"),
+         QString::number(nest.sheets) + QStringLiteral(" kom., iskorišćenost ") + fixed(nest.utilisation_percent, 1) +
+             QStringLiteral(" %")}};
+    for (std::vector<QString>& row : fastener_rows(content.material)) buy.push_back(std::move(row));
+    draw_table(canvas, y, {TITLE, {0, 75}, {QStringLiteral("Za kupovinu"), QString()}}, buy);
 }
 
 }  // namespace sarvel::book

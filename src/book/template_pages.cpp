@@ -94,7 +94,7 @@ void draw_template_band(Canvas& canvas, const PanelPart& part, const TileGrid& g
     const double x = square.right() + 6.0;
     text_at(canvas, {x, top + 5}, QString::fromStdString(part.name) + QStringLiteral(" ×") +
                                       QString::number(part.triangles.size()), 14, Qt::AlignLeft, true);
-    text_at(canvas, {x + 30, top + 5}, QStringLiteral("R%1 K%2").arg(row + 1).arg(col + 1), 14, Qt::AlignLeft, true);
+    text_at(canvas, {x + 30, top + 5}, QStringLiteral("red %1 · kol. %2").arg(row + 1).arg(col + 1), 14, Qt::AlignLeft, true);
     const QStringList notes = {QStringLiteral("red %1 od %2, kolona %3 od %4").arg(row + 1).arg(grid.rows).arg(col + 1).arg(grid.cols),
                                QStringLiteral("Štampati u razmeri 100 %;"), QStringLiteral("kvadrat mora imati 100 mm."),
                                QStringLiteral("Preklop 10 mm: krstići susednih"), QStringLiteral("strana leže jedan na drugom."),

@@ -4,13 +4,10 @@
 #include <cmath>
 
 #include "common/number_format.h"
-#include "fabrication/connectors.h"
 #include "fabrication/fixed_decimals.h"
 
 namespace sarvel {
 namespace {
-
-constexpr double kDefaultStrutWidth = 20.0;  // mm
 
 // The shared modules. A socket is built along +z and turned onto its
 // direction d by rotate([0, acos(d.z), atan2(d.y, d.x)]), which keeps one pair
@@ -66,34 +63,26 @@ module hub(name, directions, nearest) {
 
 void real(std::string& out, double value) { append_fixed(out, value, 9); }
 
-// The smallest angle from slot i's direction to another slot's, degrees; 180 for one slot.
-double nearest_angle(const HubPart& hub, std::size_t i) {
-    double smallest = 180.0;
-    for (std::size_t j = 0; j < hub.slots.size(); ++j) {
-        if (j != i) smallest = std::min(smallest, angle_between(hub.slots[i].direction, hub.slots[j].direction));
-    }
-    return smallest;
-}
-
 double smallest_angle(const HubPart& hub) {
     double smallest = 180.0;
-    for (std::size_t i = 0; i < hub.slots.size(); ++i) smallest = std::min(smallest, nearest_angle(hub, i));
+    for (const HubSlot& slot : hub.slots) smallest = std::min(smallest, slot.nearest);
     return smallest;
 }
 
-void parameters(std::string& out, double width) {
+void parameters(std::string& out, const PrintedHub& hub) {
     const auto line = [&](const std::string& name, double value, const std::string& comment) {
         out += name + " = " + format_double(value) + ";  // " + comment + "\n";
     };
     out += "// Čvorovi kupole za štampu: jedan modul po vrsti čvora.\n";
     out += "// Mere su u milimetrima, uglovi u stepenima.\n\n";
-    out += "part = \"sve\";  // \"sve\": sve vrste jedna do druge; ili ime vrste, npr. \"K1\"\n";
-    out += "round_socket = true;  // true: okrugao štap; false: kvadratni, zidovi uz ravan štapa i ose čvora\n";
-    line("strut_width", width, "prečnik okruglog ili stranica kvadratnog preseka štapa");
-    line("wall", std::max(2.0, 0.15 * width), "debljina zida otvora");
-    line("socket_depth", 1.5 * width, "dubina otvora");
-    line("bolt_diameter", 0.25 * width, "prečnik rupe za zavrtanj, popreko kroz otvor");
-    line("core_radius", width, "poluprečnik jezgra");
+    out += "part = \"sve\";  // \"sve\": sve vrste jedna do druge; ili ime vrste, npr. \"C1\"\n";
+    out += std::string("round_socket = ") + (hub.round ? "true" : "false") +
+           ";  // true: okrugao štap; false: kvadratni, zidovi uz ravan štapa i ose čvora\n";
+    line("strut_width", hub.width, "prečnik okruglog ili stranica kvadratnog preseka štapa");
+    line("wall", hub.wall, "debljina zida otvora");
+    line("socket_depth", hub.socket_depth, "dubina otvora");
+    line("bolt_diameter", hub.bolt_diameter, "prečnik rupe za zavrtanj, popreko kroz otvor");
+    line("core_radius", hub.core_radius, "najmanje rastojanje dna otvora od centra čvora");
     line("label_height", 1.0, "visina ispupčenog imena");
     line("label_scale", 0.4, "veličina slova prema poluprečniku jezgra");
     // The whole layout is joined into one solid by CGAL, whose time grows
@@ -101,7 +90,7 @@ void parameters(std::string& out, double width) {
     // (still drawn about the strut and the bolt, so every socket fits).
     out += "// Postava svih vrsta (part = \"sve\") se spaja u jedno telo: tada mnogouglovi\n";
     out += "// imaju manje stranica, da proračun traje minutima a ne satima; otvori i\n";
-    out += "// dalje primaju štap i zavrtanj. Jedna vrsta (npr. part = \"K1\") ima pune vrednosti.\n";
+    out += "// dalje primaju štap i zavrtanj. Jedna vrsta (npr. part = \"C1\") ima pune vrednosti.\n";
     out += "fine = part != \"sve\";\n";
     out += "hole_sides = fine ? 24 : 12;  // stranice mnogougla otvora za štap\n";
     out += "body_sides = fine ? 12 : 8;  // stranice spoljnog omotača otvora\n";
@@ -120,6 +109,11 @@ void hub_module(std::string& out, const HubPart& hub, const WorkshopParts& parts
         out.push_back('/');
         out += std::to_string(hub.slots[i].strut_end);
     }
+    out += "\n// dno otvora (odstupanje kraja štapa) od centra, mm:";
+    for (const HubSlot& slot : hub.slots) {
+        out.push_back(' ');
+        append_fixed(out, slot.setback * 1000.0, 1);
+    }
     out += "\nmodule hub_" + hub.name + "() {\n    hub(\"" + hub.name + "\", [";
     for (std::size_t i = 0; i < hub.slots.size(); ++i) {
         const Point3& d = hub.slots[i].direction;
@@ -134,7 +128,7 @@ void hub_module(std::string& out, const HubPart& hub, const WorkshopParts& parts
     out += "], [";
     for (std::size_t i = 0; i < hub.slots.size(); ++i) {
         if (i > 0) out += ", ";
-        real(out, nearest_angle(hub, i));
+        real(out, hub.slots[i].nearest);
     }
     out += "]);\n}\n\n";
 }
@@ -157,9 +151,9 @@ void layout(std::string& out, const std::vector<HubPart>& hubs) {
 
 }  // namespace
 
-std::string hubs_scad_text(const WorkshopParts& parts, double strut_width) {
+std::string hubs_scad_text(const WorkshopParts& parts, const PrintedHub& hub) {
     std::string out;
-    parameters(out, strut_width > 0.0 ? strut_width : kDefaultStrutWidth);
+    parameters(out, hub);
     out += kSharedModules;
     out += "\n";
     for (const HubPart& hub : parts.hubs) hub_module(out, hub, parts);

@@ -212,7 +212,7 @@ void add_connector_kinds(const Cycles& cycles, double angle_tol, FabricationPack
         renumbered[kind_order[k]] = k;
         ConnectorKind& kind = pack.connector_kinds[k];
         const std::size_t first = grouped.first[kind_order[k]];
-        kind.name = 'K';
+        kind.name = 'C';
         kind.name += std::to_string(k + 1);
         kind.valence = cycles.gaps[first].size();
         for (std::size_t i = 0; i < kind.valence; ++i) {

@@ -45,7 +45,7 @@ struct Connector {
 };
 
 struct ConnectorKind {
-    std::string name;  // K1, K2, ...
+    std::string name;  // C1, C2, ... (čvor)
     std::size_t valence = 0;
     std::size_t count = 0;
     std::vector<double> angles;  // the canonical angle sequence of its first connector
@@ -64,7 +64,7 @@ struct FabricationPack {
 // (distinct_struts), grouped with group_lengths. Connector axes come from
 // vertex_axes, bend angles from bend_angle at each end, dihedral angles from
 // the unit normals of the two triangles along a strut. The angles around a
-// connector are grouped with group_angle_cycles; kinds are named K1, K2, ...
+// connector are grouped with group_angle_cycles; kinds are named C1, C2, ...
 // in order of valence, then of their first connector. Throws
 // std::invalid_argument for a tolerance out of range and std::out_of_range
 // when an edge or triangle names a vertex that does not exist.

@@ -36,6 +36,28 @@ double roll_of(const FabricationPack& pack, const Strut& s) {
     return strut_roll(a.position, b.position, a.axis, b.axis);
 }
 
+// The unit directions of the struts from connector c, in its order around the axis.
+std::vector<Point3> strut_directions(const FabricationPack& pack, std::size_t c) {
+    const Connector& connector = pack.connectors[c];
+    std::vector<Point3> directions(connector.struts.size());
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        const Strut& s = pack.struts[connector.struts[i]];
+        const std::size_t other = s.connectors[0] == c ? s.connectors[1] : s.connectors[0];
+        const Point3 d = pack.connectors[other].position - connector.position;
+        directions[i] = d / norm(d);
+    }
+    return directions;
+}
+
+// The smallest angle from direction i to another of the directions, degrees; 180 alone.
+double nearest_direction_angle(const std::vector<Point3>& directions, std::size_t i) {
+    double smallest = 180.0;
+    for (std::size_t j = 0; j < directions.size(); ++j) {
+        if (j != i) smallest = std::min(smallest, angle_between(directions[i], directions[j]));
+    }
+    return smallest;
+}
+
 // ---------------------------------------------------------------------------
 // Panels.
 
@@ -137,20 +159,52 @@ void check_part_options(const PartOptions& options) {
     check_tolerance(options.length_tol, "dužine");
     check_tolerance(options.angle_tol, "ugla");
     check_width(options.strut_width, "Širina štapa (mm)");
-    check_width(options.hub_offset, "Odstupanje čvora (mm)");
+    check_width(options.system.given_setback, "Odstupanje čvora (mm)");
 }
 
-StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub_offset) {
+std::vector<std::array<double, 2>> strut_end_setbacks(const FabricationPack& pack, const ConnectorSystem& system) {
+    std::vector<std::array<double, 2>> out(pack.struts.size(), {0.0, 0.0});
+    // Per connector kind, the setback of each slot, by position around the kind's first connector.
+    std::vector<std::vector<double>> by_position(pack.connector_kinds.size());
+    std::vector<bool> opened(by_position.size(), false);
+    for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
+        const std::size_t kind = pack.connectors[c].kind;
+        if (opened[kind]) continue;
+        opened[kind] = true;
+        const std::vector<Point3> d = strut_directions(pack, c);
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            by_position[kind].push_back(strut_end_setback(system, nearest_direction_angle(d, i)) / 1000.0);
+        }
+    }
+    for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
+        const Connector& connector = pack.connectors[c];
+        const std::vector<double>& setbacks = by_position[connector.kind];
+        for (std::size_t i = 0; i < connector.struts.size() && i < setbacks.size(); ++i) {
+            const Strut& strut = pack.struts[connector.struts[i]];
+            out[connector.struts[i]][strut.connectors[0] == c ? 0 : 1] = setbacks[i];
+        }
+    }
+    return out;
+}
+
+StrutParts strut_parts(const FabricationPack& pack, double angle_tol,
+                       const std::vector<std::array<double, 2>>& setbacks, double length_tol) {
     check_tolerance(angle_tol, "ugla");
-    check_width(hub_offset, "Odstupanje čvora (mm)");
+    check_tolerance(length_tol, "dužine");
     const std::size_t n = pack.struts.size();
+    if (setbacks.size() != n) {
+        throw std::invalid_argument("odstupanja su data za " + std::to_string(setbacks.size()) + " štapova, a ima ih " +
+                                    std::to_string(n));
+    }
     StrutParts out;
     out.part_of.assign(n, kNoPart);
     out.end1.assign(n, 0);
-    std::vector<std::array<double, 2>> bends(n);
+    out.setbacks = setbacks;
+    std::vector<std::array<double, 2>> bends(n), ends(n);  // by end 1 and end 2
     for (std::size_t s = 0; s < n; ++s) {
         bends[s] = ordered_bends(pack.struts[s]);
         out.end1[s] = pack.struts[s].bend[0] >= pack.struts[s].bend[1] ? 0 : 1;
+        ends[s] = {setbacks[s][out.end1[s]], setbacks[s][1 - out.end1[s]]};
     }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -159,23 +213,30 @@ StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub
         if (bends[i] != bends[j]) return bends[i] < bends[j];
         return i < j;
     });
-    std::size_t kind_start = 0;  // the first part of the current kind
+    std::vector<std::size_t> first;  // each part's first strut
+    std::size_t kind_start = 0;      // the first part of the current kind
     for (std::size_t s : order) {
         const Strut& strut = pack.struts[s];
         if (out.parts.empty() || out.parts.back().kind != strut.kind) kind_start = out.parts.size();
         std::size_t found = kNoPart;
         for (std::size_t p = kind_start; p < out.parts.size() && found == kNoPart; ++p) {
             const std::array<double, 2>& b = out.parts[p].bend;
-            if (std::fabs(b[0] - bends[s][0]) <= angle_tol && std::fabs(b[1] - bends[s][1]) <= angle_tol) found = p;
+            const std::array<double, 2>& e = ends[first[p]];
+            if (std::fabs(b[0] - bends[s][0]) <= angle_tol && std::fabs(b[1] - bends[s][1]) <= angle_tol &&
+                std::fabs(e[0] - ends[s][0]) <= length_tol && std::fabs(e[1] - ends[s][1]) <= length_tol) {
+                found = p;
+            }
         }
         if (found == kNoPart) {
             found = out.parts.size();
             StrutPart part;
             part.kind = strut.kind;
-            part.name = pack.strut_kinds[strut.kind].name + std::to_string(found - kind_start + 1);
+            part.name = 'S';  // assigned, then appended: GCC 12 warns falsely on "S" + std::string
+            part.name += std::to_string(found + 1);
             part.bend = bends[s];
             part.roll = part.roll_min = part.roll_max = roll_of(pack, strut);
             out.parts.push_back(std::move(part));
+            first.push_back(s);
         }
         const double roll = roll_of(pack, strut);
         out.parts[found].roll_min = std::min(out.parts[found].roll_min, roll);
@@ -185,16 +246,30 @@ StrutParts strut_parts(const FabricationPack& pack, double angle_tol, double hub
     }
     for (StrutPart& part : out.parts) {
         std::sort(part.struts.begin(), part.struts.end());
-        double total = 0.0;
-        for (std::size_t s : part.struts) total += pack.struts[s].length;
-        part.length = total / static_cast<double>(part.struts.size());
-        part.cut_length = part.length - 2.0 * (hub_offset / 1000.0);
-        if (!(part.cut_length > 0.0)) {
-            throw std::invalid_argument("Odstupanje čvora (mm): štap " + part.name + " je dug " +
-                                        fixed_text(part.length * 1000.0, 1) + " mm, pa ne ostaje ništa za sečenje");
+        double total = 0.0, end1 = 0.0, end2 = 0.0;
+        for (std::size_t s : part.struts) {
+            total += pack.struts[s].length;
+            end1 += ends[s][0];
+            end2 += ends[s][1];
         }
+        const double count = static_cast<double>(part.struts.size());
+        part.length = total / count;
+        part.setback = {end1 / count, end2 / count};
+        part.cut_length = (part.length - part.setback[0]) - part.setback[1];
     }
     return out;
+}
+
+void check_cut_lengths(const StrutParts& struts, const ConnectorSystem& system) {
+    for (const StrutPart& part : struts.parts) {
+        if (part.cut_length > 0.0) continue;
+        const std::string field = system.kind == HubSystem::given ? "Odstupanje čvora (mm)" : "Sistem čvorova";
+        throw std::invalid_argument(field + ": štap " + part.name + " je dug " + fixed_text(part.length * 1000.0, 1) +
+                                    " mm između centara čvorova, a čvorovi uzimaju " +
+                                    fixed_text(part.setback[0] * 1000.0, 1) + " mm i " +
+                                    fixed_text(part.setback[1] * 1000.0, 1) +
+                                    " mm na krajevima, pa ne ostaje ništa za sečenje");
+    }
 }
 
 std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
@@ -242,13 +317,9 @@ std::vector<HubPart> hub_parts(const FabricationPack& pack, const StrutParts& st
         hub.connector = c;
         const std::size_t n = connector.struts.size();
         // Unit directions of the struts from the connector, in order around the axis.
-        std::vector<Point3> directions(n);
+        const std::vector<Point3> directions = strut_directions(pack, c);
         std::size_t up = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Strut& s = pack.struts[connector.struts[i]];
-            const std::size_t other = s.connectors[0] == c ? s.connectors[1] : s.connectors[0];
-            const Point3 d = pack.connectors[other].position - connector.position;
-            directions[i] = d / norm(d);
             if (directions[i].z > directions[up].z) up = i;
         }
         // The hub's frame: z the axis, x towards slot 1 in the plane across it.
@@ -271,6 +342,8 @@ std::vector<HubPart> hub_parts(const FabricationPack& pack, const StrutParts& st
             slot.strut_end = end == struts.end1[s] ? 1 : 2;
             slot.bend = strut.bend[end];
             slot.angle_to_next = connector.angles[i];
+            slot.nearest = nearest_direction_angle(directions, i);
+            slot.setback = s < struts.setbacks.size() ? struts.setbacks[s][end] : 0.0;
             const Point3& d = directions[i];
             slot.direction = {dot(d, x), dot(d, y), dot(d, z)};
             hub.slots.push_back(slot);
@@ -283,7 +356,7 @@ WorkshopParts workshop_parts(const std::vector<Point3>& vertices, const std::vec
                              const FabricationPack& pack, const PartOptions& options) {
     check_part_options(options);
     WorkshopParts out;
-    out.struts = strut_parts(pack, options.angle_tol, options.hub_offset);
+    out.struts = strut_parts(pack, options.angle_tol, strut_end_setbacks(pack, options.system), options.length_tol);
     out.panels = panel_parts(vertices, triangles, pack, out.struts, options);
     out.hubs = hub_parts(pack, out.struts);
     return out;

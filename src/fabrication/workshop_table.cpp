@@ -32,13 +32,15 @@ void text(std::string& out, const std::string& value) {
 void strut_section(std::string& out, const FabricationPack& pack, const StrutParts& struts) {
     out +=
         "Štapovi\n"
-        "Deo,Vrsta,Broj,Dužina između centara čvorova (mm),Dužina sečenja (mm),Savijanje na kraju 1 (°),"
-        "Savijanje na kraju 2 (°),Uvrtanje od (°),Uvrtanje do (°)\n";
+        "Deo,Vrsta,Broj,Dužina između centara čvorova (mm),Odstupanje kraja 1 (mm),Odstupanje kraja 2 (mm),"
+        "Dužina sečenja (mm),Savijanje na kraju 1 (°),Savijanje na kraju 2 (°),Uvrtanje od (°),Uvrtanje do (°)\n";
     for (const StrutPart& part : struts.parts) {
         out += part.name;
         text(out, pack.strut_kinds[part.kind].name);
         count(out, part.struts.size());
         millimetres(out, part.length);
+        millimetres(out, part.setback[0]);
+        millimetres(out, part.setback[1]);
         millimetres(out, part.cut_length);
         degrees(out, part.bend[0]);
         degrees(out, part.bend[1]);
@@ -65,10 +67,12 @@ void panel_section(std::string& out, const WorkshopParts& parts) {
     }
 }
 
-void hub_section(std::string& out, const WorkshopParts& parts) {
+void hub_section(std::string& out, const WorkshopParts& parts, const ConnectorSystem& system) {
     out +=
         "Čvorovi\n"
-        "Deo,Valencija,Broj,Otvor,Ugao do sledećeg otvora (°),Štap,Kraj štapa,Savijanje (°)\n";
+        "Deo,Valencija,Broj,Otvor,Ugao do sledećeg otvora (°),Štap,Kraj štapa,Savijanje (°),Odstupanje (mm),"
+        "Sistem,Dužina lima (mm),Trnovi od kraja štapa (mm)\n";
+    const FinLayout layout = fin_layout(system.plate);
     for (const HubPart& hub : parts.hubs) {
         for (std::size_t i = 0; i < hub.slots.size(); ++i) {
             const HubSlot& slot = hub.slots[i];
@@ -80,6 +84,19 @@ void hub_section(std::string& out, const WorkshopParts& parts) {
             text(out, parts.struts.parts[slot.strut_part].name);
             count(out, slot.strut_end);
             degrees(out, slot.bend);
+            millimetres(out, slot.setback);
+            text(out, hub_system_word(system));
+            out.push_back(',');
+            if (system.kind == HubSystem::fin_plate) {
+                append_fixed(out, fin_length(system.plate, slot.setback * 1000.0), 1);
+                out.push_back(',');
+                for (std::size_t d = 0; d < layout.dowels.size(); ++d) {
+                    if (d > 0) out.push_back(' ');
+                    append_fixed(out, layout.dowels[d], 1);
+                }
+            } else {
+                out.push_back(',');
+            }
             out.push_back('\n');
         }
     }
@@ -87,13 +104,14 @@ void hub_section(std::string& out, const WorkshopParts& parts) {
 
 }  // namespace
 
-std::string workshop_csv_text(const FabricationPack& pack, const WorkshopParts& parts) {
+std::string workshop_csv_text(const Workshop& workshop) {
+    const WorkshopParts& parts = workshop.parts;
     std::string out;
-    strut_section(out, pack, parts.struts);
+    strut_section(out, workshop.pack, parts.struts);
     out.push_back('\n');
     panel_section(out, parts);
     out.push_back('\n');
-    hub_section(out, parts);
+    hub_section(out, parts, workshop.options.system);
     return out;
 }
 

@@ -129,17 +129,17 @@ void DomeView::show_result(std::shared_ptr<const sarvel::RunResult> result) {
     result_ = std::move(result);
     parts_ = {};
     strut_parts_ = {};
+    parts_error_.clear();
     smallest_.clear();
     if (result_) {
-        // The workshop's panel and strut parts; should they fail (a tolerance
-        // out of range), the types merged at the length tolerance stand in
-        // for the panel parts and no strut has a part.
+        // The workshop's panel and strut parts, as the run built them; a run
+        // without a workshop leaves both empty and says why in the part modes.
         try {
             sarvel::WorkshopGroups groups = sarvel::workshop_groups(*result_);
             parts_ = std::move(groups.panels);
             strut_parts_ = std::move(groups.struts);
-        } catch (const std::exception&) {
-            parts_ = view::merge_types_by_length(result_->analysis.grouping, result_->params.length_tol);
+        } catch (const std::exception& e) {
+            parts_error_ = QString::fromStdString(e.what());
         }
         smallest_ = view::smallest_angles(result_->analysis.triangles);
     }
@@ -317,12 +317,16 @@ void DomeView::paintEvent(QPaintEvent*) {
         }
         paint_axes(painter, camera_, QPointF(34.0, height() - 34.0));
     }
-    if (!notice_.isEmpty()) {
+    const bool part_mode = mode_ == view::ColourMode::panel_part || mode_ == view::ColourMode::strut_part;
+    const QString notice = !notice_.isEmpty() || !result_ || !part_mode || parts_error_.isEmpty()
+                               ? notice_
+                               : QStringLiteral("Delovi za izradu nisu izračunati: ") + parts_error_;
+    if (!notice.isEmpty()) {
         painter.setPen(QColor(60, 60, 60));
         const QRect box = rect().adjusted(10, 8, -10, -8);
         // Without a dome the words stand in the middle; over a dome, at the top.
         painter.drawText(box, (result_ ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignCenter) | Qt::TextWordWrap,
-                         notice_);
+                         notice);
     }
     if (hasFocus()) {
         // The keyboard's frame: the view's keys work now.

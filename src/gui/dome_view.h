@@ -175,6 +175,7 @@ private:
     sarvel::view::ColourMode mode_ = sarvel::view::ColourMode::type;
     sarvel::TriangleGrouping parts_;
     sarvel::StrutPartLines strut_parts_;
+    QString parts_error_;  // why the run has no workshop parts, empty when it has them
     std::vector<sarvel::Rgb> strut_palette_;
     std::vector<double> smallest_;
     sarvel::view::ValueRange quality_range_;

@@ -60,6 +60,10 @@ inline constexpr const char* VIEW_HINT =
     "Prevucite mišem za okretanje, točkićem uvećajte; klik na trougao pokazuje njegov tip, "
     "izbor reda u legendi ističe trouglove tog tipa.";
 
+// The joints combo's items: zglobni, kruti, polukruti, then the joints the
+// connector system gives (the default).
+inline constexpr int JOINTS_FROM_SYSTEM = 3;
+
 class SarvelDunakApp {
 public:
     // Stores root, sets the window title, builds the form on it and restores
@@ -152,6 +156,7 @@ public:
     // spring K), supports, material, section and the three loads.
     QCheckBox* structure_check = nullptr;
     QComboBox* hubs_combo = nullptr;
+    QComboBox* hub_system_combo = nullptr;  // the connector system, its words as item data
     QLineEdit* spring_entry = nullptr;  // enabled only for semi-rigid hubs
     QComboBox* supports_combo = nullptr;
     QComboBox* material_combo = nullptr;

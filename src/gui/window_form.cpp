@@ -150,6 +150,23 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     strut_width_entry = add_tolerance(pack_layout, sarvel::STRUT_WIDTH_FIELD);
     hub_offset_entry = add_tolerance(pack_layout, sarvel::HUB_OFFSET_FIELD);
     pack_layout->addStretch(1);
+    // The connector system on a line of its own: it decides the cut lengths,
+    // the hub drawings and the joints of the check.
+    auto* system_layout = new QHBoxLayout();
+    system_layout->addSpacing(20);
+    extras_column->addLayout(system_layout);
+    system_layout->addWidget(new QLabel(QString::fromUtf8(sarvel::HUBS_FIELD.label), extras_row));
+    hub_system_combo = new QComboBox(extras_row);
+    for (const auto& [word, text] : {std::pair{"limovi", "limovi (čelik i trnovi, drvo)"},
+                                     std::pair{"stampani", "štampani, okrugli štap"},
+                                     std::pair{"stampani-kvadrat", "štampani, kvadratni štap"},
+                                     std::pair{"rucno", "ručno (odstupanje čvora)"}}) {
+        hub_system_combo->addItem(QString::fromUtf8(text), QString::fromUtf8(word));
+    }
+    hub_system_combo->setToolTip(QString::fromUtf8(sarvel::HUBS_FIELD.tooltip));
+    hub_system_combo->setEnabled(false);
+    system_layout->addWidget(hub_system_combo);
+    system_layout->addStretch(1);
     gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
     gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
     gltf_layout->addWidget(gltf_check);
@@ -204,8 +221,8 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
         return entry;
     };
     hubs_combo = add_combo(first, sarvel::JOINTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("kruti"),
-                                                  QStringLiteral("polukruti")});
-    hubs_combo->setCurrentIndex(1);
+                                                  QStringLiteral("polukruti"), QStringLiteral("iz sistema")});
+    hubs_combo->setCurrentIndex(JOINTS_FROM_SYSTEM);
     spring_entry = add_entry(first, QString(), QStringLiteral("10"),
                              QStringLiteral("Krutost rotacionih opruga polukrutih čvorova K, u kNm/rad."), 6);
     const auto enable_spring = [this] {
@@ -267,16 +284,19 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     second->addStretch(1);
     extra_checks.push_back({&sarvel::BOOK_CHECK, &ExtraOutputs::book, book_check});
     // The book is made of the fabrication pack's parts: their settings count
-    // while either box is checked.
+    // while either box is checked; the connector system counts for the
+    // structural check too.
     const auto enable_pack = [this] {
         const bool on = fabrication_check->isChecked() || book_check->isChecked();
         for (QWidget* w : std::initializer_list<QWidget*>{length_tol_entry, angle_tol_entry, one_sided_check,
                                                           strut_width_entry, hub_offset_entry}) {
             w->setEnabled(on);
         }
+        hub_system_combo->setEnabled(on || structure_check->isChecked());
     };
     QObject::connect(book_check, &QCheckBox::toggled, root, enable_pack);
     QObject::connect(fabrication_check, &QCheckBox::toggled, root, enable_pack);
+    QObject::connect(structure_check, &QCheckBox::toggled, root, enable_pack);
 }
 
 void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {

@@ -134,6 +134,7 @@ void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
     control.stop = stop_flag_.get();
     control.free_space = free_space;
     control.write_book = sarvel::book::write_book_pdf;
+    control.workshop_for_view = true;  // the view shows the workshop's parts
     control.progress = [this, context](const sarvel::StageProgress& s) {
         QMetaObject::invokeMethod(context, [this, s] { show_progress(s); }, Qt::QueuedConnection);
     };

@@ -31,7 +31,10 @@ QString settings_key(const sarvel::FormField& field) {
 sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
     sarvel::StructureOptions o;
     const int hubs = hubs_combo->currentIndex();
-    o.joints = hubs == 0 ? "pinned" : hubs == 1 ? "rigid" : spring_entry->text().toStdString();
+    o.joints = hubs == 0                    ? "pinned"
+               : hubs == 1                  ? "rigid"
+               : hubs == JOINTS_FROM_SYSTEM ? "sistem"
+                                            : spring_entry->text().toStdString();
     o.supports = supports_combo->currentIndex() == 1 ? "fixed" : "pinned";
     o.material = material_combo->currentText().toStdString();
     o.section = section_entry->text().toStdString();
@@ -42,7 +45,9 @@ sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
 }
 
 void SarvelDunakApp::set_structure_controls(const sarvel::StructureOptions& o) {
-    if (o.joints == "pinned") {
+    if (o.joints == "sistem") {
+        hubs_combo->setCurrentIndex(JOINTS_FROM_SYSTEM);
+    } else if (o.joints == "pinned") {
         hubs_combo->setCurrentIndex(0);
     } else if (o.joints == "rigid") {
         hubs_combo->setCurrentIndex(1);
@@ -69,6 +74,7 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
     form.extras.structure_options = structure_controls();
     form.extras.plan_options.paper = paper_combo->currentText().toStdString();
+    form.extras.hubs = hub_system_combo->currentData().toString().toStdString();
     return form;
 }
 
@@ -83,6 +89,8 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     set_structure_controls(form.extras.structure_options);
     const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
     if (paper >= 0) paper_combo->setCurrentIndex(paper);
+    const int system = hub_system_combo->findData(QString::fromStdString(form.extras.hubs));
+    if (system >= 0) hub_system_combo->setCurrentIndex(system);
 }
 
 void SarvelDunakApp::save_settings() const {

@@ -6,17 +6,15 @@
 
 namespace sarvel {
 
-BookMaterial book_material(const SurfaceResult& surface, const AnalysisResult& analysis, const RunParameters& p,
-                           const FabricationPack* pack) {
-    const PartOptions options{p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.hub_offset};
-    check_part_options(options);
+BookMaterial book_material(const Workshop& workshop, const PlanSettings& settings) {
+    check_cut_lengths(workshop.parts.struts, workshop.options.system);
     BookMaterial m;
-    m.pack = pack ? *pack
-                  : build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol,
-                                           p.angle_tol);
-    m.parts = workshop_parts(surface.merged.verts, surface.triangles, m.pack, options);
-    m.summary = summarize_fabrication(m.pack, analysis.grouping, p.z_cut, p.length_tol, p.angle_tol);
-    m.plan = make_material_plan(m.parts, p.plan_settings);
+    m.pack = workshop.pack;
+    m.parts = workshop.parts;
+    m.summary = workshop.summary;
+    m.plan = make_material_plan(m.parts, settings);
+    m.system = workshop.options.system;
+    m.fasteners = count_fasteners(workshop);
     return m;
 }
 

@@ -13,6 +13,7 @@
 #include "fabrication/pack.h"
 #include "fabrication/parts.h"
 #include "fabrication/summary.h"
+#include "fabrication/workshop.h"
 #include "plan/material_plan.h"
 #include "run/book_writer.h"
 #include "run/form.h"
@@ -27,14 +28,15 @@ struct BookMaterial {
     WorkshopParts parts;
     FabricationSummary summary;
     MaterialPlan plan;
+    ConnectorSystem system;  // the hubs the parts are set back for
+    Fasteners fasteners;     // counted from the system
 };
 
-// Takes the surface, its analysis, the parsed form and the fabrication
-// stage's pack when that stage ran (null: built here at the form's
-// tolerances); gives the parts, the summary and the plan. Writes nothing.
-// Throws as workshop_parts and make_material_plan do.
-BookMaterial book_material(const SurfaceResult& surface, const AnalysisResult& analysis, const RunParameters& p,
-                           const FabricationPack* pack);
+// Takes the run's workshop and the book's settings; gives its pack, parts and
+// summary with the plan made from its cut lengths. Writes nothing. Throws
+// std::invalid_argument when a strut part is left nothing to cut
+// (check_cut_lengths), and as make_material_plan does.
+BookMaterial book_material(const Workshop& workshop, const PlanSettings& settings);
 
 // Writes NAME_plan.json and NAME_nest.dxf through the safe writer, logging
 // "✅ Sačuvan: " + path after each (FileError on failure).

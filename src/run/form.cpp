@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "common/number_format.h"
 #include "common/number_parse.h"
 
 namespace sarvel {
@@ -142,6 +144,83 @@ PlanSettings plan_field(const PlanOptions& options) {
     }
 }
 
+// The connector system of the form: its word, then the strut it takes: the
+// strut width for printed hubs (0: 20 mm; wall, socket and core scale with it
+// as 0.15 w (at least 2 mm), 1.5 w, w, the bolt 0.25 w), the section typed for
+// the check for fin-plate hubs (rectangular timber), the hub offset for the
+// given system.
+ConnectorSystem connector_field(const ExtraOutputs& e, double strut_width, double hub_offset) {
+    ConnectorSystem system;
+    try {
+        system = parse_hub_system(e.hubs);
+    } catch (const std::invalid_argument& error) {
+        throw FieldError(HUBS_FIELD.label, error.what());
+    }
+    if (system.kind == HubSystem::printed && strut_width > 0.0) {
+        PrintedHub& hub = system.printed;
+        hub.width = strut_width;
+        hub.wall = std::max(2.0, 0.15 * strut_width);
+        hub.socket_depth = 1.5 * strut_width;
+        hub.bolt_diameter = 0.25 * strut_width;
+        hub.core_radius = strut_width;
+    }
+    if (system.kind == HubSystem::fin_plate) {
+        Section section;
+        try {
+            section = parse_section(std::string(trim(e.structure_options.section)));
+        } catch (const std::invalid_argument& error) {
+            throw FieldError(SECTION_FIELD.label, std::string("--section: ") + error.what());
+        }
+        if (section.tube) {
+            throw FieldError(SECTION_FIELD.label, "--section: sistem čvorova limovi uzima drvene štapove pravougaonog "
+                                                  "preseka rect:B:H, a presek je '" + e.structure_options.section + "'");
+        }
+        system.plate.strut_b = section.b * 1000.0;
+        system.plate.strut_h = section.h * 1000.0;
+        // Each side of the slot keeps at least one dowel diameter of timber.
+        const double needed = system.plate.fin_thickness + 2.0 * system.plate.dowel_diameter;
+        if (!(system.plate.strut_b >= needed)) {
+            throw FieldError(SECTION_FIELD.label, "--section: štap širine " + format_double(system.plate.strut_b) +
+                                                      " mm je preuzak za lim od " +
+                                                      format_double(system.plate.fin_thickness) + " mm i trnove Ø" +
+                                                      format_double(system.plate.dowel_diameter) + " mm (treba bar " +
+                                                      format_double(needed) + " mm)");
+        }
+    }
+    system.given_setback = hub_offset;
+    return system;
+}
+
+// The structural check's strut, joints and fasteners as the connector system
+// gives them: printed hubs take their own strut and are pinned (one bolt
+// across a plastic socket holds no moment); fin-plate hubs take the typed
+// timber section and the rotational stiffness of their dowel group; the given
+// system keeps what was typed, with rigid joints where the joints were left to
+// the system.
+void apply_connector_system(StructureSettings& s, const ConnectorSystem& system) {
+    s.hub_system = hub_system_word(system);
+    if (system.kind == HubSystem::printed) {
+        s.section_text = system_section(system);
+        s.section = parse_section(s.section_text);
+    }
+    if (system.kind == HubSystem::fin_plate) {
+        if (!s.material.timber) {
+            throw FieldError(MATERIAL_FIELD.label, "--material: sistem čvorova limovi je za drvene štapove "
+                                                   "(c16, c24, c30), a materijal je " + s.material.name);
+        }
+        s.end_capacity = dowel_capacity(system.plate, s.material.density_k).design;
+    }
+    if (!s.joints_from_system) return;
+    if (system.kind == HubSystem::printed) {
+        s.hubs = HubKind::pinned;
+    } else if (system.kind == HubSystem::fin_plate) {
+        s.hubs = HubKind::semi_rigid;
+        s.spring = dowel_group_stiffness(system.plate, s.material.density);
+    } else {
+        s.hubs = HubKind::rigid;
+    }
+}
+
 }  // namespace
 
 void check_output_folder(const RunParameters& p) {
@@ -178,16 +257,20 @@ RunParameters parse_form(const FormSnapshot& form) {
     check_single_precision(form, p);
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
-    if (p.fabrication || form.extras.book) {
+    if (p.fabrication || form.extras.book || form.extras.structure) {
         p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
         p.one_sided = form.extras.one_sided;
         p.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);
         p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
+        p.connector_system = connector_field(form.extras, p.strut_width, p.hub_offset);
     }
     p.gltf = form.extras.gltf;
     p.structure = form.extras.structure;
-    if (p.structure) p.structure_settings = structure_field(form.extras.structure_options);
+    if (p.structure) {
+        p.structure_settings = structure_field(form.extras.structure_options);
+        apply_connector_system(p.structure_settings, p.connector_system);
+    }
     p.book = form.extras.book;
     if (p.book) p.plan_settings = plan_field(form.extras.plan_options);
     return p;

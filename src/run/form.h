@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "fabrication/connector_system.h"
 #include "plan/plan_options.h"
 #include "structure/structure_options.h"
 
@@ -71,7 +72,13 @@ inline constexpr FormField STRUT_WIDTH_FIELD = {
     "Ploče se uvlače za pola širine štapa; ujedno presek otvora štampanih čvorova, u milimetrima."};
 inline constexpr FormField HUB_OFFSET_FIELD = {
     "Odstupanje čvora (mm)", "0", "--hub-offset",
-    "Koliko čvor uzima na svakom kraju štapa: dužina sečenja je dužina između centara manje dva puta ovoliko."};
+    "Sistem rucno: koliko čvor uzima na svakom kraju štapa; dužina sečenja je dužina između centara manje "
+    "dva puta ovoliko."};
+inline constexpr FormField HUBS_FIELD = {
+    "Sistem čvorova", "limovi", "--hubs",
+    "limovi: čelični čvor sa limom po štapu i trnovima, za drvene štapove preseka rect:B:H; stampani: štampani "
+    "čvor sa utičnicama za okrugle štapove širine štapa (stampani-kvadrat: kvadratne); rucno: bilo koji čvor sa "
+    "zadatim odstupanjem čvora. Određuje dužine sečenja, crteže čvorova, spojnice i spojeve statičke provere."};
 inline constexpr FormField GLTF_CHECK = {"glTF model (.glb)", "", "--gltf",
                                          "Piše i model u bojama tipova trouglova za preglednike (glTF 2.0)."};
 
@@ -80,8 +87,9 @@ inline constexpr FormField STRUCTURE_CHECK = {
     "Piše i statičku proveru štapova pod sopstvenom težinom, snegom i vetrom (CSV, JSON i ulaz za CalculiX)."};
 // The controls of the structural check; their defaults are those of StructureOptions.
 inline constexpr FormField JOINTS_FIELD = {
-    "Čvorovi", "rigid", "--joints",
-    "pinned (zglobni), rigid (kruti) ili krutost rotacionih opruga K u kNm/rad (polukruti)."};
+    "Čvorovi", "sistem", "--joints",
+    "sistem (kako ih daje sistem čvorova), pinned (zglobni), rigid (kruti; nijedan sistem ih ne daje) ili "
+    "krutost rotacionih opruga K u kNm/rad (polukruti)."};
 inline constexpr FormField SUPPORTS_FIELD = {"Oslonci", "pinned", "--supports",
                                              "pinned (drže tri pomeranja) ili fixed (drže i tri rotacije)."};
 inline constexpr FormField SECTION_FIELD = {"Presek štapa", "rect:45:95", "--section",
@@ -116,7 +124,8 @@ struct ExtraOutputs {
     StructureOptions structure_options;                    // its settings as typed
     bool one_sided = false;                                // the pack's panels have one good face
     std::string strut_width = STRUT_WIDTH_FIELD.default_text;  // the pack's strut width, millimetres
-    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // the pack's hub offset, millimetres
+    std::string hub_offset = HUB_OFFSET_FIELD.default_text;    // the given system's setback, millimetres
+    std::string hubs = HUBS_FIELD.default_text;                // the connector system
     bool book = false;                                     // the build book with its material plan
     PlanOptions plan_options;                              // the book's settings as typed
 
@@ -146,11 +155,12 @@ struct ExtraValue {
     std::string& (*text)(ExtraOutputs&);  // the member's text
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 16> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 17> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
     {&HUB_OFFSET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.hub_offset; }},
+    {&HUBS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.hubs; }, true},
     {&JOINTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.joints; }},
     {&SUPPORTS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.supports; }},
     {&SECTION_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.section; }},
@@ -203,6 +213,7 @@ struct RunParameters {
     bool one_sided = false;     // these three read only when fabrication or the book is on
     double strut_width = 0.0;   // millimetres
     double hub_offset = 0.0;    // millimetres
+    ConnectorSystem connector_system;  // read when fabrication, the check or the book is on
     bool book = false;
     PlanSettings plan_settings;  // read only when the book is on
 };

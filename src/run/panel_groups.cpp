@@ -1,7 +1,10 @@
 #include "run/panel_groups.h"
 
+#include <stdexcept>
+
 #include "fabrication/pack.h"
 #include "fabrication/parts.h"
+#include "fabrication/workshop.h"
 
 namespace sarvel {
 
@@ -44,15 +47,12 @@ StrutPartLines strut_lines(const FabricationPack& pack, const StrutParts& struts
 }  // namespace
 
 WorkshopGroups workshop_groups(const RunResult& result) {
-    const RunParameters& p = result.params;
-    const auto& vertices = result.surface.merged.verts;
-    const auto& triangles = result.surface.triangles;
-    const FabricationPack pack =
-        build_fabrication_pack(vertices, result.surface.edges, triangles, p.length_tol, p.angle_tol);
-    const StrutParts struts = strut_parts(pack, p.angle_tol, 0.0);
-    const std::vector<PanelPart> parts =
-        panel_parts(vertices, triangles, pack, struts, {p.length_tol, p.angle_tol, p.one_sided, 0.0, 0.0});
-    return {panel_grouping(result, parts), strut_lines(pack, struts)};
+    if (!result.workshop) {
+        throw std::invalid_argument(result.workshop_error.empty() ? std::string("delovi za izradu nisu izračunati")
+                                                                  : result.workshop_error);
+    }
+    const Workshop& w = *result.workshop;
+    return {panel_grouping(result, w.parts.panels), strut_lines(w.pack, w.parts.struts)};
 }
 
 TriangleGrouping panel_part_grouping(const RunResult& result) { return workshop_groups(result).panels; }

@@ -14,16 +14,15 @@
 namespace sarvel {
 
 // Takes what a run computed; gives its triangles grouped into the panel parts
-// the workshop makes of them at the run's length and angle tolerances and its
-// one-sided choice (strut width and hub offset left at 0: they change no
-// grouping): label p + 1 for the triangles of part p, each part's key the type
-// key of its first triangle, its count and area the sums over its triangles.
-// Throws std::invalid_argument as the parts do for a tolerance out of range.
+// of the run's workshop: label p + 1 for the triangles of part p, each part's
+// key the type key of its first triangle, its count and area the sums over
+// its triangles. Builds nothing: throws std::invalid_argument with the
+// reason (workshop_error) when the run has no workshop. O(triangles).
 TriangleGrouping panel_part_grouping(const RunResult& result);
 
 // A strut part as the view's legend lists it.
 struct StrutPartRow {
-    std::string name;     // A1, A2, ...
+    std::string name;     // S1, S2, ...
     double length = 0.0;  // centre to centre, metres
     std::size_t count = 0;
 };
@@ -42,8 +41,8 @@ struct WorkshopGroups {
 };
 
 // Takes what a run computed; gives its panel parts as panel_part_grouping
-// does and its struts grouped into the workshop's strut parts at the run's
-// angle tolerance. Throws as panel_part_grouping does.
+// does and its struts grouped into the workshop's strut parts. Throws as
+// panel_part_grouping does. O(triangles + struts).
 WorkshopGroups workshop_groups(const RunResult& result);
 
 }  // namespace sarvel

@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "dome/wireframe.h"
 #include "fabrication/fabrication.h"
+#include "fabrication/workshop.h"
 #include "structure/structure.h"
 #include "lines/lines.h"
 #include "tubes/tube_ply.h"
@@ -118,13 +119,13 @@ void run_file_stages(const RunParameters& p, const std::string& stl_file, StageR
 // The material plan and the build book, after every other output: the book
 // shows the structural check when it ran.
 void run_book(const RunParameters& p, const std::string& design_json, const RunResult& computed,
-              const FabricationPack* pack, StageRunner& runner) {
+              StageRunner& runner) {
     const PlanPaths paths = plan_paths(p.filename);
     std::optional<BookMaterial> material;
     runner.run(
         "plan materijala",
         [&] {
-            material = book_material(computed.surface, computed.analysis, p, pack);
+            material = book_material(*computed.workshop, p.plan_settings);
             write_plan_files(material->plan, paths, runner.log);
         },
         "", {paths.plan_json, paths.nest_dxf});
@@ -143,19 +144,12 @@ void run_book(const RunParameters& p, const std::string& design_json, const RunR
 // The extra outputs the form asked for, each from what the run computed.
 void run_extra_outputs(const RunParameters& p, const std::string& design_json, RunResult& computed,
                        StageRunner& runner) {
-    // The fabrication stage's pack, which the structural check reuses.
-    std::optional<FabricationPack> pack;
     if (p.fabrication) {
-        const FabricationPaths fab = fabrication_paths(p.filename);
+        const std::vector<std::string> files =
+            fabrication_files(fabrication_paths(p.filename), computed.workshop->options.system);
         runner.run(
-            "izrada",
-            [&] {
-                pack = fabrication_main_function(computed.surface, computed.analysis,
-                                          {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
-                                           p.strut_width, p.hub_offset},
-                                          runner.log);
-            },
-            "", {fab.struts_csv, fab.nodes_csv, fab.panels_dxf, fab.summary_json, fab.parts_csv, fab.hubs_scad});
+            "izrada", [&] { write_fabrication_files(*computed.workshop, p.filename, runner.log); }, "", {});
+        for (const std::string& f : files) runner.written.push_back(std::filesystem::absolute(f).string());
     }
     if (p.gltf) {
         const std::string glb_path = gltf_model_path(p.filename);
@@ -169,14 +163,32 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
             [&] {
                 computed.structure =
                     structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
-                                            runner.log, runner.control.stop, nullptr, pack ? &*pack : nullptr);
+                                            runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
             },
             "", {paths.csv, paths.json, paths.inp});
     }
-    if (p.book) run_book(p, design_json, computed, pack ? &*pack : nullptr, runner);
+    if (p.book) run_book(p, design_json, computed, runner);
 }
 
 }  // namespace
+
+WorkshopOptions run_workshop_options(const RunParameters& p) {
+    return {p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.connector_system, p.z_cut};
+}
+
+void attach_workshop(RunResult& result) {
+    const RunParameters& p = result.params;
+    try {
+        result.workshop = std::make_shared<const Workshop>(
+            build_workshop(result.surface, result.analysis.grouping, run_workshop_options(p)));
+    } catch (const std::invalid_argument& e) {
+        if (p.fabrication || p.structure || p.book) throw;
+        result.workshop_error = e.what();
+    } catch (const std::out_of_range& e) {
+        if (p.fabrication || p.structure || p.book) throw;
+        result.workshop_error = e.what();
+    }
+}
 
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
     try {
@@ -195,8 +207,12 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
                            0, {}};
         runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
         const std::string stl_file = extension_stem(p.filename) + ".stl";
-        RunResult computed{p, stl_file, {}, {}, {}, {}};
+        RunResult computed{p, stl_file, {}, {}, {}, {}, {}, {}};
         run_file_stages(p, stl_file, runner, computed.surface, computed.analysis);
+        if (p.fabrication || p.structure || p.book || control.workshop_for_view) {
+            check_stop(control.stop);
+            attach_workshop(computed);
+        }
         run_extra_outputs(p, p.book ? design_text(form) : std::string(), computed, runner);
 
         log("✅ Gotovo!");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@
 
 namespace sarvel {
 
+// The workshop is declared in fabrication/workshop.h, which names a member
+// "slots": Qt code that includes the run keeps Qt's keywords.
+struct Workshop;
+struct WorkshopOptions;
+
 // The log line of a run that was stopped.
 inline constexpr const char* RUN_STOPPED_LINE = "⛔ Proračun je prekinut.";
 
@@ -27,7 +33,7 @@ inline constexpr const char* RUN_WAITING_LINE = "čeka se drugi proračun";
 // What a run computed, for the window's view and the extra outputs: the parsed
 // form, the surface (wireframe, merged vertices, cleaned edges, outward
 // triangles) and the analysis (the same triangles in single precision, in the
-// same order, and their types).
+// same order, and their types), and the workshop built once from them.
 struct RunResult {
     RunParameters params;
     std::string stl_file;
@@ -35,7 +41,21 @@ struct RunResult {
     AnalysisResult analysis;
     std::vector<std::string> written_files;  // every file the run wrote, as absolute paths, in order
     std::optional<StructureCheck> structure;  // the structural check, when it was asked for
+    // The workshop (pack, parts, setbacks, summary) that the workshop files, the
+    // check, the book and the view read; null when none was asked for or, for
+    // the view alone, when it could not be built (workshop_error says why).
+    std::shared_ptr<const Workshop> workshop;
+    std::string workshop_error;
 };
+
+// Takes the parsed form; gives the options the run builds its workshop with.
+WorkshopOptions run_workshop_options(const RunParameters& p);
+
+// Takes a computed result (surface and analysis filled); builds its workshop
+// into it. When the form's outputs need it (fabrication, the check, the book)
+// a failure throws; otherwise (for the view alone) it is kept in
+// workshop_error. O(the workshop's cost).
+void attach_workshop(RunResult& result);
 
 // A stage of a run has started or finished: stage counts from 0 to count - 1,
 // in the run's order (dome, tubes, surface, analysis, lines, then the extra
@@ -62,6 +82,8 @@ struct RunControl {
     // Draws the build book when the form asks for it; a run asked for the book
     // without a writer fails at that stage.
     BookWriter write_book;
+    // Build the workshop for the caller's view even when no output needs it.
+    bool workshop_for_view = false;
 };
 
 // Runs all stages for the form. Logs "🔄 Generisanje spiralne kupole...", a line

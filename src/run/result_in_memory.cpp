@@ -24,6 +24,8 @@ RunResult compute_result_in_memory(const FormSnapshot& form, const StopFlag* sto
     check_stop(stop);
     result.analysis.triangles = surface_float_triangles(result.surface);
     result.analysis.grouping = group_triangles(result.analysis.triangles);
+    check_stop(stop);
+    attach_workshop(result);
     return result;
 }
 

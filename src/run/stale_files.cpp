@@ -16,7 +16,7 @@ std::vector<std::string> optional_output_paths(const std::string& obj_path) {
     const StructurePaths structure = structure_paths(obj_path);
     const PlanPaths plan = plan_paths(obj_path);
     return {fab.struts_csv,    fab.nodes_csv,     fab.panels_dxf,    fab.summary_json,
-            fab.parts_csv,     fab.hubs_scad,     gltf_model_path(obj_path), structure.csv,
+            fab.parts_csv,     fab.hubs_scad,     fab.plates_dxf,    gltf_model_path(obj_path), structure.csv,
             structure.json,    structure.inp,     plan.plan_json,    plan.nest_dxf,
             plan.book_pdf};
 }

@@ -57,6 +57,35 @@ std::vector<std::string> structure_log_lines(const StructureCheck& c, const Stru
     return lines;
 }
 
+std::vector<std::string> joint_log_lines(const StructureCheck& c, const StructureSettings& s,
+                                         const FabricationPack& pack) {
+    std::vector<std::string> lines;
+    if (s.hub_system.empty()) return lines;
+    std::string joints = s.hubs == HubKind::pinned  ? "zglobni spojevi"
+                         : s.hubs == HubKind::rigid ? "kruti spojevi"
+                                                    : "polukruti spojevi, K = " + short_number(s.spring) + " kNm/rad";
+    lines.push_back("🔗 Sistem čvorova: " + s.hub_system + ", " + joints + (s.joints_from_system ? " (iz sistema)" : ""));
+    if (s.hubs == HubKind::rigid) {
+        lines.push_back("⚠️ Upozorenje: kruti čvorovi su pretpostavka koju nijedan od sistema čvorova ne daje; "
+                        "stvarni čvor popušta i λ je manje");
+    }
+    const JointCheck j = check_joints(c, s);
+    if (!std::isfinite(j.utilisation)) return lines;
+    const Strut& strut = pack.struts[j.strut];
+    const auto hub = [&](std::size_t end) {
+        const Connector& connector = pack.connectors[strut.connectors[end]];
+        return std::to_string(connector.vertex + 1) + " (" + pack.connector_kinds[connector.kind].name + ")";
+    };
+    const std::string where = "štap " + std::to_string(j.strut + 1) + ", čvorovi " + hub(0) + " i " + hub(1) +
+                              ": N = " + short_number(j.force) + " kN, nosivost kraja " + short_number(j.capacity) +
+                              " kN";
+    lines.push_back(j.utilisation > 1.0
+                        ? "⚠️ Upozorenje: trnovi ne nose silu u štapu, iskorišćenost " + short_number(j.utilisation) +
+                              " (" + where + ")"
+                        : "🔩 Najveća iskorišćenost trnova: " + short_number(j.utilisation) + " (" + where + ")");
+    return lines;
+}
+
 StructureCheck structure_main_function(const SurfaceResult& surface, const StructureStageOptions& options,
                                        const std::function<void(const std::string&)>& log, const StopFlag* stop,
                                        OutputHold* hold, const FabricationPack* given_pack) {
@@ -85,6 +114,7 @@ StructureCheck structure_main_function(const SurfaceResult& surface, const Struc
         log("✅ Sačuvan: " + *path);
     }
     for (const std::string& line : structure_log_lines(check, options.settings)) log(line);
+    for (const std::string& line : joint_log_lines(check, options.settings, pack)) log(line);
     return check;
 }
 

@@ -39,6 +39,15 @@ struct StructureStageOptions {
 // above 1 or a λ below 1 is said as a warning.
 std::vector<std::string> structure_log_lines(const StructureCheck& check, const StructureSettings& settings);
 
+// Takes the check, its settings and the pack it was built on; gives the lines
+// on the hubs when a connector system set them: the system and its joints,
+// a warning when the joints are rigid (no listed system makes a rigid joint),
+// and the largest utilisation of a strut end's fasteners (check_joints),
+// named by strut and the two connectors with their kinds, as a warning above
+// 1. None without a system.
+std::vector<std::string> joint_log_lines(const StructureCheck& check, const StructureSettings& settings,
+                                         const FabricationPack& pack);
+
 // Takes the surface (merged vertices, cleaned edges, outward triangles), the
 // options and the fabrication pack of that surface at the options'
 // tolerances when one was built already (null: built here). Builds the check

@@ -143,4 +143,17 @@ StructureCheck check_structure(const FabricationPack& pack, const std::vector<Po
     return out;
 }
 
+JointCheck check_joints(const StructureCheck& check, const StructureSettings& settings) {
+    JointCheck out;
+    if (!(settings.end_capacity > 0.0)) return out;
+    out.capacity = settings.end_capacity;
+    out.utilisation = 0.0;
+    for (std::size_t s = 0; s < check.struts.size(); ++s) {
+        double force = 0.0;
+        for (const double n : check.struts[s].n) force = std::max(force, std::fabs(n));
+        if (force / out.capacity > out.utilisation) out = {force / out.capacity, s, force, out.capacity};
+    }
+    return out;
+}
+
 }  // namespace sarvel

@@ -64,6 +64,20 @@ struct StructureCheck {
     std::vector<Point3> deflected;  // translation of every connector under D, m
 };
 
+// The fasteners of the strut ends against the axial forces.
+struct JointCheck {
+    double utilisation = std::numeric_limits<double>::quiet_NaN();  // largest |N| / capacity; NaN: not checked
+    std::size_t strut = 0;   // where it is largest
+    double force = 0.0;      // that strut's largest |N| over the combinations, kN
+    double capacity = std::numeric_limits<double>::quiet_NaN();  // of one strut end, kN
+};
+
+// Takes a check and its settings; gives the largest utilisation of a strut
+// end's fasteners: the strut's largest axial force over every combination
+// against settings.end_capacity (both ends of a strut carry the same force
+// and the same fasteners). Not checked (NaN) without a capacity. O(struts).
+JointCheck check_joints(const StructureCheck& check, const StructureSettings& settings);
+
 // Takes the pack, the merged vertices, the outward triangles and the
 // settings; gives the check. Members of a frame are divided into 4 beam
 // elements for the buckling factor only. Throws MechanismError when the

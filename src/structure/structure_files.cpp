@@ -39,7 +39,21 @@ Json inputs(const StructureSettings& s, const StructureCheck& c) {
     j["presek"] = {{"opis", s.section_text}, {"A_m2", x.area}, {"I_y_m4", x.iy}, {"I_z_m4", x.iz},
                    {"J_m4", x.j},            {"W_y_m3", x.wy}, {"W_z_m3", x.wz}};
     j["opterecenja_kN_m2"] = {{"gp", s.gp}, {"sk", s.sk}, {"s", 0.8 * s.sk}, {"qp", s.qp}};
+    if (!s.hub_system.empty()) {
+        j["sistem_cvorova"] = s.hub_system;
+        j["cvorovi_iz_sistema"] = s.joints_from_system;
+    }
     return j;
+}
+
+// The strut ends' fasteners, when the connector system's are checked.
+Json joints(const StructureSettings& s, const StructureCheck& c) {
+    const JointCheck jc = check_joints(c, s);
+    if (!std::isfinite(jc.utilisation)) return Json(nullptr);
+    return {{"nosivost_kraja_kN", real(jc.capacity)},
+            {"najveca_iskoriscenost", real(jc.utilisation)},
+            {"stap", jc.strut + 1},
+            {"N_kN", real(jc.force)}};
 }
 
 Json extreme(const Extreme& e, const char* value_name, const char* where_name) {
@@ -208,6 +222,7 @@ std::string structure_json_text(const FabricationPack& pack, const StructureSett
     j["lambda"] = stability(c.stability);
     j["lambda_zglobni_cvorovi"] = stability(c.hinged);
     j["masa_stapova_kg"] = real(c.mass);
+    if (!s.hub_system.empty()) j["spojevi"] = joints(s, c);
     return j.dump(2) + "\n";
 }
 

@@ -52,8 +52,9 @@ Section rect_section(double b, double h) {
     return s;
 }
 
+// A tube, or with t = d/2 a solid round bar.
 Section tube_section(double d, double t, const std::string& whole) {
-    if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + whole + "'");
+    if (!(t <= d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + whole + "'");
     Section s;
     s.tube = true;
     s.d = d;
@@ -87,8 +88,18 @@ double load_value(const std::string& text, const std::string& option) {
 Section parse_section(const std::string& text) {
     const std::vector<std::string> parts = split_colons(text);
     if (parts.size() == 3 && parts[0] == "rect") return rect_section(size_mm(parts[1], text), size_mm(parts[2], text));
-    if (parts.size() == 3 && parts[0] == "tube") return tube_section(size_mm(parts[1], text), size_mm(parts[2], text), text);
-    throw std::invalid_argument("presek mora biti rect:B:H ili tube:D:T (mm): '" + text + "'");
+    if (parts.size() == 3 && parts[0] == "tube") {
+        const double d = size_mm(parts[1], text), t = size_mm(parts[2], text);
+        if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + text + "'");
+        return tube_section(d, t, text);
+    }
+    if (parts.size() == 2 && parts[0] == "round") {
+        const double d = size_mm(parts[1], text);
+        Section s = tube_section(d, d / 2.0, text);
+        s.round = true;
+        return s;
+    }
+    throw std::invalid_argument("presek mora biti rect:B:H, tube:D:T ili round:D (mm): '" + text + "'");
 }
 
 Material material_preset(const std::string& name) {
@@ -96,14 +107,15 @@ Material material_preset(const std::string& name) {
         std::string_view name;
         std::array<double, 7> v;  // E, E_b, density, f_t, f_c, beta, lambda0
         bool timber;
+        double density_k;  // characteristic density of timber, kg/m³
     };
     static constexpr std::array<Row, 6> rows = {{
-        {"c16", {8000, 5400, 370, 6.9, 11.8, 0.2, 0.3}, true},
-        {"c24", {11000, 7400, 420, 9.7, 14.5, 0.2, 0.3}, true},
-        {"c30", {12000, 8000, 460, 12.5, 16.6, 0.2, 0.3}, true},
-        {"s235", {210000, 210000, 7850, 235, 235, 0.21, 0.2}, false},
-        {"s355", {210000, 210000, 7850, 355, 355, 0.21, 0.2}, false},
-        {"al6060", {69000, 69000, 2700, 136, 136, 0.2, 0.1}, false},
+        {"c16", {8000, 5400, 370, 6.9, 11.8, 0.2, 0.3}, true, 310},
+        {"c24", {11000, 7400, 420, 9.7, 14.5, 0.2, 0.3}, true, 350},
+        {"c30", {12000, 8000, 460, 12.5, 16.6, 0.2, 0.3}, true, 380},
+        {"s235", {210000, 210000, 7850, 235, 235, 0.21, 0.2}, false, 0},
+        {"s355", {210000, 210000, 7850, 355, 355, 0.21, 0.2}, false, 0},
+        {"al6060", {69000, 69000, 2700, 136, 136, 0.2, 0.1}, false, 0},
     }};
     for (const Row& r : rows) {
         if (r.name != name) continue;
@@ -117,6 +129,7 @@ Material material_preset(const std::string& name) {
         m.beta = r.v[5];
         m.lambda0 = r.v[6];
         m.timber = r.timber;
+        m.density_k = r.density_k;
         m.g = r.timber ? m.e / 16.0 : m.e / 2.6;
         return m;
     }
@@ -126,7 +139,9 @@ Material material_preset(const std::string& name) {
 StructureSettings parse_structure_options(const StructureOptions& o) {
     StructureSettings s;
     const std::string joints{trim(o.joints)};
-    if (joints == "pinned") {
+    if (joints == "sistem") {
+        s.joints_from_system = true;  // the connector system sets the joints; rigid until it does
+    } else if (joints == "pinned") {
         s.hubs = HubKind::pinned;
     } else if (joints == "rigid") {
         s.hubs = HubKind::rigid;
@@ -134,7 +149,7 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
         try {
             s.spring = parse_real(joints);
         } catch (const NumberError&) {
-            throw std::invalid_argument("--joints: mora biti pinned, rigid ili krutost opruge K (kNm/rad): '" +
+            throw std::invalid_argument("--joints: mora biti sistem, pinned, rigid ili krutost opruge K (kNm/rad): '" +
                                         o.joints + "'");
         }
         if (!std::isfinite(s.spring) || !(s.spring > 0.0)) {

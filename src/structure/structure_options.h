@@ -5,6 +5,7 @@
 // Units: metres, kilonewtons, megapascals; section sizes are typed in
 // millimetres.
 
+#include <limits>
 #include <string>
 
 namespace sarvel {
@@ -12,7 +13,7 @@ namespace sarvel {
 // The check's settings as typed (the batch command's options, the window's
 // controls).
 struct StructureOptions {
-    std::string joints = "rigid";       // "pinned", "rigid" or a spring stiffness K in kNm/rad
+    std::string joints = "sistem";      // "sistem", "pinned", "rigid" or a spring stiffness K in kNm/rad
     std::string supports = "pinned";    // "pinned" or "fixed"
     std::string section = "rect:45:95"; // "rect:B:H" or "tube:D:T", millimetres
     std::string material = "c24";       // a preset name
@@ -27,7 +28,8 @@ enum class HubKind { pinned, rigid, semi_rigid };
 
 // A strut's cross-section in metres.
 struct Section {
-    bool tube = false;
+    bool tube = false;         // a tube, or a solid round bar (round)
+    bool round = false;        // a solid round bar: a tube whose wall is its radius
     double b = 0.0, h = 0.0;   // rect: width along local y, depth along local z
     double d = 0.0, t = 0.0;   // tube: outer diameter, wall
     double area = 0.0;         // m²
@@ -47,6 +49,7 @@ struct Material {
     double lambda0 = 0.0;  // plateau slenderness
     double g = 0.0;        // shear modulus: E/16 timber, E/2.6 metals
     bool timber = false;
+    double density_k = 0.0;  // characteristic density, kg/m³ (timber: for the fasteners)
 };
 
 // The parsed settings.
@@ -58,14 +61,21 @@ struct StructureSettings {
     Section section;
     Material material;
     double gp = 0.25, sk = 1.0, qp = 0.5;
+    // The joints as the connector system gives them ("sistem"), or as typed.
+    bool joints_from_system = false;
+    std::string hub_system;  // the connector system's word, "" when none was set
+    // Design capacity of one strut end's fasteners along the strut, kN; not a
+    // number when the system's fasteners are not checked.
+    double end_capacity = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Takes a section text; gives its section. "rect:B:H" gives A = B·H,
 // I_y = B·H³/12, I_z = H·B³/12, J = a·b³·(1/3 − 0.21·(b/a)·(1 − b⁴/(12·a⁴)))
 // with a = max, b = min, W_y = I_y/(H/2), W_z = I_z/(B/2); "tube:D:T" gives
 // A = π/4·(D² − (D−2T)²), I_y = I_z = π/64·(D⁴ − (D−2T)⁴), J = 2I, W = I/(D/2).
-// Throws std::invalid_argument for another form, a size that is not a finite
-// positive number, or T ≥ D/2.
+// "round:D" gives a solid round bar: the tube formulas with T = D/2. Throws
+// std::invalid_argument for another form, a size that is not a finite
+// positive number, or T ≥ D/2 in a tube.
 Section parse_section(const std::string& text);
 
 // Takes a preset name (c16, c24, c30, s235, s355, al6060); gives the material.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "fabrication/workshop.h"
 #include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/processing_run.h"
@@ -38,7 +39,8 @@ inline std::unique_ptr<BookParts> book_parts(FormSnapshot form) {
     RunParameters p = parse_form(form);
     parts->run.params = p;
     parts->design = design_text(form);
-    parts->material = book_material(parts->run.surface, parts->run.analysis, p, nullptr);
+    attach_workshop(parts->run);
+    parts->material = book_material(*parts->run.workshop, p.plan_settings);
     return parts;
 }
 

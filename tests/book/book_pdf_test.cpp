@@ -32,6 +32,9 @@ protected:
         // Boards to match the small struts: a few pieces a board, so the
         // board plan is quick even in the sanitized build.
         form.extras.plan_options.stock = "600,900";
+        // Printed hubs for the small struts (20 mm round): their sockets
+        // take a few centimetres of each strut.
+        form.extras.hubs = "stampani";
         form.extras.book = true;
         form.extras.structure = true;
         parts_ = testing::book_parts(form).release();
@@ -71,7 +74,7 @@ TEST_F(BookPdf, EveryPageTypeIsThereOnA4WithTheDesignAttached) {
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     EXPECT_EQ(static_cast<std::size_t>(testing::number_after(info, "Pages:")), pages_.size());
     for (const char* title : {"Knjiga za gradnju: sarvel_dunak_ellipse", "Spisak materijala", "Plan sečenja dasaka",
-                              "Raspored panela na pločama", "Čvor K1 · ", "R1 K1", "Mapa sklapanja: pogled odozgo",
+                              "Raspored panela na pločama", "Čvor C1 · ", "red 1 · kol. 1", "Mapa sklapanja: pogled odozgo",
                               "Mapa sklapanja: pogled sa strane", "Statička provera"}) {
         EXPECT_NE(page_with(title), 0u) << title;
     }
@@ -120,7 +123,12 @@ TEST_F(BookPdf, HoldsEveryStrutPartWithItsCountAndEveryConnectorNumber) {
     for (const std::string& line : board_lines(plan, plan.stocks[plan.recommended])) {
         EXPECT_NE(boards.find(line), std::string::npos) << line;
     }
-    // Every strut part appears on the map too.
+    // Every strut part appears on a map too: the top view labels the struts
+    // on its near half, the side view the rest.
+    const std::size_t side = page_with("Mapa sklapanja: pogled sa strane");
+    ASSERT_NE(side, 0u);
+    std::stringstream side_words(pages_[side - 1]);
+    for (std::string w; side_words >> w;) words.insert(w);
     for (const StrutPart& s : parts_->material.parts.struts.parts) EXPECT_TRUE(words.count(s.name)) << s.name;
 }
 
@@ -152,7 +160,7 @@ std::vector<double> dark_run_centres(const std::vector<unsigned char>& line) {
 }
 
 TEST_F(BookPdf, TheTemplatesTestSquareMeasures100MillimetresAt600Dpi) {
-    const std::size_t page = page_with("R1 K");
+    const std::size_t page = page_with("red 1 · kol.");
     ASSERT_NE(page, 0u);
     const std::string stem = dir_->file("sablon");
     const std::string n = std::to_string(page);

@@ -184,7 +184,7 @@ TEST(SweepCommand, StructuralColumnsAndTheUtilisationLimit) {
     Status s = run_in(dir, "$B --sweep --n 8:10:2 --segs 8 --structure --max-util 0.3 --out s.csv");
     ASSERT_EQ(s.code, 0) << s.err;
     const std::string table = testing::slurp(dir.file("s.csv"));
-    EXPECT_NE(table.find("statika=da;rigid;pinned;rect:45:95;c24;0.25;1.0;0.5"), std::string::npos) << table;
+    EXPECT_NE(table.find("statika=da;sistem;pinned;rect:45:95;c24;0.25;1.0;0.5"), std::string::npos) << table;
     const auto rows = parse_sweep_table(table, "s.csv");
     ASSERT_EQ(rows.size(), 2u);
     for (const DesignRow& row : rows) {

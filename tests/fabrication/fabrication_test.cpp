@@ -207,7 +207,30 @@ TEST_F(DefaultDome, WorkshopTableCountsEveryPieceOnce) {
     }
     EXPECT_EQ(hubs.size(), 80u);
     EXPECT_EQ(connectors, 85u);
-    EXPECT_NE(file("_hubs.scad").find("module hub_K80() {"), std::string::npos);
+    // The default hubs are fin plates: their drawing labels every kind's plates.
+    EXPECT_NE(file("_limovi.dxf").find("C80/1 "), std::string::npos);
+}
+
+// Every strut part: its cut length and the setbacks at its two ends add up to
+// its centre length, and each setback is the one its hub's slot lists.
+TEST_F(DefaultDome, CutLengthsAndSetbacksAddUpAndAgreeWithTheHubSlots) {
+    const std::string text = file("_delovi.csv");
+    std::map<std::pair<std::string, std::string>, double> setback_of;  // (strut part, end) -> mm
+    for (const Row& r : table(text, "Štapovi")) {
+        const double centre = std::stod(r[3]), s1 = std::stod(r[4]), s2 = std::stod(r[5]), cut = std::stod(r[6]);
+        EXPECT_NEAR((cut + s1) + s2, centre, 0.15) << r[0];  // each written to 0.1 mm
+        EXPECT_GE(s1, 40.0) << r[0];                          // never inside the steel core
+        setback_of[{r[0], "1"}] = s1;
+        setback_of[{r[0], "2"}] = s2;
+    }
+    std::size_t slots = 0;
+    for (const Row& r : table(text, "Čvorovi")) {
+        ++slots;
+        EXPECT_EQ(r[9], "limovi");
+        EXPECT_NEAR(std::stod(r[8]), setback_of.at({r[5], r[6]}), 1.0) << r[0] << " slot " << r[3];
+        EXPECT_EQ(r[11], "84.0 144.0") << r[0];  // a3 = max(7d, 80) and a1 = 5d for Ø12 dowels
+    }
+    EXPECT_GT(slots, 0u);
 }
 
 TEST_F(DefaultDome, SummaryParsesAndAgreesWithTheTables) {
@@ -279,21 +302,21 @@ TEST(FabricationStage, MismatchedAnalysisOrUnwritablePlaceFailsNamingIt) {
 
     AnalysisResult short_analysis = result.analysis;
     short_analysis.grouping.labels.pop_back();
-    EXPECT_THROW(fabrication_main_function(result.surface, short_analysis, {"x.obj", 2.0, 0.001, 0.5}, sink),
+    EXPECT_THROW(fabrication_main_function(result.surface, short_analysis, {"x.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink),
                  std::invalid_argument);
-    EXPECT_THROW(fabrication_main_function(result.surface, result.analysis, {"x.obj", 2.0, -1.0, 0.5}, sink),
+    EXPECT_THROW(fabrication_main_function(result.surface, result.analysis, {"x.obj", 2.0, -1.0, 0.5, false, 0.0, {}}, sink),
                  std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists("x_struts.csv"));
 
     try {
-        fabrication_main_function(result.surface, result.analysis, {"missing/x.obj", 2.0, 0.001, 0.5}, sink);
+        fabrication_main_function(result.surface, result.analysis, {"missing/x.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink);
         ADD_FAILURE() << "wrote under a missing directory";
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("missing/x_struts.csv"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(log.empty());
 
-    fabrication_main_function(result.surface, result.analysis, {"y.obj", 2.0, 0.001, 0.5}, sink);
+    fabrication_main_function(result.surface, result.analysis, {"y.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink);
     ASSERT_EQ(log.size(), 10u);
     EXPECT_EQ(log[0], "✅ Sačuvan: y_struts.csv");
     EXPECT_EQ(log[1], "✅ Sačuvan: y_nodes.csv");
@@ -301,7 +324,7 @@ TEST(FabricationStage, MismatchedAnalysisOrUnwritablePlaceFailsNamingIt) {
     EXPECT_EQ(log[3], "✅ Sačuvan: y_fabrication.json");
     EXPECT_EQ(log[4].rfind("📏 Štapovi: 240 u ", 0), 0u) << log[4];
     EXPECT_EQ(log[8], "✅ Sačuvan: y_delovi.csv");
-    EXPECT_EQ(log[9], "✅ Sačuvan: y_hubs.scad");
+    EXPECT_EQ(log[9], "✅ Sačuvan: y_limovi.dxf");
 }
 
 }  // namespace

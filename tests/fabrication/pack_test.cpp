@@ -116,10 +116,10 @@ TEST(FabricationPack, PyramidConnectorsMatchTheHandValues) {
         ASSERT_EQ(pack.connectors.size(), 5u);
         // Kinds by valence: the four base corners, then the apex.
         ASSERT_EQ(pack.connector_kinds.size(), 2u);
-        EXPECT_EQ(pack.connector_kinds[0].name, "K1");
+        EXPECT_EQ(pack.connector_kinds[0].name, "C1");
         EXPECT_EQ(pack.connector_kinds[0].valence, 3u);
         EXPECT_EQ(pack.connector_kinds[0].count, 4u);
-        EXPECT_EQ(pack.connector_kinds[1].name, "K2");
+        EXPECT_EQ(pack.connector_kinds[1].name, "C2");
         EXPECT_EQ(pack.connector_kinds[1].valence, 4u);
         EXPECT_EQ(pack.connector_kinds[1].count, 1u);
 
@@ -190,13 +190,13 @@ TEST(FabricationPack, TablesListKindsThenEveryStrutAndConnectorOnce) {
 
     const auto nodes = rows(nodes_csv_text(pack));
     ASSERT_EQ(nodes.size(), 2u + 2u + 1u + 2u + 5u);
-    EXPECT_EQ(nodes[2][0], "K1");
+    EXPECT_EQ(nodes[2][0], "C1");
     EXPECT_EQ(nodes[2].size(), 3u + 3u);
     EXPECT_EQ(nodes[3].size(), 3u + 4u);
     EXPECT_EQ(nodes[5], (std::vector<std::string>{"Čvorovi"}));
     // Connector 1, the apex: kind K2, at (0, 0, 2), axis (0, 0, 1), four struts.
     EXPECT_EQ(std::vector<std::string>(nodes[7].begin(), nodes[7].begin() + 9),
-              (std::vector<std::string>{"1", "K2", "0.0", "0.0", "2.0", "0.0", "0.0", "1.0", "4"}));
+              (std::vector<std::string>{"1", "C2", "0.0", "0.0", "2.0", "0.0", "0.0", "1.0", "4"}));
     EXPECT_EQ(nodes[7].size(), 13u);
 }
 

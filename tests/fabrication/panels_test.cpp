@@ -41,7 +41,7 @@ Surface surface_of(const std::vector<std::pair<std::array<double, 3>, int>>& sha
 
 WorkshopParts parts_of(const Surface& s, double strut_width = 0.0) {
     const FabricationPack pack = build_fabrication_pack(s.vertices, s.edges, s.triangles, 0.001, 0.5);
-    return workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, strut_width, 0.0});
+    return workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, strut_width, ConnectorSystem{}});
 }
 
 struct Box {

@@ -80,12 +80,28 @@ void check_parts(const SurfaceResult& s, const PartOptions& o) {
                                            pack.connectors[strut.connectors[1]].axis);
             EXPECT_GE(roll, part.roll_min);
             EXPECT_LE(roll, part.roll_max);
+            // The strut's own setbacks and cut length agree with its part's,
+            // and its cut length and setbacks add up to its centre length.
+            const std::size_t e1 = parts.struts.end1[st];
+            const double s1 = parts.struts.setbacks[st][e1], s2 = parts.struts.setbacks[st][1 - e1];
+            EXPECT_LE(std::fabs(s1 - part.setback[0]), o.length_tol) << part.name;
+            EXPECT_LE(std::fabs(s2 - part.setback[1]), o.length_tol) << part.name;
+            const double cut = (strut.length - s1) - s2;
+            EXPECT_LE(std::fabs(cut - part.cut_length), 2.0 * o.length_tol + o.length_tol) << part.name;
+            EXPECT_NEAR((cut + s1) + s2, strut.length, 0.05e-3) << part.name;
         }
+        EXPECT_NEAR((part.cut_length + part.setback[0]) + part.setback[1], part.length, 0.05e-3) << part.name;
         for (std::size_t q = p + 1; q < parts.struts.parts.size(); ++q) {
             const StrutPart& other = parts.struts.parts[q];
             if (other.kind != part.kind) continue;
             EXPECT_TRUE(std::fabs(other.bend[0] - part.bend[0]) > o.angle_tol ||
-                        std::fabs(other.bend[1] - part.bend[1]) > o.angle_tol)
+                        std::fabs(other.bend[1] - part.bend[1]) > o.angle_tol ||
+                        std::fabs(parts.struts.setbacks[other.struts[0]][parts.struts.end1[other.struts[0]]] -
+                                  parts.struts.setbacks[part.struts[0]][parts.struts.end1[part.struts[0]]]) >
+                            o.length_tol ||
+                        std::fabs(parts.struts.setbacks[other.struts[0]][1 - parts.struts.end1[other.struts[0]]] -
+                                  parts.struts.setbacks[part.struts[0]][1 - parts.struts.end1[part.struts[0]]]) >
+                            o.length_tol)
                 << part.name << " and " << other.name << " could be one part";
         }
     }
@@ -128,7 +144,13 @@ TEST(DomeParts, StrutPanelAndHubPartsHoldOnThreeDomes) {
         {}, kSymmetric, {{"--n", "10"}, {"--segs", "14"}, {"--b", "3"}, {"--cx", "1"}, {"--cy", "0.5"}}};
     for (const auto& fields : domes) {
         const SurfaceResult s = dome(fields);
-        for (const PartOptions& o : {PartOptions{}, PartOptions{0.01, 2.0, true, 20.0, 30.0}}) {
+        ConnectorSystem given;
+        given.kind = HubSystem::given;
+        given.given_setback = 30.0;
+        ConnectorSystem printed;
+        printed.kind = HubSystem::printed;
+        for (const PartOptions& o : {PartOptions{}, PartOptions{0.01, 2.0, true, 20.0, given},
+                                     PartOptions{0.001, 0.5, false, 0.0, printed}}) {
             SCOPED_TRACE(std::to_string(s.triangles.size()) + " triangles, tolerance " + std::to_string(o.angle_tol));
             check_parts(s, o);
         }
@@ -140,7 +162,7 @@ TEST(DomeParts, OneSidedSplitsExactlyTheMirroredPanels) {
     const SurfaceResult defaults = dome({});
     const auto panel_count = [](const SurfaceResult& s, bool one_sided) {
         const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
-        return workshop_parts(s.merged.verts, s.triangles, pack, {0.001, 0.5, one_sided, 0.0, 0.0}).panels;
+        return workshop_parts(s.merged.verts, s.triangles, pack, {0.001, 0.5, one_sided, 0.0, ConnectorSystem{}}).panels;
     };
     EXPECT_GT(panel_count(defaults, true).size(), panel_count(defaults, false).size());
     EXPECT_EQ(panel_count(defaults, false).size(), 36u);
@@ -231,8 +253,10 @@ TEST(DomeParts, EveryHubModuleOfASymmetricDomeRendersOneSolidWithSocketsAlongIts
     if (!testing::command_output("openscad --version 2>&1")) GTEST_SKIP() << "openscad is not installed";
     const SurfaceResult s = dome(kSmallSymmetric);
     const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
-    const WorkshopParts parts = workshop_parts(s.merged.verts, s.triangles, pack, {});
-    const std::string scad = hubs_scad_text(parts, 0.0);
+    PartOptions options;
+    options.system.kind = HubSystem::printed;
+    const WorkshopParts parts = workshop_parts(s.merged.verts, s.triangles, pack, options);
+    const std::string scad = hubs_scad_text(parts, options.system.printed);
     const auto sockets = socket_directions(scad);
     ASSERT_EQ(sockets.size(), pack.connector_kinds.size());
     ASSERT_LE(sockets.size(), 6u);  // a handful, to keep the rendering short

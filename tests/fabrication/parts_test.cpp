@@ -71,18 +71,26 @@ TEST(StrutRoll, HandValuesOfAStrutAlongX) {
     EXPECT_EQ(strut_roll({0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}), 0.0);
 }
 
+// A hub that takes the same setback at every strut end.
+ConnectorSystem given(double mm) {
+    ConnectorSystem system;
+    system.kind = HubSystem::given;
+    system.given_setback = mm;
+    return system;
+}
+
 TEST(WorkshopParts, SquarePyramidHasTheHandRollsBevelsBendsAndCutLengths) {
     const double h = 2.0;
     const Surface s = pyramid(h);
     const FabricationPack pack = pack_of(s);
-    const WorkshopParts parts = workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, 0.0, 50.0});
+    const WorkshopParts parts = workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, 0.0, given(50.0)});
     // Base struts (kind A) bend asin(h / sqrt(2 (h^2 + 1))) at both ends; side
     // struts (kind B) atan(h) at the apex and 0 at the foot, so end 1 is the apex.
     ASSERT_EQ(parts.struts.parts.size(), 2u);
     const StrutPart& base = parts.struts.parts[0];
     const StrutPart& side = parts.struts.parts[1];
-    EXPECT_EQ(base.name, "A1");
-    EXPECT_EQ(side.name, "B1");
+    EXPECT_EQ(base.name, "S1");
+    EXPECT_EQ(side.name, "S2");
     EXPECT_EQ(base.struts.size(), 4u);
     EXPECT_EQ(side.struts.size(), 4u);
     const double base_bend = std::asin(h / std::sqrt(2 * (h * h + 1))) * kDeg;
@@ -106,7 +114,7 @@ TEST(WorkshopParts, SquarePyramidHasTheHandRollsBevelsBendsAndCutLengths) {
     const double half_dihedral = 0.5 * std::acos(1 / (2 * h * h + 1)) * kDeg;
     EXPECT_NEAR(panel.sides[0], std::sqrt(h * h + 1), kHand);  // the longest first
     for (std::size_t k = 0; k < 3; ++k) {
-        const bool rim = parts.struts.parts[panel.strut_part[k]].name == "A1";
+        const bool rim = parts.struts.parts[panel.strut_part[k]].name == "S1";
         EXPECT_NEAR(panel.bevel[k], rim ? 0.0 : half_dihedral, kHand) << k;
     }
 
@@ -118,7 +126,7 @@ TEST(WorkshopParts, SquarePyramidHasTheHandRollsBevelsBendsAndCutLengths) {
     EXPECT_EQ(corner.valence, 3u);
     EXPECT_EQ(corner.count, 4u);
     EXPECT_EQ(apex.valence, 4u);
-    EXPECT_EQ(parts.struts.parts[corner.slots[0].strut_part].name, "B1");
+    EXPECT_EQ(parts.struts.parts[corner.slots[0].strut_part].name, "S2");
     EXPECT_EQ(corner.slots[0].strut_end, 2u);
     EXPECT_NEAR(corner.slots[0].bend, 0.0, kHand);
     for (const HubSlot& slot : apex.slots) {
@@ -173,7 +181,7 @@ Surface mirrored_pair() {
 TEST(WorkshopParts, OneSidedPanelsTellAMirrorImageApart) {
     const Surface s = mirrored_pair();
     const FabricationPack pack = pack_of(s);
-    const StrutParts struts = strut_parts(pack, 0.5, 0.0);
+    const StrutParts struts = strut_parts(pack, 0.5, strut_end_setbacks(pack, given(0.0)));
     PartOptions options;
     const std::vector<PanelPart> both = panel_parts(s.vertices, s.triangles, pack, struts, options);
     options.one_sided = true;
@@ -204,9 +212,10 @@ TEST(WorkshopParts, InsetMovesEverySideInByHalfTheStrutWidth) {
     // An equilateral panel of side 1 m: the inset side is 1 - 2 sqrt(3) d.
     const Surface s = with_edges({{0, 0, 0}, {1, 0, 0}, {0.5, std::sqrt(0.75), 0}}, {{0, 1, 2}});
     const FabricationPack pack = pack_of(s);
-    const StrutParts struts = strut_parts(pack, 0.5, 0.0);
+    const StrutParts struts = strut_parts(pack, 0.5, strut_end_setbacks(pack, given(0.0)));
     for (const double width : {0.0, 10.0, 100.0, 500.0}) {
-        const std::vector<PanelPart> p = panel_parts(s.vertices, s.triangles, pack, struts, {0.001, 0.5, false, width, 0});
+        const std::vector<PanelPart> p =
+            panel_parts(s.vertices, s.triangles, pack, struts, {0.001, 0.5, false, width, given(0.0)});
         const double d = width / 2000.0;
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_NEAR(norm(p[0].inset[(k + 1) % 3] - p[0].inset[k]), 1.0 - 2.0 * std::sqrt(3.0) * d, 1e-12) << width;
@@ -227,18 +236,22 @@ TEST(WorkshopParts, BadWidthsAndOffsetsFailNamingTheField) {
         const char* field;
     };
     const double nan = std::nan("");
+    ConnectorSystem small_plates;  // fin plates whose core alone is longer than the struts
+    small_plates.plate.core_radius = 800.0;
     const std::vector<Case> cases = {
-        {{0.001, 0.5, false, -1.0, 0.0}, "Širina štapa (mm)"},
-        {{0.001, 0.5, false, nan, 0.0}, "Širina štapa (mm)"},
-        {{0.001, 0.5, false, 1e9, 0.0}, "Širina štapa (mm)"},  // wider than any panel
-        {{0.001, 0.5, false, 0.0, -0.5}, "Odstupanje čvora (mm)"},
-        {{0.001, 0.5, false, 0.0, INFINITY}, "Odstupanje čvora (mm)"},
-        {{0.001, 0.5, false, 0.0, 800.0}, "Odstupanje čvora (mm)"},  // nothing left of a 1.41 m strut
-        {{0.001, -0.5, false, 0.0, 0.0}, "tolerancija ugla"},
+        {{0.001, 0.5, false, -1.0, given(0.0)}, "Širina štapa (mm)"},
+        {{0.001, 0.5, false, nan, given(0.0)}, "Širina štapa (mm)"},
+        {{0.001, 0.5, false, 1e9, given(0.0)}, "Širina štapa (mm)"},  // wider than any panel
+        {{0.001, 0.5, false, 0.0, given(-0.5)}, "Odstupanje čvora (mm)"},
+        {{0.001, 0.5, false, 0.0, given(INFINITY)}, "Odstupanje čvora (mm)"},
+        {{0.001, 0.5, false, 0.0, given(800.0)}, "Odstupanje čvora (mm)"},  // nothing left of a 1.41 m strut
+        {{0.001, 0.5, false, 0.0, small_plates}, "Sistem čvorova"},
+        {{0.001, -0.5, false, 0.0, given(0.0)}, "tolerancija ugla"},
     };
     for (const Case& c : cases) {
         try {
-            workshop_parts(s.vertices, s.triangles, pack, c.options);
+            const WorkshopParts parts = workshop_parts(s.vertices, s.triangles, pack, c.options);
+            check_cut_lengths(parts.struts, c.options.system);
             ADD_FAILURE() << "accepted " << c.field;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.field, 0), 0u) << e.what();
@@ -249,8 +262,11 @@ TEST(WorkshopParts, BadWidthsAndOffsetsFailNamingTheField) {
 TEST(WorkshopTable, MillimetresAndDegreesToATenthWithACountOnEveryRow) {
     const Surface s = pyramid(2.0);
     const FabricationPack pack = pack_of(s);
-    const WorkshopParts parts = workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, 20.0, 50.0});
-    const std::string text = workshop_csv_text(pack, parts);
+    Workshop w;
+    w.options.system = given(50.0);
+    w.pack = pack;
+    w.parts = workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, 20.0, given(50.0)});
+    const std::string text = workshop_csv_text(w);
     std::istringstream in(text);
     std::string line;
     std::vector<std::string> lines;
@@ -269,17 +285,17 @@ TEST(WorkshopTable, MillimetresAndDegreesToATenthWithACountOnEveryRow) {
         }
     }
     EXPECT_EQ(lines[0], "Štapovi");
-    EXPECT_EQ(lines[2], "A1,A,4,1414.2,1314.2,39.2,39.2,0.0,0.0");
-    EXPECT_EQ(lines[3], "B1,B,4,2236.1,2136.1,63.4,0.0,0.0,0.0");
+    EXPECT_EQ(lines[2], "S1,A,4,1414.2,50.0,50.0,1314.2,39.2,39.2,0.0,0.0");
+    EXPECT_EQ(lines[3], "S2,B,4,2236.1,50.0,50.0,2136.1,63.4,0.0,0.0,0.0");
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "Ploče");
     // Sides sqrt(5), sqrt(2), sqrt(5) m from the apex; the dihedral acos(1/9),
     // so the side edges bevel 41.8°.
-    EXPECT_EQ(lines[7].rfind("P1,4,2236.1,1414.2,2236.1,41.8,0.0,41.8,B1,A1,B1,", 0), 0u) << lines[7];
+    EXPECT_EQ(lines[7].rfind("P1,4,2236.1,1414.2,2236.1,41.8,0.0,41.8,S2,S1,S2,", 0), 0u) << lines[7];
     EXPECT_EQ(lines[9], "Čvorovi");
-    EXPECT_EQ(lines[11].rfind("K1,3,4,1,", 0), 0u) << lines[11];  // slot 1: the side strut, its foot
-    EXPECT_EQ(lines[11].substr(lines[11].size() - 9), ",B1,2,0.0") << lines[11];
-    for (std::size_t i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 3), i < 14 ? "K1," : "K2,") << i;
+    EXPECT_EQ(lines[11].rfind("C1,3,4,1,", 0), 0u) << lines[11];  // slot 1: the side strut, its foot
+    EXPECT_EQ(lines[11].substr(lines[11].size() - 22), ",S2,2,0.0,50.0,rucno,,") << lines[11];
+    for (std::size_t i = 11; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 3), i < 14 ? "C1," : "C2,") << i;
 }
 
 TEST(FixedText, RoundsWithoutExponentOrNegativeZero) {

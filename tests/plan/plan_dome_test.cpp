@@ -46,7 +46,7 @@ const std::vector<DomeCase>& dome_cases() {
         {"symmetric 14x14", {{"--cx", "0"}, {"--cy", "0"}, {"--n", "14"}, {"--segs", "14"}}, {}},
         {"16x16, lower, struts 40 mm wide",
          {{"--n", "16"}, {"--segs", "16"}, {"--cx", "1.5"}, {"--h", "4"}},
-         {0.001, 0.5, false, 40.0, 0.0}},
+         {0.001, 0.5, false, 40.0, ConnectorSystem{}}},
     };
     return cases;
 }

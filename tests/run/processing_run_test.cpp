@@ -95,7 +95,7 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     EXPECT_EQ(pack[first + 6].rfind("🔺 Paneli: 156 u 40 tipova, površina 78.57 m²", 0), 0u) << pack[first + 6];
     EXPECT_EQ(pack[first + 7], "🏠 Visina 3.0 m, otisak 8.0 × 8.0 m");
     EXPECT_EQ(pack[first + 8], "✅ Sačuvan: sarvel_dunak_ellipse_delovi.csv");
-    EXPECT_EQ(pack[first + 9], "✅ Sačuvan: sarvel_dunak_ellipse_hubs.scad");
+    EXPECT_EQ(pack[first + 9], "✅ Sačuvan: sarvel_dunak_ellipse_limovi.dxf");
     EXPECT_EQ(pack.back(), "✅ Gotovo!");
 
     EXPECT_EQ(testing::entries_in(plain_dir.path()), 8u);
