@@ -1,6 +1,9 @@
 #include "fabrication/parts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -272,32 +275,112 @@ void check_cut_lengths(const StrutParts& struts, const ConnectorSystem& system) 
     }
 }
 
-std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
-                                   const FabricationPack& pack, const StrutParts& struts, const PartOptions& options) {
+namespace {
+
+// Finds the part a triangle of the given sides joins: the first part, in
+// part order, whose first triangle's sides match (see panel_parts).
+using FindPanelPart = std::function<std::size_t(const std::array<double, 3>& sides)>;
+
+// Groups the triangles into panel parts, asking find for each triangle's part
+// and telling added of every part it opens.
+std::vector<PanelPart> group_panels(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                                    const FabricationPack& pack, const StrutParts& struts, const PartOptions& options,
+                                    const FindPanelPart& find,
+                                    const std::function<void(const std::array<double, 3>&)>& added) {
     check_part_options(options);
     const double inset = 0.5 * (options.strut_width / 1000.0);
     std::vector<PanelPart> parts;
-    std::vector<std::array<double, 3>> first_sides;  // per part, in its first triangle's own order
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const TriangleIndices& t = triangles[i];
         for (std::size_t v : t) {
             if (v >= vertices.size()) throw std::out_of_range("trougao navodi teme " + std::to_string(v + 1));
         }
         const std::array<double, 3> sides = sides_of({vertices[t[0]], vertices[t[1]], vertices[t[2]]});
-        std::size_t found = kNoPart;
-        for (std::size_t p = 0; p < parts.size() && found == kNoPart; ++p) {
-            const bool match = options.one_sided ? cyclic_sides_match(first_sides[p], sides, options.length_tol)
-                                                 : sorted_sides_match(first_sides[p], sides, options.length_tol);
-            if (match) found = p;
-        }
+        std::size_t found = find(sides);
         if (found == kNoPart) {
             found = parts.size();
             parts.push_back(open_panel_part(vertices, t, found, pack, struts, inset));
-            first_sides.push_back(sides);
+            added(sides);
         }
         parts[found].triangles.push_back(i);
     }
     return parts;
+}
+
+bool panel_match(const std::array<double, 3>& first, const std::array<double, 3>& sides, const PartOptions& o) {
+    return o.one_sided ? cyclic_sides_match(first, sides, o.length_tol) : sorted_sides_match(first, sides, o.length_tol);
+}
+
+// A cell of the index of parts by their sorted sides.
+using SideCell = std::array<std::int64_t, 3>;
+
+struct SideCellHash {
+    std::size_t operator()(const SideCell& c) const {
+        std::size_t h = 0;
+        for (const std::int64_t v : c) h = h * 1000003u ^ std::hash<std::int64_t>{}(v);
+        return h;
+    }
+};
+
+}  // namespace
+
+std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
+                                   const FabricationPack& pack, const StrutParts& struts, const PartOptions& options) {
+    // Sides that match, cyclically or sorted, match sorted: each part is
+    // indexed under its first triangle's sorted sides in cells a little wider
+    // than the tolerance, so a match lies in the same or a neighbouring cell.
+    const double cell = std::max(options.length_tol * (1.0 + 1e-9), 1e-12);
+    std::unordered_map<SideCell, std::vector<std::size_t>, SideCellHash> index;
+    std::vector<std::array<double, 3>> first_sides;  // per part, in its first triangle's own order
+    const auto cell_of = [cell](std::array<double, 3> sides) {
+        std::sort(sides.begin(), sides.end());
+        SideCell c{};
+        for (std::size_t k = 0; k < 3; ++k) c[k] = static_cast<std::int64_t>(std::floor(sides[k] / cell));
+        return c;
+    };
+    const auto find = [&](const std::array<double, 3>& sides) {
+        if (!(sides[0] < 1e15 && sides[1] < 1e15 && sides[2] < 1e15)) {  // beyond any cell: compare with all
+            for (std::size_t p = 0; p < first_sides.size(); ++p) {
+                if (panel_match(first_sides[p], sides, options)) return p;
+            }
+            return kNoPart;
+        }
+        const SideCell c = cell_of(sides);
+        std::size_t found = kNoPart;
+        for (std::int64_t i = -1; i <= 1; ++i) {
+            for (std::int64_t j = -1; j <= 1; ++j) {
+                for (std::int64_t k = -1; k <= 1; ++k) {
+                    const auto it = index.find({c[0] + i, c[1] + j, c[2] + k});
+                    if (it == index.end()) continue;
+                    for (const std::size_t p : it->second) {
+                        if (p < found && panel_match(first_sides[p], sides, options)) found = p;
+                    }
+                }
+            }
+        }
+        return found;
+    };
+    const auto added = [&](const std::array<double, 3>& sides) {
+        const std::size_t part = first_sides.size();
+        first_sides.push_back(sides);
+        if (sides[0] < 1e15 && sides[1] < 1e15 && sides[2] < 1e15) index[cell_of(sides)].push_back(part);
+    };
+    return group_panels(vertices, triangles, pack, struts, options, find, added);
+}
+
+std::vector<PanelPart> panel_parts_exhaustive(const std::vector<Point3>& vertices,
+                                              const std::vector<TriangleIndices>& triangles,
+                                              const FabricationPack& pack, const StrutParts& struts,
+                                              const PartOptions& options) {
+    std::vector<std::array<double, 3>> first_sides;
+    const auto find = [&](const std::array<double, 3>& sides) {
+        for (std::size_t p = 0; p < first_sides.size(); ++p) {
+            if (panel_match(first_sides[p], sides, options)) return p;
+        }
+        return kNoPart;
+    };
+    return group_panels(vertices, triangles, pack, struts, options, find,
+                        [&](const std::array<double, 3>& sides) { first_sides.push_back(sides); });
 }
 
 std::vector<HubPart> hub_parts(const FabricationPack& pack, const StrutParts& struts) {

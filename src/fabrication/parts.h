@@ -93,11 +93,20 @@ struct PanelPart {
 // tolerance, or else opens a part. Sides match when, sorted, they differ by
 // at most the tolerance; one-sided, when they do so in their order around
 // the outer face from some corner, so that a triangle and its mirror image
-// are different parts unless the triangle is symmetric. Throws
+// are different parts unless the triangle is symmetric. The parts are found
+// through an index of their sorted sides in cells of the tolerance, so the
+// cost grows about linearly with the triangles. Throws
 // std::invalid_argument naming "Širina štapa (mm)" when half the strut width
 // is not smaller than a part's inradius, and for a value out of range.
 std::vector<PanelPart> panel_parts(const std::vector<Point3>& vertices, const std::vector<TriangleIndices>& triangles,
                                    const FabricationPack& pack, const StrutParts& struts, const PartOptions& options);
+
+// The same grouping comparing each triangle with every part in turn, O(n²);
+// the reference that the indexed grouping must match.
+std::vector<PanelPart> panel_parts_exhaustive(const std::vector<Point3>& vertices,
+                                              const std::vector<TriangleIndices>& triangles,
+                                              const FabricationPack& pack, const StrutParts& struts,
+                                              const PartOptions& options);
 
 struct HubSlot {
     std::size_t strut = 0;       // the strut in it at the kind's first connector

@@ -157,6 +157,28 @@ TEST(DomeParts, StrutPanelAndHubPartsHoldOnThreeDomes) {
     }
 }
 
+// The indexed panel grouping gives exactly the parts of the linear scan, at
+// tolerances from none to coarse, both ways of telling mirror images apart.
+TEST(DomeParts, IndexedPanelGroupingEqualsTheExhaustiveScan) {
+    for (const auto& fields : {std::map<std::string, std::string>{}, kSymmetric,
+                               std::map<std::string, std::string>{{"--n", "30"}, {"--segs", "30"}, {"--b", "3"}}}) {
+        const SurfaceResult s = dome(fields);
+        const FabricationPack pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
+        const StrutParts struts = strut_parts(pack, 0.5, strut_end_setbacks(pack, ConnectorSystem{}));
+        for (const double tol : {0.0, 1e-6, 0.001, 0.02, 0.3}) {
+            for (const bool one_sided : {false, true}) {
+                const PartOptions o{tol, 0.5, one_sided, 0.0, ConnectorSystem{}};
+                const std::vector<PanelPart> fast = panel_parts(s.merged.verts, s.triangles, pack, struts, o);
+                const std::vector<PanelPart> slow = panel_parts_exhaustive(s.merged.verts, s.triangles, pack, struts, o);
+                ASSERT_EQ(fast.size(), slow.size()) << tol << " " << one_sided;
+                for (std::size_t p = 0; p < fast.size(); ++p) {
+                    EXPECT_EQ(fast[p].triangles, slow[p].triangles) << tol << " " << one_sided << " part " << p;
+                }
+            }
+        }
+    }
+}
+
 TEST(DomeParts, OneSidedSplitsExactlyTheMirroredPanels) {
     // The defaults: more parts one-sided.
     const SurfaceResult defaults = dome({});
@@ -195,6 +217,41 @@ std::map<std::string, std::vector<Point3>> socket_directions(const std::string& 
         for (auto v = std::sregex_iterator(list.begin(), list.end(), vector); v != std::sregex_iterator(); ++v) {
             out[(*m)[1]].push_back({std::stod((*v)[1]), std::stod((*v)[2]), std::stod((*v)[3])});
         }
+    }
+    return out;
+}
+
+// Each hub module's smallest angle per socket, as passed to hub(), by kind.
+std::map<std::string, std::vector<double>> socket_angles(const std::string& scad) {
+    std::map<std::string, std::vector<double>> out;
+    const std::regex module(R"re(module hub_(\w+)\(\) \{\s*hub\("\w+", \[[^;]*?\]\], \[([^\]]*)\]\);)re");
+    for (auto m = std::sregex_iterator(scad.begin(), scad.end(), module); m != std::sregex_iterator(); ++m) {
+        std::istringstream list((*m)[2].str());
+        for (std::string a; std::getline(list, a, ',');) out[(*m)[1]].push_back(std::stod(a));
+    }
+    return out;
+}
+
+// A parameter "name = value;" at the top of the OpenSCAD file.
+double scad_parameter(const std::string& scad, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(scad, m, std::regex("(^|\n)" + name + " = (-?[0-9.]+);"))) {
+        ADD_FAILURE() << name << " is not in the file";
+        return 0.0;
+    }
+    return std::stod(m[2]);
+}
+
+// The ASCII STL's vertices.
+std::vector<Point3> stl_vertices(const std::string& stl) {
+    std::istringstream in(stl);
+    std::vector<Point3> out;
+    std::string word;
+    while (in >> word) {
+        if (word != "vertex") continue;
+        Point3 p;
+        in >> p.x >> p.y >> p.z;
+        out.push_back(p);
     }
     return out;
 }
@@ -260,6 +317,23 @@ TEST(DomeParts, EveryHubModuleOfASymmetricDomeRendersOneSolidWithSocketsAlongIts
     const auto sockets = socket_directions(scad);
     ASSERT_EQ(sockets.size(), pack.connector_kinds.size());
     ASSERT_LE(sockets.size(), 6u);  // a handful, to keep the rendering short
+
+    // The file's own formula at each socket gives the setback the parts list
+    // for the strut end in it: hub_core_radius(a) = max(core_radius,
+    // (strut_width · 0.7072 + wall) / tan(min(a, 179) / 2)).
+    const double width = scad_parameter(scad, "strut_width"), wall = scad_parameter(scad, "wall");
+    const double core = scad_parameter(scad, "core_radius");
+    const auto angles = socket_angles(scad);
+    std::map<std::string, std::vector<double>> floors;  // the socket floors' distances, mm, by kind
+    for (const HubPart& hub : parts.hubs) {
+        const std::vector<double>& a = angles.at(hub.name);
+        ASSERT_EQ(a.size(), hub.slots.size()) << hub.name;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const double r = std::max(core, (width * 0.7072 + wall) / std::tan(std::min(a[i], 179.0) / 2.0 / kDeg));
+            EXPECT_NEAR(hub.slots[i].setback * 1000.0, r, 1e-6) << hub.name << " slot " << i + 1;
+            floors[hub.name].push_back(r);
+        }
+    }
 
     for (std::size_t k = 0; k < pack.connector_kinds.size(); ++k) {
         const std::string& name = pack.connector_kinds[k].name;
@@ -327,8 +401,24 @@ TEST(DomeParts, EveryHubModuleOfASymmetricDomeRendersOneSolidWithSocketsAlongIts
         EXPECT_EQ(out->find("ERROR"), std::string::npos) << *out;
         EXPECT_EQ(testing::number_after(*out, "Volumes"), 2) << *out;  // the outside and one solid
         std::size_t facets = 0;
-        EXPECT_TRUE(one_closed_solid(testing::slurp(stl), facets)) << facets << " facets";
+        const std::string solid = testing::slurp(stl);
+        EXPECT_TRUE(one_closed_solid(solid, facets)) << facets << " facets";
         EXPECT_GT(facets, 100u);
+        // Each socket's floor, the deepest point of its hole, stands at the
+        // listed setback from the hub's centre: the rendered solid has vertices
+        // on the hole's wall there and none inside the hole short of it.
+        const std::vector<Point3> vertices = stl_vertices(solid);
+        const double hole = width / 2.0 / std::cos(std::numbers::pi / 12.0) + 0.01;  // $fn = 12, drawn around
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+            const Point3 d = directions[i] / norm(directions[i]);
+            const double r = floors.at(name)[i];
+            double nearest = 1e9;
+            for (const Point3& v : vertices) {
+                const double along = dot(v, d);
+                if (norm(v - along * d) <= hole && along > r - 5.0) nearest = std::min(nearest, along);
+            }
+            EXPECT_NEAR(nearest, r, 0.1) << "socket " << i + 1;
+        }
     }
 }
 
