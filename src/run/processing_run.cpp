@@ -64,10 +64,13 @@ struct StageRunner {
 };
 
 // The lattice and its OBJ file.
-void make_dome(const RunParameters& p, const StopFlag* stop) {
+void make_dome(const RunParameters& p, const LogSink& log, const StopFlag* stop) {
     const DomeLattice lattice = dome_lattice(p, stop);
-    generate_wireframe_from_intersections_cut(p.filename, lattice.right, lattice.left, lattice.index_map, p.z_cut,
-                                              stop);
+    const ObjWireframe wireframe = wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut);
+    // Said before the first file is written: the run goes on and fails where
+    // the triangles are first needed.
+    if (lattice_makes_no_triangles(p.n, p.segs)) log(no_triangles_line(p.n, p.segs, wireframe.vertices.size()));
+    save_wireframe_obj(p.filename, wireframe, stop);
 }
 
 // The four stages that read the OBJ file: tubes, surface, its analysis and
@@ -193,7 +196,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         StageRunner runner{control, log,
                            5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0) + (p.book ? 2 : 0),
                            0, {}};
-        runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
+        runner.run("kupola (OBJ)", [&] { make_dome(p, log, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         RunResult computed{p, stl_file, {}, {}, {}, {}};
         run_file_stages(p, stl_file, runner, computed.surface, computed.analysis);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dome/wireframe.h"
+#include "run/dome_lattice.h"
+#include "surface/obj2stl.h"
 #include "run/run_support.h"
 
 namespace sarvel {
@@ -126,6 +129,46 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
     }
     EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+// A lattice whose struts make no triangle says so before its first file and
+// still fails where the triangles are first needed; one with triangles says
+// nothing. The rule agrees with the surface the run computes, at both cuts.
+TEST(ProcessingRun, ALatticeWithoutTrianglesIsWarnedOfBeforeTheFirstFile) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.texts[N_FIELD] = "7";
+    form.texts[SEGS_FIELD] = "9";
+    const auto lines = run(form);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+    EXPECT_EQ(lines[1],
+              "⚠️ Upozorenje: n = 7 i segs = 9 nemaju zajednički delilac, pa se dve porodice spirala iznad ravni "
+              "preseka seku u samo 14 tačaka i štapovi ne čine nijedan trougao; od ovog dizajna nema kupole.");
+    EXPECT_EQ(lines[2], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(lines.back(), "❌ Greška: nema nijednog trougla, pa nema ni tipova za DXF sa oznakama");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("⚠️") == 0; }), 1);
+    EXPECT_EQ(run(default_form())[1], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
+
+    for (int n = 3; n <= 14; ++n) {
+        for (int segs = 3; segs <= 14; ++segs) {
+            for (const char* zcut : {"0", "2.0"}) {
+                form = default_form();
+                form.texts[N_FIELD] = std::to_string(n);
+                form.texts[SEGS_FIELD] = std::to_string(segs);
+                form.texts[ZCUT_FIELD] = zcut;
+                const RunParameters p = parse_form(form);
+                const DomeLattice lattice = dome_lattice(p, nullptr);
+                if (lattice.index_map.keys.empty()) continue;
+                const ObjWireframe wireframe = wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut);
+                if (wireframe.vertices.empty()) continue;
+                const SurfaceResult surface = compute_surface(wireframe, "mem", [](std::string_view) {}, nullptr);
+                EXPECT_EQ(lattice_makes_no_triangles(n, segs), surface.triangles.empty())
+                    << "n = " << n << ", segs = " << segs << ", z_cut = " << zcut;
+            }
+        }
+    }
 }
 
 TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
