@@ -99,13 +99,8 @@ void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
         status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
         return;
     }
-    view->show_result(result);
-    fill_type_legend(legend, result->analysis.grouping, view->palette());
-    const auto& grouping = result->analysis.grouping;
-    const sarvel::view::DomeSummary summary =
-        sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
-                                grouping.group_stats.size(), result->params.z_cut);
-    summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+    // Shown as a run's dome is, so the legend follows the colour mode.
+    show_dome(result);
     status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
 }
 

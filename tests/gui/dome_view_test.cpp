@@ -240,6 +240,36 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
+// A design previewed from the explorer fills the legend as a run's dome does,
+// in every colour mode: the mode's groups, palette and header.
+TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
+    using sarvel::view::ColourMode;
+    sarvel::FormSnapshot design = sarvel::default_form();
+    design.extras.fabrication = true;
+    design.extras.length_tol = "0.05";
+    const struct {
+        ColourMode mode;
+        const char* header;
+    } cases[] = {{ColourMode::type, "Tip"}, {ColourMode::panel_part, "Deo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        app_->set_colour_mode(c.mode);
+        app_->preview_design(design);
+        ASSERT_NE(app_->view->result(), nullptr);
+        EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
+        const auto& groups = app_->view->groups();
+        ASSERT_EQ(app_->legend->rowCount(), static_cast<int>(groups.groups.size()));
+        EXPECT_EQ(app_->legend->horizontalHeaderItem(legend_type)->text(), QString::fromUtf8(c.header));
+        for (int row = 0; row < app_->legend->rowCount(); ++row) {
+            const int type = type_in_row(app_->legend, row);
+            const sarvel::Rgb colour = sarvel::view::type_color(app_->view->palette(), type);
+            EXPECT_EQ(app_->legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+                      QColor(colour.red, colour.green, colour.blue))
+                << "row " << row;
+        }
+    }
+}
+
 // The utilisation colour mode after a default run with the structural check:
 // the struts in utilisation colours, the scale in place of the legend, and a
 // click on a strut shows its forces.
