@@ -12,6 +12,7 @@
 #include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/dome_lattice.h"
+#include "run/lattice_defects.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
 #include "common/output_lock.h"
@@ -148,11 +149,18 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
                        StageRunner& runner) {
     // The fabrication stage's pack, which the structural check reuses.
     std::optional<FabricationPack> pack;
+    // Both stages say first when the lattice is not a whole dome.
+    const std::string defects = p.fabrication || p.structure ? lattice_defects_line(lattice_defects(computed.surface))
+                                                              : std::string();
+    const auto warn_defects = [&] {
+        if (!defects.empty()) runner.log(defects);
+    };
     if (p.fabrication) {
         const FabricationPaths fab = fabrication_paths(p.filename);
         runner.run(
             "izrada",
             [&] {
+                warn_defects();
                 pack = fabrication_main_function(computed.surface, computed.analysis,
                                           {p.filename, p.z_cut, p.length_tol, p.angle_tol, p.one_sided,
                                            p.strut_width, p.hub_offset},
@@ -170,6 +178,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
         runner.run(
             "statička provera",
             [&] {
+                warn_defects();
                 computed.structure =
                     structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
                                             runner.log, runner.control.stop, nullptr, pack ? &*pack : nullptr);

@@ -2,6 +2,8 @@
 
 #include "dome/wireframe.h"
 #include "run/dome_lattice.h"
+#include "run/lattice_defects.h"
+#include "run/result_in_memory.h"
 #include "surface/obj2stl.h"
 #include "run/run_support.h"
 
@@ -169,6 +171,38 @@ TEST(ProcessingRun, ALatticeWithoutTrianglesIsWarnedOfBeforeTheFirstFile) {
             }
         }
     }
+}
+
+// Struts in no panel and connectors with two struts are named by the
+// fabrication and the structural stage, once each; a whole dome names none.
+TEST(ProcessingRun, StagesThatMakePartsWarnOfALatticeThatIsNotAWholeDome) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const auto warnings = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& l : lines) {
+            if (l.rfind("⚠️ Upozorenje: rešetka", 0) == 0) found.push_back(l);
+        }
+        return found;
+    };
+    FormSnapshot form = default_form();
+    form.extras.fabrication = true;
+    form.extras.structure = true;
+    EXPECT_TRUE(warnings(run(form)).empty());
+    EXPECT_EQ(lattice_defects(compute_result_in_memory(form).surface).loose_struts, 0u);
+
+    form.texts[N_FIELD] = "8";
+    form.texts[SEGS_FIELD] = "4";
+    const LatticeDefects defects = lattice_defects(compute_result_in_memory(form).surface);
+    EXPECT_EQ(defects.loose_struts, 16u);
+    EXPECT_EQ(defects.two_strut_connectors, 1u);
+    const std::string line =
+        "⚠️ Upozorenje: rešetka nije cela kupola: štapova koji nisu ni u jednom panelu 16, čvorova sa samo dva štapa 1.";
+    EXPECT_EQ(warnings(run(form)), (std::vector<std::string>{line, line}));
+    form.extras.structure = false;
+    EXPECT_EQ(warnings(run(form)), std::vector<std::string>{line});
+    form.extras.fabrication = false;
+    EXPECT_TRUE(warnings(run(form)).empty());  // no stage that makes parts
 }
 
 TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
