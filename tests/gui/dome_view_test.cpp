@@ -368,6 +368,21 @@ TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_FALSE(view->picked().has_value());
 
+    // The struts are projected and sorted once per camera, not once per paint:
+    // the kept frame is the fresh one, also after the camera turned.
+    const auto same = [](const std::vector<sarvel::view::DrawStrut>& a, const std::vector<sarvel::view::DrawStrut>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.index == y.index && x.from.x == y.from.x && x.from.y == y.from.y && x.to.x == y.to.x &&
+                          x.to.y == y.to.y;
+               });
+    };
+    EXPECT_TRUE(same(view->strut_frame(), frame));
+    EXPECT_EQ(&view->strut_frame(), &view->strut_frame());
+    view->turn(0.4, 0.1);
+    EXPECT_TRUE(same(view->strut_frame(), sarvel::view::depth_sorted_struts(view->camera(), view->viewport(),
+                                                                             r.surface.merged.verts, lines.ends)));
+    EXPECT_FALSE(same(view->strut_frame(), frame));
+
     app_->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_strut_parts());
     EXPECT_EQ(app_->legend_stack->currentWidget(), app_->legend);
