@@ -1,7 +1,8 @@
 // The view on the n = segs = 200, z_cut 0 dome (17,864 triangles), seen from
 // three quarters and fitted to an 800 x 800 image: one whole frame (projection,
 // shading, depth order and painting with QPainter into an image), its parts,
-// a wireframe frame, and one pick on the frame, at the image centre and beside the dome (a miss
+// a wireframe frame, a strut part frame with and without the struts' depth
+// order, and one pick on the frame, at the image centre and beside the dome (a miss
 // tests every triangle).
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 
 #include "gui/dome_view.h"
 #include "run/form.h"
+#include "run/panel_groups.h"
 #include "run/processing_run.h"
 #include "quiet_stdout.h"
 #include "view/frame.h"
@@ -113,6 +115,31 @@ void BM_ViewWireframeFrame(benchmark::State& state) {
     set_counters(state, s);
 }
 
+// The strut part mode: a frame while the camera moves (the struts' projection
+// and depth order, then their painting) and a repaint with the camera still,
+// which paints the kept order. Both run on the window's main thread.
+void BM_ViewStrutFrame(benchmark::State& state) {
+    const Scene& s = scene();
+    const sarvel::StrutPartLines lines = sarvel::workshop_groups(s.result).struts;
+    const std::vector<sarvel::Rgb> colours(lines.ends.size(), sarvel::Rgb{40, 90, 170});
+    const auto sorted = [&] {
+        return view::depth_sorted_struts(s.camera, s.viewport, s.result.surface.merged.verts, lines.ends);
+    };
+    const auto kept = sorted();
+    QImage image(800, 800, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(236, 238, 242));
+        if (state.range(0) == 0) {
+            paint_struts(painter, sorted(), colours);
+        } else {
+            paint_struts(painter, kept, colours);
+        }
+    }
+    state.counters["struts"] = static_cast<double>(lines.ends.size());
+    set_counters(state, s);
+}
+
 void BM_ViewPick(benchmark::State& state) {
     const Scene& s = scene();
     const auto frame = frame_of(s);
@@ -128,4 +155,5 @@ BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewWireframeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewDepthOrder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewStrutFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

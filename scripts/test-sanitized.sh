@@ -2,7 +2,9 @@
 # Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-sanitized/ (no benchmarks) and runs it; any sanitizer report fails
 # the test that caused it. Leaks inside system libraries are suppressed by
-# scripts/lsan-suppressions.txt. Extra arguments go to CMake.
+# scripts/lsan-suppressions.txt. The libraries compile file by file here (not
+# as unity sources), so a file that leans on an include of its batch fails to
+# build. Extra arguments go to CMake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,7 +13,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 # -O1 keeps the build short and the stacks readable; the suite stays fast.
 cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-  -DSARVEL_SANITIZE=ON -DSARVEL_BUILD_BENCH=OFF "$@"
+  -DSARVEL_SANITIZE=ON -DSARVEL_BUILD_BENCH=OFF -DSARVEL_UNITY_BUILD=OFF "$@"
 cmake --build build-sanitized
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)"

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -38,22 +39,37 @@ namespace {
 // do runs as ordinary code rather than in a signal handler: the first sets
 // stop, which the run or sweep reads at its next safe point (as the window's
 // stop button does); a second removes this process's pending temporary files
-// and ends the program at once with status 1. Must be called before any other
-// thread starts, so that every thread keeps the two signals blocked.
-void watch_stop_signals(sarvel::StopFlag& stop) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    // A shell starts background commands with SIGINT ignored; a stop asked for
-    // by signal is still a stop.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals, &stop] {
+// and ends the program at once with status 1. The watcher owns its thread;
+// going, it wakes the thread with a signal of its own and joins it.
+class StopSignalWatcher {
+public:
+    // Takes the flag to set; must be made before any other thread starts, so
+    // that every thread keeps the two signals blocked.
+    explicit StopSignalWatcher(sarvel::StopFlag& stop) {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        // A shell starts background commands with SIGINT ignored; a stop asked
+        // for by signal is still a stop.
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        thread_ = std::jthread([this, &stop](const std::stop_token& token) { watch(token, stop); });
+    }
+    ~StopSignalWatcher() {
+        thread_.request_stop();
+        // Sent to the watcher alone: sigwait returns and it sees the request.
+        pthread_kill(thread_.native_handle(), SIGTERM);
+    }
+    StopSignalWatcher(const StopSignalWatcher&) = delete;
+    StopSignalWatcher& operator=(const StopSignalWatcher&) = delete;
+
+private:
+    void watch(const std::stop_token& token, sarvel::StopFlag& stop) const {
         for (bool first = true;;) {
             int signal = 0;
-            if (sigwait(&signals, &signal) != 0) continue;
+            if (sigwait(&signals_, &signal) != 0) continue;
+            if (token.stop_requested()) return;
             if (first) {
                 stop.store(true, std::memory_order_relaxed);
                 first = false;
@@ -62,8 +78,11 @@ void watch_stop_signals(sarvel::StopFlag& stop) {
             sarvel::remove_pending_temporaries();
             std::_Exit(1);
         }
-    }).detach();
-}
+    }
+
+    sigset_t signals_{};
+    std::jthread thread_;  // last: joined before the signal set goes
+};
 
 }  // namespace
 
@@ -86,7 +105,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     static sarvel::StopFlag stop{false};
-    watch_stop_signals(stop);
+    const StopSignalWatcher watcher(stop);
     if (options.sweep.sweep || !options.sweep.merge.empty()) {
         bool drawn = false;
         const auto log = [&](const std::string& line) {

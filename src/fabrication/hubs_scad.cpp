@@ -156,7 +156,7 @@ std::string hubs_scad_text(const WorkshopParts& parts, const PrintedHub& hub) {
     parameters(out, hub);
     out += kSharedModules;
     out += "\n";
-    for (const HubPart& hub : parts.hubs) hub_module(out, hub, parts);
+    for (const HubPart& part : parts.hubs) hub_module(out, part, parts);
     layout(out, parts.hubs);
     return out;
 }

@@ -11,7 +11,7 @@
 namespace sarvel {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoDihedral = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // The strut joining a and b (in either order) in the ascending list, or kNone.
@@ -39,7 +39,7 @@ void add_panels(const std::vector<Point3>& vertices, const std::vector<TriangleI
         }
     }
     for (std::size_t s = 0; s < struts.size(); ++s) {
-        struts[s].dihedral = struts[s].panels == 2 ? angle_between(normals[s][0], normals[s][1]) : kNan;
+        struts[s].dihedral = struts[s].panels == 2 ? angle_between(normals[s][0], normals[s][1]) : kNoDihedral;
     }
 }
 
@@ -57,7 +57,7 @@ std::vector<StrutKind> strut_kind_table(const std::vector<Strut>& struts) {
     std::vector<StrutKind> table(kinds);
     for (std::size_t k = 0; k < kinds; ++k) {
         table[k].name = kind_name(k);
-        table[k].dihedral_min = table[k].dihedral_max = kNan;
+        table[k].dihedral_min = table[k].dihedral_max = kNoDihedral;
     }
     for (std::size_t i : order) {
         const Strut& s = struts[i];

@@ -10,7 +10,7 @@
 namespace sarvel {
 namespace {
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 // A real for JSON: null when it is not finite.
 nlohmann::json real(double x) { return std::isfinite(x) ? nlohmann::json(x) : nlohmann::json(nullptr); }
@@ -32,7 +32,7 @@ FabricationSummary summarize_fabrication(const FabricationPack& pack, const Tria
     s.length_tol = length_tol;
     s.angle_tol = angle_tol;
 
-    s.height = s.x_min = s.x_max = s.y_min = s.y_max = kNan;
+    s.height = s.x_min = s.x_max = s.y_min = s.y_max = kNoValue;
     for (std::size_t c = 0; c < pack.connectors.size(); ++c) {
         const Point3& p = pack.connectors[c].position;
         if (c == 0) {
@@ -54,11 +54,11 @@ FabricationSummary summarize_fabrication(const FabricationPack& pack, const Tria
 
     s.total_strut_length = 0.0;
     for (const Strut& strut : pack.struts) s.total_strut_length += strut.length;
-    s.shortest_strut = pack.strut_kinds.empty() ? kNan : pack.strut_kinds.front().shortest;
-    s.longest_strut = pack.strut_kinds.empty() ? kNan : pack.strut_kinds.back().longest;
+    s.shortest_strut = pack.strut_kinds.empty() ? kNoValue : pack.strut_kinds.front().shortest;
+    s.longest_strut = pack.strut_kinds.empty() ? kNoValue : pack.strut_kinds.back().longest;
     s.length_ratio = s.longest_strut / s.shortest_strut;
 
-    s.smallest_triangle_angle = kNan;
+    s.smallest_triangle_angle = kNoValue;
     for (const TypeGroup& g : grouping.groups) {
         const double a = g.key.angles[0];
         if (!std::isnan(a) && !(a >= s.smallest_triangle_angle)) s.smallest_triangle_angle = a;

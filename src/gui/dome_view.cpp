@@ -221,6 +221,7 @@ void DomeView::set_camera(const view::Camera& camera) {
     camera_ = camera;
     fitted_ = false;
     frame_dirty_ = true;
+    strut_frame_dirty_ = true;
     update();
 }
 
@@ -271,16 +272,31 @@ bool DomeView::showing_strut_parts() const {
 }
 
 // The struts of the structural check in drawing order.
-static std::vector<view::DrawStrut> strut_frame(const sarvel::StructureCheck& check, const view::Camera& camera,
-                                                const view::Viewport& viewport) {
+static std::vector<view::DrawStrut> structure_struts(const sarvel::StructureCheck& check, const view::Camera& camera,
+                                                     const view::Viewport& viewport) {
     std::vector<std::array<std::size_t, 2>> ends;
     for (const sarvel::FrameMember& m : check.frame.members) ends.push_back(m.nodes);
     return view::depth_sorted_struts(camera, viewport, check.frame.nodes, ends);
 }
 
+const std::vector<view::DrawStrut>& DomeView::strut_frame() {
+    const bool check = showing_struts();
+    if (strut_frame_dirty_ || strut_frame_of_check_ != check) {
+        strut_frame_.clear();
+        if (check) {
+            strut_frame_ = structure_struts(*result_->structure, camera_, viewport());
+        } else if (showing_strut_parts()) {
+            strut_frame_ = view::depth_sorted_struts(camera_, viewport(), result_->surface.merged.verts, strut_parts_.ends);
+        }
+        strut_frame_of_check_ = check;
+        strut_frame_dirty_ = false;
+    }
+    return strut_frame_;
+}
+
 std::optional<std::size_t> DomeView::strut_at(QPointF point) {
     if (!showing_struts()) return std::nullopt;
-    return view::pick_strut(strut_frame(*result_->structure, camera_, viewport()), point.x(), point.y(), 6.0);
+    return view::pick_strut(strut_frame(), point.x(), point.y(), 6.0);
 }
 
 std::optional<std::size_t> DomeView::triangle_at(QPointF point) {
@@ -297,17 +313,14 @@ void DomeView::paintEvent(QPaintEvent*) {
             std::vector<sarvel::Rgb> colours;
             for (const sarvel::StrutCheck& c : result_->structure->struts)
                 colours.push_back(view::utilisation_color(c.utilisation));
-            paint_struts(painter, strut_frame(*result_->structure, camera_, viewport()), colours);
+            paint_struts(painter, strut_frame(), colours);
         } else if (showing_strut_parts()) {
             std::vector<sarvel::Rgb> colours;
             for (int label : strut_parts_.labels) {
                 const auto p = static_cast<std::size_t>(label);
                 colours.push_back(p >= 1 && p <= strut_palette_.size() ? strut_palette_[p - 1] : sarvel::Rgb{128, 128, 128});
             }
-            paint_struts(painter,
-                         view::depth_sorted_struts(camera_, viewport(), result_->surface.merged.verts,
-                                                   strut_parts_.ends),
-                         colours);
+            paint_struts(painter, strut_frame(), colours);
         } else if (wireframe_) {
             const auto& wire = result_->surface.wireframe;
             paint_edges(painter, view::depth_sorted_edges(camera_, viewport(), wire.vertices, wire.edges));
@@ -386,6 +399,7 @@ void DomeView::paint_picked(QPainter& painter) {
 void DomeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     frame_dirty_ = true;
+    strut_frame_dirty_ = true;
     if (fitted_) fit_view();
 }
 

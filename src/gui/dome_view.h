@@ -135,6 +135,10 @@ public:
 
     // The triangles as the next paint draws them (recomputed after a change).
     const std::vector<sarvel::view::DrawTriangle>& frame();
+    // The struts drawn in the utilisation or the strut part mode, back to
+    // front, worked out again only after the camera, the size or the dome
+    // changed (asked only in those two modes).
+    const std::vector<sarvel::view::DrawStrut>& strut_frame();
 
     // The triangle drawn on top at a point of the widget, or nothing (always
     // nothing in the wireframe view and while the struts are drawn by part).
@@ -187,6 +191,12 @@ private:
     sarvel::view::Camera camera_ = sarvel::view::preset_camera(sarvel::view::Preset::three_quarter);
     std::vector<sarvel::view::DrawTriangle> frame_;
     bool frame_dirty_ = true;
+    // The struts of the strut modes in drawing order, kept like frame_; of
+    // the structural check's frame when strut_frame_of_check_, else of the
+    // strut parts.
+    std::vector<sarvel::view::DrawStrut> strut_frame_;
+    bool strut_frame_dirty_ = true;
+    bool strut_frame_of_check_ = false;
     QPointF press_pos_;
     QPointF last_pos_;
     bool pressed_ = false;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QScrollArea>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -112,7 +113,13 @@ ExploreDialog::ExploreDialog(QWidget* parent, const sarvel::FormSnapshot& form, 
     dialog->setWindowTitle(QStringLiteral("Istraži dizajne"));
     auto* layout = new QHBoxLayout(dialog);
     auto* splitter = new QSplitter(Qt::Horizontal, dialog);
-    splitter->addWidget(build_fields(splitter));
+    // The fields scroll when the window is narrower than they are, so the
+    // window fits small screens.
+    auto* fields_scroll = new QScrollArea(splitter);
+    fields_scroll->setWidgetResizable(true);
+    fields_scroll->setFrameShape(QFrame::NoFrame);
+    fields_scroll->setWidget(build_fields(fields_scroll));
+    splitter->addWidget(fields_scroll);
     splitter->addWidget(build_results(splitter));
     splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
@@ -244,6 +251,7 @@ void ExploreDialog::show_table(std::shared_ptr<const sarvel::RankedTable> table_
     failed_.assign(cells_.size(), false);
     std::fill(failed_.end() - static_cast<long>(ranked.failed.size()), failed_.end(), true);
     fill_table();
+    plot->mark_row(std::nullopt);  // a new table: no design of it shown yet
     update_plot();
     std::string status = std::string(stopped ? "⛔ Prekinuto; " : "✅ ") + "dizajna: " + std::to_string(cells_.size()) +
                          ", rangirano " + std::to_string(ranked.ranked.size()) + ", van ograničenja " +

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPen>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QToolTip>
@@ -103,12 +104,53 @@ void ExplorePlot::show_points(std::vector<PlotPoint> points, const QString& x_ti
     const double dx = std::max(x1 - x0, 1e-9) * 0.05, dy = std::max(y1 - y0, 1e-9) * 0.05;
     x_axis->setRange(x0 - dx, x1 + dx);
     y_axis->setRange(y0 - dy, y1 + dy);
+    // Ends and ticks at round numbers (the range only grows).
+    x_axis->applyNiceNumbers();
+    y_axis->applyNiceNumbers();
+    marker_ = new QScatterSeries();
+    marker_->setName(QStringLiteral("prikazan"));
+    marker_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    marker_->setMarkerSize(18.0);
+    marker_->setColor(QColor(0, 0, 0, 0));
+    marker_->setBorderColor(QColor(20, 20, 20));
+    QPen ring = marker_->pen();
+    ring.setWidthF(2.5);
+    ring.setColor(QColor(20, 20, 20));
+    marker_->setPen(ring);
+    QObject::connect(marker_, &QScatterSeries::clicked, view, [this](const QPointF& at) {
+        const long row = nearest_row(at.x(), at.y());
+        if (row >= 0 && clicked) clicked(static_cast<std::size_t>(row));
+    });
+    series.push_back(marker_);
+    draw_marker();
     for (QAbstractSeries* s : series) {
         chart->addSeries(s);
         s->attachAxis(x_axis);
         s->attachAxis(y_axis);
     }
     line->setPointsVisible(false);
+}
+
+void ExplorePlot::mark_row(std::optional<std::size_t> row) {
+    marked_ = row;
+    draw_marker();
+}
+
+std::optional<QPointF> ExplorePlot::marker_position() const {
+    if (!marker_ || marker_->count() == 0) return std::nullopt;
+    return marker_->at(0);
+}
+
+void ExplorePlot::draw_marker() {
+    if (!marker_) return;
+    marker_->clear();
+    if (!marked_) return;
+    for (const PlotPoint& p : points_) {
+        if (p.row == *marked_) {
+            marker_->append(p.x, p.y);
+            return;
+        }
+    }
 }
 
 long ExplorePlot::nearest_row(double x, double y) const {

@@ -1,12 +1,15 @@
 #pragma once
 // The explorer's scatter plot of two table columns: front designs drawn apart
 // and joined in order of the x value, the other ranked designs plain, designs
-// a limit dropped faint. Hovering a point shows its design's text; a click on
+// a limit dropped faint; the design last shown is ringed. The axes end and
+// are ticked at round numbers. Hovering a point shows its design's text; a click on
 // a point hands its number on. Saves as PNG and SVG.
 
+#include <QPointF>
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QChart;
@@ -32,6 +35,14 @@ public:
     // out) under the axis titles.
     void show_points(std::vector<PlotPoint> points, const QString& x_title, const QString& y_title);
 
+    // Rings the point of row (none: no ring); kept when the points are shown
+    // again. A row with no point shown is remembered but not drawn.
+    void mark_row(std::optional<std::size_t> row);
+    // The row ringed, or none.
+    std::optional<std::size_t> marked_row() const { return marked_; }
+    // Where the ring is drawn, in plot values (none when not drawn).
+    std::optional<QPointF> marker_position() const;
+
     // The points shown, in the order they were given (not finite ones left out).
     const std::vector<PlotPoint>& points() const { return points_; }
 
@@ -51,5 +62,8 @@ public:
 
 private:
     QScatterSeries* add_series(const QString& name, PlotPoint::Group group);
+    void draw_marker();
     std::vector<PlotPoint> points_;
+    std::optional<std::size_t> marked_;
+    QScatterSeries* marker_ = nullptr;  // the ring, on top of every series
 };

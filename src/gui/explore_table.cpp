@@ -65,8 +65,8 @@ QString shown(const std::string& name, const std::string& cell) {
 }
 
 // A cell sorted by its full value; an empty cell sorts after every number.
-struct NumberItem : QTableWidgetItem {
-    NumberItem(const QString& text, const QString& full) : QTableWidgetItem(text) { setData(Qt::UserRole, full); }
+struct SortableCell : QTableWidgetItem {
+    SortableCell(const QString& text, const QString& full) : QTableWidgetItem(text) { setData(Qt::UserRole, full); }
     bool operator<(const QTableWidgetItem& other) const override {
         bool ok_a = false, ok_b = false;
         const double a = data(Qt::UserRole).toString().toDouble(&ok_a);
@@ -185,7 +185,7 @@ void ExploreDialog::fill_table() {
         for (std::size_t c = 0; c < cells_[r].size(); ++c) {
             const QString full = QString::fromStdString(cells_[r][c]);
             auto* item = is_text_column(columns[c]) ? new QTableWidgetItem(full)
-                                                    : new NumberItem(shown(columns[c], cells_[r][c]), full);
+                                                    : new SortableCell(shown(columns[c], cells_[r][c]), full);
             item->setData(Qt::UserRole, full);
             if (groups_[r] == PlotPoint::dropped) item->setForeground(QColor(120, 120, 120));
             if (groups_[r] == PlotPoint::front) item->setBackground(QColor(255, 236, 236));
@@ -249,6 +249,7 @@ void ExploreDialog::preview_row(int row) {
     if (row < 0 || row >= table->rowCount()) return;
     const std::size_t cell_row = table->item(row, 0)->data(Qt::UserRole + 1).toULongLong();
     if (failed_[cell_row] || !hooks_.preview) return;
+    plot->mark_row(cell_row);
     hooks_.preview(row_form(row));
 }
 

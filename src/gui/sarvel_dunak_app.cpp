@@ -34,10 +34,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui/explore_dialog.h"
+#include "gui/run_controller.h"
 #include "gui/serbian_dialogs.h"
 
 namespace {
@@ -63,7 +63,8 @@ private:
 
 }  // namespace
 
-SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
+SarvelDunakApp::SarvelDunakApp(QWidget* root_window)
+    : root(root_window), runs_(std::make_unique<RunController>()), restore_(std::make_unique<RunController>()) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
     confirm_large_run = [this](const QString& question) {
         // "Ne" is the default: Enter does not start a run of gigabytes.
@@ -93,8 +94,13 @@ SarvelDunakApp::SarvelDunakApp(QWidget* root_window) : root(root_window) {
 }
 
 SarvelDunakApp::~SarvelDunakApp() {
+    // The workers stop and are joined before anything they call goes.
+    runs_.reset();
+    restore_.reset();
     if (root) root->removeEventFilter(close_guard_.get());
 }
+
+bool SarvelDunakApp::busy() const { return runs_->active() || restore_->active() || !pending_runs_.empty(); }
 
 void SarvelDunakApp::create_widgets() {
     // The form scrolls when the window is smaller than it, so the window fits
@@ -143,6 +149,7 @@ bool SarvelDunakApp::close_requested() {
     // replaced.
     close_pending_ = true;
     stop_program();
+    restore_->stop();
     log(QStringLiteral("⏳ Zatvaranje: čeka se da se proračun zaustavi…"));
     return false;
 }

@@ -11,7 +11,9 @@
 // lines, stage progress and, when the run ends, what it computed (for the view
 // and the legend) come back to the main thread through queued calls.
 // "Prekini" (or Esc) stops the run at its next safe point; closing the window
-// stops it the same way and closes once it ended. The form, the window's
+// stops it (and the start-up restore) the same way and closes once they
+// ended. Each worker thread is owned by a RunController and joined before the
+// window goes. The form, the window's
 // geometry, the splitter, the camera, the colour mode, the legend's sort and
 // the last design file are remembered between starts (QSettings).
 //
@@ -54,6 +56,7 @@ class QSplitter;
 class QTableWidget;
 class QToolBar;
 class QWidget;
+class RunController;
 
 // The status line's hint while nothing is picked or highlighted.
 inline constexpr const char* VIEW_HINT =
@@ -119,8 +122,9 @@ public:
     // The design file last saved or opened (remembered between starts).
     QString last_design;
 
-    // True while a run is going on or waiting.
-    bool busy() const { return run_active_ || !pending_runs_.empty(); }
+    // True while a run is going on or waiting, or the last dome is being
+    // computed again at start.
+    bool busy() const;
 
     QWidget* root = nullptr;
     // The ten fields in form order (FORM_FIELDS).
@@ -287,14 +291,22 @@ private:
     // Shows again the dome of the last good run when its OBJ file is still
     // there, computed in memory on a worker thread, and logs a line saying so.
     void restore_last_dome();
+    // Shows what the restore computed, unless a run was quicker or the window
+    // is closing (result null: nothing to show).
+    void restore_finished(std::shared_ptr<const sarvel::RunResult> result,
+                          const std::optional<sarvel::view::Camera>& camera);
+    // Closes the window when a close is waiting and no work is left.
+    void close_when_idle();
     // Lists files named like this run's optional outputs that it did not
     // write and that are older than its OBJ file.
     void warn_stale_files(const sarvel::RunResult& result);
 
     sarvel::FormSnapshot running_form_;  // the form of the run going on
-    bool run_active_ = false;
     bool close_pending_ = false;
     std::deque<sarvel::FormSnapshot> pending_runs_;
-    std::shared_ptr<sarvel::StopFlag> stop_flag_;
     std::unique_ptr<QObject> close_guard_;
+    // The workers: the processing runs, one at a time, and the start-up
+    // restore. Destroyed first, so no worker outlives what it calls.
+    std::unique_ptr<RunController> runs_;
+    std::unique_ptr<RunController> restore_;
 };

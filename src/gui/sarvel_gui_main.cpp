@@ -4,8 +4,6 @@
 #include <QIcon>
 #include <QTranslator>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 #include "gui/qt_texts.h"
 #include "gui/sarvel_dunak_app.h"
@@ -27,14 +25,8 @@ int main(int, char** argv) {
     QWidget root;
     SarvelDunakApp app(&root);
     root.show();
-    const int status = QApplication::exec();
-    if (app.busy()) {
-        // The window closes only once its run has stopped. Should the event
-        // loop end some other way during a run, the program ends at once,
-        // without tearing down objects the run may still be using.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(status);
-    }
-    return status;
+    // The window closes only once its run has stopped. Should the event loop
+    // end some other way during a run, the window stops it and waits for its
+    // thread as it goes.
+    return QApplication::exec();
 }

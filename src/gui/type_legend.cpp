@@ -15,9 +15,9 @@ namespace {
 constexpr int sort_role = Qt::UserRole;
 
 // A cell that sorts by its number rather than its text.
-class NumberItem : public QTableWidgetItem {
+class LegendNumberItem : public QTableWidgetItem {
 public:
-    NumberItem(const QString& text, double number) : QTableWidgetItem(text) {
+    LegendNumberItem(const QString& text, double number) : QTableWidgetItem(text) {
         setData(sort_role, number);
         setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -92,16 +92,16 @@ void fill_strut_legend(QTableWidget* table, const sarvel::StrutPartLines& struts
         const int row = static_cast<int>(p);
         const sarvel::StrutPartRow& part = struts.parts[p];
         const sarvel::Rgb c = sarvel::view::type_color(palette, row + 1);
-        auto* swatch = new NumberItem(QString(), row + 1);
+        auto* swatch = new LegendNumberItem(QString(), row + 1);
         swatch->setData(Qt::DecorationRole, QColor(c.red, c.green, c.blue));
         table->setItem(row, strut_legend_swatch, swatch);
-        auto* name = new NumberItem(QString::fromStdString(part.name), row + 1);
+        auto* name = new LegendNumberItem(QString::fromStdString(part.name), row + 1);
         name->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->setItem(row, strut_legend_part, name);
         table->setItem(row, strut_legend_length,
-                       new NumberItem(QString::number(part.length, 'f', 4), part.length));
+                       new LegendNumberItem(QString::number(part.length, 'f', 4), part.length));
         table->setItem(row, strut_legend_count,
-                       new NumberItem(QString::number(part.count), static_cast<double>(part.count)));
+                       new LegendNumberItem(QString::number(part.count), static_cast<double>(part.count)));
     }
 }
 
@@ -115,18 +115,18 @@ void fill_type_legend(QTableWidget* table, const sarvel::TriangleGrouping& group
     int row = 0;
     for (const sarvel::TypeGroup* g : rows) {
         const sarvel::Rgb c = sarvel::view::type_color(palette, g->type_number);
-        auto* swatch = new NumberItem(QString(), g->type_number);
+        auto* swatch = new LegendNumberItem(QString(), g->type_number);
         swatch->setData(Qt::DecorationRole, QColor(c.red, c.green, c.blue));
         table->setItem(row, legend_swatch, swatch);
-        table->setItem(row, legend_type, new NumberItem(QString::number(g->type_number), g->type_number));
+        table->setItem(row, legend_type, new LegendNumberItem(QString::number(g->type_number), g->type_number));
         for (int k = 0; k < 3; ++k) {
             const float length = g->key.lengths[static_cast<std::size_t>(k)];
             table->setItem(row, legend_l1 + k,
-                           new NumberItem(QString::fromStdString(sarvel::format_float(length)), length));
+                           new LegendNumberItem(QString::fromStdString(sarvel::format_float(length)), length));
         }
         const auto stats = grouping.group_stats.find(g->type_number);
         const auto count = stats == grouping.group_stats.end() ? 0 : stats->second.count;
-        table->setItem(row, legend_count, new NumberItem(QString::number(count), static_cast<double>(count)));
+        table->setItem(row, legend_count, new LegendNumberItem(QString::number(count), static_cast<double>(count)));
         ++row;
     }
 }

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <thread>
 #include <QSettings>
 #include <filesystem>
 #include <optional>
@@ -19,6 +18,8 @@
 #include "gui/dome_view.h"
 #include "explore/design.h"
 #include "gui/explore_dialog.h"
+#include "gui/run_controller.h"
+#include "gui/window_placement.h"
 #include "gui/sarvel_dunak_app.h"
 #include "gui/type_legend.h"
 #include "run/design_file.h"
@@ -52,7 +53,7 @@ void SarvelDunakApp::run_program() {
     } catch (const sarvel::FieldError& e) {
         mark_field(QString::fromStdString(e.label));
     }
-    if (run_active_) {
+    if (runs_->active()) {
         for (const auto& waiting : pending_runs_) {
             if (waiting == form) {
                 log(QStringLiteral("⏳ Isti proračun već čeka na red."));
@@ -75,13 +76,16 @@ void SarvelDunakApp::open_explorer() {
             status_label->setText(QStringLiteral("Dizajn je upisan u formu; „Pokreni“ ga računa i čuva."));
         };
         explorer = std::make_unique<ExploreDialog>(root, snapshot(), std::move(hooks));
-        // Beside the window, on the side with room, so the view stays in sight.
-        const QRect window = root->frameGeometry();
+        // Shown first, so its frame is known, then put beside the window on
+        // its screen, so the view stays in sight.
+        QWidget* dialog = explorer->dialog;
+        dialog->show();
         const QScreen* screen = root->screen();
-        const QRect room = screen ? screen->availableGeometry() : QRect();
-        const int width = explorer->dialog->width();
-        const bool right = room.isNull() || window.right() + width < room.right() || window.left() - width < room.left();
-        explorer->dialog->move(right ? window.right() + 1 : window.left() - width - 1, window.top());
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        const QRect placed = place_beside(root->frameGeometry(), dialog->frameGeometry().size(),
+                                          screen ? screen->availableGeometry() : QRect());
+        dialog->resize(placed.size() - frame);
+        dialog->move(placed.topLeft());
     }
     explorer->dialog->show();
     explorer->dialog->raise();
@@ -95,21 +99,20 @@ void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
         status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
         return;
     }
-    view->show_result(result);
-    fill_type_legend(legend, result->analysis.grouping, view->palette());
-    const auto& grouping = result->analysis.grouping;
-    const sarvel::view::DomeSummary summary =
-        sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
-                                grouping.group_stats.size(), result->params.z_cut);
-    summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+    // Shown as a run's dome is, so the legend follows the colour mode.
+    show_dome(result);
     status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
 }
 
 void SarvelDunakApp::stop_program() {
-    if (!run_active_) return;
+    if (!runs_->active()) return;
     pending_runs_.clear();
-    if (stop_flag_) *stop_flag_ = true;
+    runs_->stop();
     stop_button->setEnabled(false);
+}
+
+void SarvelDunakApp::close_when_idle() {
+    if (close_pending_ && !busy()) root->close();
 }
 
 void SarvelDunakApp::set_running(bool running) {
@@ -118,39 +121,32 @@ void SarvelDunakApp::set_running(bool running) {
 }
 
 void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
-    run_active_ = true;
     running_form_ = form;
-    stop_flag_ = std::make_shared<sarvel::StopFlag>(false);
     set_running(true);
     progress_bar->setRange(0, 1);
     progress_bar->setValue(0);
     progress_bar->setFormat(QStringLiteral("Počinje…"));
     log(QStringLiteral("——— Proračun ") +
         QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy. HH:mm:ss")) + QStringLiteral(" ———"));
-    // The log area is the context of every hand-over: calls queued for it are
-    // carried out on the main thread, in the order they were posted.
-    QWidget* context = log_output;
-    sarvel::RunControl control;
-    control.stop = stop_flag_.get();
-    control.free_space = free_space;
-    control.write_book = sarvel::book::write_book_pdf;
-    control.workshop_for_view = true;  // the view shows the workshop's parts
-    control.progress = [this, context](const sarvel::StageProgress& s) {
-        QMetaObject::invokeMethod(context, [this, s] { show_progress(s); }, Qt::QueuedConnection);
-    };
-    std::thread worker([this, context, control = std::move(control), stop = stop_flag_, form = std::move(form)] {
-        const auto post_line = [this, context](const std::string& line) {
-            QMetaObject::invokeMethod(
-                context, [this, text = QString::fromStdString(line)] { log(text); }, Qt::QueuedConnection);
+    // What the worker posts is carried out on the main thread, in the order
+    // posted, and dropped should the window go first.
+    runs_->start([this, form = std::move(form), free = free_space](const sarvel::StopFlag& stop,
+                                                                   const RunController::Post& post) {
+        sarvel::RunControl control;
+        control.stop = &stop;
+        control.free_space = free;
+        control.write_book = sarvel::book::write_book_pdf;
+        control.workshop_for_view = true;  // the view shows the workshop's parts
+        control.progress = [this, &post](const sarvel::StageProgress& s) { post([this, s] { show_progress(s); }); };
+        const auto post_line = [this, &post](const std::string& line) {
+            post([this, text = QString::fromStdString(line)] { log(text); });
         };
         auto result = std::make_shared<sarvel::RunResult>();
         const bool ok = sarvel::run_processing(form, post_line, result.get(), control);
         std::shared_ptr<const sarvel::RunResult> done;
         if (ok) done = std::move(result);
-        QMetaObject::invokeMethod(context, [this, done] { run_finished(done); }, Qt::QueuedConnection);
+        return RunController::MainCall([this, done] { run_finished(done); });
     });
-    // A detached thread does not keep the process alive.
-    worker.detach();
 }
 
 void SarvelDunakApp::show_progress(const sarvel::StageProgress& s) {
@@ -162,8 +158,6 @@ void SarvelDunakApp::show_progress(const sarvel::StageProgress& s) {
 }
 
 void SarvelDunakApp::run_finished(std::shared_ptr<const sarvel::RunResult> result) {
-    run_active_ = false;
-    stop_flag_.reset();
     set_running(false);
     if (result) {
         progress_bar->setValue(progress_bar->maximum());
@@ -179,7 +173,7 @@ void SarvelDunakApp::run_finished(std::shared_ptr<const sarvel::RunResult> resul
     }
     if (close_pending_) {
         pending_runs_.clear();
-        root->close();
+        close_when_idle();
         return;
     }
     if (pending_runs_.empty()) return;
@@ -198,28 +192,29 @@ void SarvelDunakApp::restore_last_dome() {
     } catch (const std::exception&) {
         return;
     }
-    QWidget* context = log_output;
     const std::optional<sarvel::view::Camera> camera = remembered_camera();
-    std::thread worker([this, context, form, camera] {
+    restore_->start([this, form, camera](const sarvel::StopFlag& stop, const RunController::Post&) {
         std::shared_ptr<const sarvel::RunResult> result;
         try {
-            result = std::make_shared<const sarvel::RunResult>(sarvel::compute_result_in_memory(form));
+            result = std::make_shared<const sarvel::RunResult>(sarvel::compute_result_in_memory(form, &stop));
         } catch (const std::exception&) {
-            return;
+            // Stopped, or the design no longer computes: the view stays empty.
         }
-        QMetaObject::invokeMethod(
-            context,
-            [this, result, camera] {
-                if (view->result()) return;  // a run was quicker
-                show_dome(result);
-                if (camera) view->set_camera(*camera);
-                log(QStringLiteral("🖼️ Prikazana je kupola poslednjeg proračuna (") +
-                    QString::fromStdString(result->params.filename) +
-                    QStringLiteral("), izračunata ponovo u memoriji; nijedan fajl nije pisan."));
-            },
-            Qt::QueuedConnection);
+        return RunController::MainCall([this, result, camera] { restore_finished(result, camera); });
     });
-    worker.detach();
+}
+
+void SarvelDunakApp::restore_finished(std::shared_ptr<const sarvel::RunResult> result,
+                                      const std::optional<sarvel::view::Camera>& camera) {
+    // A run that was quicker shows its own dome.
+    if (result && !close_pending_ && !view->result()) {
+        show_dome(result);
+        if (camera) view->set_camera(*camera);
+        log(QStringLiteral("🖼️ Prikazana je kupola poslednjeg proračuna (") +
+            QString::fromStdString(result->params.filename) +
+            QStringLiteral("), izračunata ponovo u memoriji; nijedan fajl nije pisan."));
+    }
+    close_when_idle();
 }
 
 void SarvelDunakApp::warn_stale_files(const sarvel::RunResult& result) {

@@ -2,6 +2,10 @@
 // The lattice of a form: its two spiral families and where they meet, as the
 // run and its in-memory twin both build it.
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "common/stop.h"
 #include "dome/spirals.h"
 #include "run/form.h"
@@ -18,5 +22,15 @@ struct DomeLattice {
 // its n, segs, a, b, h and centre offset and their intersections at its
 // tolerance. Throws RunStopped when the flag is set after the search.
 DomeLattice dome_lattice(const RunParameters& p, const StopFlag* stop);
+
+// Takes n and segs; gives true when they share no common factor. The two
+// families then cross only where each spiral begins and ends, and the struts
+// between the crossings make no triangle, whatever the dome's size. Constant
+// time (Euclid's algorithm).
+bool lattice_makes_no_triangles(std::int64_t n, std::int64_t segs);
+
+// Takes n, segs and the number of crossings above the cut of such a lattice;
+// gives the warning line that says why it cannot be a dome.
+std::string no_triangles_line(std::int64_t n, std::int64_t segs, std::size_t crossings);
 
 }  // namespace sarvel

@@ -12,6 +12,7 @@
 #include "run/book_stage.h"
 #include "run/design_file.h"
 #include "run/dome_lattice.h"
+#include "run/lattice_defects.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
 #include "common/output_lock.h"
@@ -65,10 +66,13 @@ struct StageRunner {
 };
 
 // The lattice and its OBJ file.
-void make_dome(const RunParameters& p, const StopFlag* stop) {
+void make_dome(const RunParameters& p, const LogSink& log, const StopFlag* stop) {
     const DomeLattice lattice = dome_lattice(p, stop);
-    generate_wireframe_from_intersections_cut(p.filename, lattice.right, lattice.left, lattice.index_map, p.z_cut,
-                                              stop);
+    const ObjWireframe wireframe = wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut);
+    // Said before the first file is written: the run goes on and fails where
+    // the triangles are first needed.
+    if (lattice_makes_no_triangles(p.n, p.segs)) log(no_triangles_line(p.n, p.segs, wireframe.vertices.size()));
+    save_wireframe_obj(p.filename, wireframe, stop);
 }
 
 // The four stages that read the OBJ file: tubes, surface, its analysis and
@@ -144,11 +148,22 @@ void run_book(const RunParameters& p, const std::string& design_json, const RunR
 // The extra outputs the form asked for, each from what the run computed.
 void run_extra_outputs(const RunParameters& p, const std::string& design_json, RunResult& computed,
                        StageRunner& runner) {
+    // Both stages say first when the lattice is not a whole dome.
+    const std::string defects = p.fabrication || p.structure ? lattice_defects_line(lattice_defects(computed.surface))
+                                                              : std::string();
+    const auto warn_defects = [&] {
+        if (!defects.empty()) runner.log(defects);
+    };
     if (p.fabrication) {
         const std::vector<std::string> files =
             fabrication_files(fabrication_paths(p.filename), computed.workshop->options.system);
         runner.run(
-            "izrada", [&] { write_fabrication_files(*computed.workshop, p.filename, runner.log); }, "", {});
+            "izrada",
+            [&] {
+                warn_defects();
+                write_fabrication_files(*computed.workshop, p.filename, runner.log);
+            },
+            "", {});
         for (const std::string& f : files) runner.written.push_back(std::filesystem::absolute(f).string());
     }
     if (p.gltf) {
@@ -161,6 +176,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
         runner.run(
             "statička provera",
             [&] {
+                warn_defects();
                 computed.structure =
                     structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
                                             runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
@@ -205,7 +221,7 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         StageRunner runner{control, log,
                            5 + (p.fabrication ? 1 : 0) + (p.gltf ? 1 : 0) + (p.structure ? 1 : 0) + (p.book ? 2 : 0),
                            0, {}};
-        runner.run("kupola (OBJ)", [&] { make_dome(p, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
+        runner.run("kupola (OBJ)", [&] { make_dome(p, log, control.stop); }, "✅ Sačuvan: " + p.filename, {p.filename});
         const std::string stl_file = extension_stem(p.filename) + ".stl";
         RunResult computed{p, stl_file, {}, {}, {}, {}, {}, {}};
         run_file_stages(p, stl_file, runner, computed.surface, computed.analysis);

@@ -240,6 +240,36 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     EXPECT_TRUE(app_->crowded_bar->isHidden());
 }
 
+// A design previewed from the explorer fills the legend as a run's dome does,
+// in every colour mode: the mode's groups, palette and header.
+TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
+    using sarvel::view::ColourMode;
+    sarvel::FormSnapshot design = sarvel::default_form();
+    design.extras.fabrication = true;
+    design.extras.length_tol = "0.05";
+    const struct {
+        ColourMode mode;
+        const char* header;
+    } cases[] = {{ColourMode::type, "Tip"}, {ColourMode::panel_part, "Deo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        app_->set_colour_mode(c.mode);
+        app_->preview_design(design);
+        ASSERT_NE(app_->view->result(), nullptr);
+        EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
+        const auto& groups = app_->view->groups();
+        ASSERT_EQ(app_->legend->rowCount(), static_cast<int>(groups.groups.size()));
+        EXPECT_EQ(app_->legend->horizontalHeaderItem(legend_type)->text(), QString::fromUtf8(c.header));
+        for (int row = 0; row < app_->legend->rowCount(); ++row) {
+            const int type = type_in_row(app_->legend, row);
+            const sarvel::Rgb colour = sarvel::view::type_color(app_->view->palette(), type);
+            EXPECT_EQ(app_->legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+                      QColor(colour.red, colour.green, colour.blue))
+                << "row " << row;
+        }
+    }
+}
+
 // The utilisation colour mode after a default run with the structural check:
 // the struts in utilisation colours, the scale in place of the legend, and a
 // click on a strut shows its forces.
@@ -338,6 +368,21 @@ TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
     EXPECT_NEAR(seen.blue(), c.blue, 40);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
     EXPECT_FALSE(view->picked().has_value());
+
+    // The struts are projected and sorted once per camera, not once per paint:
+    // the kept frame is the fresh one, also after the camera turned.
+    const auto same = [](const std::vector<sarvel::view::DrawStrut>& a, const std::vector<sarvel::view::DrawStrut>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.index == y.index && x.from.x == y.from.x && x.from.y == y.from.y && x.to.x == y.to.x &&
+                          x.to.y == y.to.y;
+               });
+    };
+    EXPECT_TRUE(same(view->strut_frame(), frame));
+    EXPECT_EQ(&view->strut_frame(), &view->strut_frame());
+    view->turn(0.4, 0.1);
+    EXPECT_TRUE(same(view->strut_frame(), sarvel::view::depth_sorted_struts(view->camera(), view->viewport(),
+                                                                             r.surface.merged.verts, lines.ends)));
+    EXPECT_FALSE(same(view->strut_frame(), frame));
 
     app_->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_strut_parts());

@@ -2,8 +2,11 @@
 
 #include <QChart>
 #include <QScatterSeries>
+#include <QScreen>
+#include <QValueAxis>
 
 #include "explore/sweep_options.h"
+#include "gui/window_placement.h"
 
 namespace {
 
@@ -23,6 +26,38 @@ bool wait_for_sweep(const ExploreDialog& explorer) {
 
 
 
+// A new window opens beside the main one on the side with room, and is
+// otherwise moved (and shrunk) until all of it is on the screen.
+TEST(WindowPlacement, BesideTheWindowAndAlwaysOnItsScreen) {
+    const QRect screen(0, 0, 1600, 900);
+    struct Case {
+        const char* what;
+        QRect window;
+        QSize size;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"room on the right", QRect(0, 50, 500, 600), QSize(1000, 700), QRect(500, 50, 1000, 700)},
+        {"room on the left only", QRect(1100, 50, 500, 600), QSize(1000, 700), QRect(100, 50, 1000, 700)},
+        {"room on neither side, more on the left", QRect(303, 0, 1100, 800), QSize(1100, 760),
+         QRect(0, 0, 1100, 760)},
+        {"room on neither side, more on the right", QRect(200, 0, 1100, 800), QSize(1100, 760),
+         QRect(500, 0, 1100, 760)},
+        {"more room on the left", QRect(900, 0, 600, 800), QSize(1100, 760), QRect(0, 0, 1100, 760)},
+        {"too tall, low on the screen", QRect(0, 500, 400, 300), QSize(700, 1200), QRect(400, 0, 700, 900)},
+        {"wider than the screen", QRect(0, 0, 400, 300), QSize(2000, 500), QRect(0, 0, 1600, 500)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = place_beside(c.window, c.size, screen);
+        EXPECT_EQ(placed, c.placed) << c.what << ": " << placed.x() << "," << placed.y() << " " << placed.width()
+                                    << "x" << placed.height();
+        EXPECT_TRUE(screen.contains(placed)) << c.what;
+    }
+    // A second screen to the right: placed on it, not on the first.
+    const QRect second(1600, 0, 1920, 1080);
+    EXPECT_TRUE(second.contains(place_beside(QRect(2500, 100, 800, 600), QSize(1100, 760), second)));
+}
+
 bool no_design_files(const sarvel::testing::TempDir& dir) {
     return std::filesystem::is_empty(dir.path());
 }
@@ -39,7 +74,11 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
     ExploreDialog* explorer = app_->explorer.get();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->dialog->isVisible());
-    EXPECT_FALSE(explorer->dialog->frameGeometry().intersects(root_->frameGeometry()));
+    // Wholly on the window's screen (beside the window when there is room).
+    const QRect screen = root_->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(explorer->dialog->frameGeometry()))
+        << explorer->dialog->frameGeometry().x() << " " << explorer->dialog->frameGeometry().width() << " min "
+        << explorer->dialog->minimumSizeHint().width();
     EXPECT_EQ(explorer->ranges[1]->text(), QStringLiteral("12"));  // starts from the form
     explorer->ranges[1]->setText(QStringLiteral("8:12:2"));
     explorer->ranges[2]->setText(QStringLiteral("8:12:2"));
@@ -98,9 +137,24 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
     ASSERT_NE(front, nullptr);
     ASSERT_GT(front->count(), 0);
     const QPointF point = front->at(front->count() - 1);
+    EXPECT_FALSE(explorer->plot->marker_position());
     emit front->clicked(point);
     const int row = explorer->table->currentRow();
     ASSERT_GE(row, 0);
+    // The design shown is ringed on the plot.
+    EXPECT_EQ(explorer->plot->marker_position(), std::optional<QPointF>(point));
+    EXPECT_EQ(explorer->plot->marked_row(),
+              std::optional<std::size_t>(explorer->table->item(row, 0)->data(Qt::UserRole + 1).toULongLong()));
+    // The axes end and are ticked at round numbers: a step of 1, 2 or 5 times a power of ten.
+    for (QAbstractAxis* axis : explorer->plot->chart->axes()) {
+        const auto* values = static_cast<QValueAxis*>(axis);
+        const double step = (values->max() - values->min()) / (values->tickCount() - 1);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9 ||
+                    std::fabs(mantissa - 10) < 1e-9)
+            << values->min() << " " << values->max() << " " << values->tickCount();
+        EXPECT_NEAR(values->min() / step, std::round(values->min() / step), 1e-9);
+    }
     ASSERT_NE(app_->view->result(), nullptr);
     EXPECT_EQ(QString::number(app_->view->result()->surface.triangles.size()),
               explorer->table->item(row, explorer->column("trouglovi"))->text());

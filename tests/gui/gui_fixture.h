@@ -80,6 +80,13 @@ protected:
         QFile::remove(settings.fileName());
     }
 
+    // Replaces the window with a new one, as at the program's start.
+    void open_new_window() {
+        app_.reset();
+        root_ = std::make_unique<QWidget>();
+        app_ = std::make_unique<SarvelDunakApp>(root_.get());
+    }
+
     // The form's entry whose label is label (the window holds them by position).
     QLineEdit* field(const char* label) {
         for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "run/design_file.h"
+
 namespace {
 
 using namespace gui_testing;
@@ -252,6 +254,63 @@ TEST_F(Gui, ClosingDuringARunStopsItFirst) {
     EXPECT_FALSE(app_->busy());
     EXPECT_EQ(log_lines().back(), QString::fromUtf8(sarvel::RUN_STOPPED_LINE));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"sarvel_dunak_ellipse.obj"}));
+}
+
+// A large dome (about a second to compute) remembered as the last run's, with
+// its OBJ file in dir, so that the next window starts by computing it again.
+void remember_large_dome(const sarvel::testing::TempDir& dir) {
+    sarvel::FormSnapshot form = sarvel::default_form();
+    form.texts[sarvel::FILE_FIELD] = (dir.path() / "velika.obj").string();
+    form.texts[sarvel::N_FIELD] = "200";
+    form.texts[sarvel::SEGS_FIELD] = "200";
+    form.texts[sarvel::ZCUT_FIELD] = "0";
+    sarvel::testing::spit((dir.path() / "velika.obj").string(), "v 0 0 0\n");
+    QSettings().setValue(QStringLiteral("prikaz/poslednja_forma"), QString::fromStdString(sarvel::design_text(form)));
+}
+
+// The worker threads belong to the window: closing it during the start-up
+// restore or a run waits for them, and a window destroyed while they compute
+// stops and joins them first, so nothing they post reaches a widget that is
+// gone (the sanitized suite reports any such use).
+TEST_F(Gui, ClosingDuringTheStartUpRestoreWaitsForIt) {
+    sarvel::testing::TempDir dir;
+    remember_large_dome(dir);
+    open_new_window();
+    root_->show();
+    EXPECT_TRUE(app_->busy());  // the restore counts as work going on
+    EXPECT_FALSE(root_->close());
+    ASSERT_TRUE(wait_for([&] { return !root_->isVisible(); }));
+    EXPECT_FALSE(app_->busy());
+    EXPECT_EQ(app_->view->result(), nullptr);  // stopped, and nothing shown while closing
+    EXPECT_FALSE(log_lines().join(QLatin1Char('\n')).contains(QStringLiteral("🖼️")));
+}
+
+TEST_F(Gui, AWindowDestroyedWhileItsWorkersComputeJoinsThem) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    remember_large_dome(dir);
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "during a run" : "during the restore");
+        open_new_window();
+        root_->show();
+        if (run) {
+            field("Broj spirala (n)")->setText(QStringLiteral("200"));
+            field("Broj segmenata po spirali (segs)")->setText(QStringLiteral("200"));
+            field("Z ravnina preseka (z_cut)")->setText(QStringLiteral("0"));
+            app_->run_button->click();
+            // Destroyed once the run has begun its stages (it takes seconds).
+            ASSERT_TRUE(wait_for([&] { return app_->progress_bar->format().contains(QStringLiteral("/5: ")); }))
+                << log_lines(true).join(QLatin1Char('\n')).toStdString();
+        }
+        ASSERT_TRUE(app_->busy());
+        app_.reset();
+        root_.reset();
+        // What the workers posted before they stopped is dropped with them.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    QSettings().remove(QStringLiteral("prikaz/poslednja_forma"));
+    open_new_window();
 }
 
 TEST_F(Gui, AnIdenticalPressWhileOneWaitsIsNotQueuedTwice) {

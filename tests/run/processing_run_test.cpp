@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "dome/wireframe.h"
+#include "run/dome_lattice.h"
+#include "run/lattice_defects.h"
+#include "run/result_in_memory.h"
+#include "surface/obj2stl.h"
 #include "run/run_support.h"
 
 namespace sarvel {
@@ -126,6 +131,78 @@ TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
         EXPECT_EQ(lines[1].rfind("❌ Greška: ", 0), 0u) << lines[1];
     }
     EXPECT_EQ(testing::entries_in(dir.path()), 0u);
+}
+
+// A lattice whose struts make no triangle says so before its first file and
+// still fails where the triangles are first needed; one with triangles says
+// nothing. The rule agrees with the surface the run computes, at both cuts.
+TEST(ProcessingRun, ALatticeWithoutTrianglesIsWarnedOfBeforeTheFirstFile) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.texts[N_FIELD] = "7";
+    form.texts[SEGS_FIELD] = "9";
+    const auto lines = run(form);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "🔄 Generisanje spiralne kupole...");
+    EXPECT_EQ(lines[1],
+              "⚠️ Upozorenje: n = 7 i segs = 9 nemaju zajednički delilac, pa se dve porodice spirala iznad ravni "
+              "preseka seku u samo 14 tačaka i štapovi ne čine nijedan trougao; od ovog dizajna nema kupole.");
+    EXPECT_EQ(lines[2], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
+    EXPECT_EQ(lines.back(), "❌ Greška: nema nijednog trougla, pa nema ni tipova za DXF sa oznakama");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("⚠️") == 0; }), 1);
+    EXPECT_EQ(run(default_form())[1], "✅ Sačuvan: sarvel_dunak_ellipse.obj");
+
+    for (int n = 3; n <= 14; ++n) {
+        for (int segs = 3; segs <= 14; ++segs) {
+            for (const char* zcut : {"0", "2.0"}) {
+                form = default_form();
+                form.texts[N_FIELD] = std::to_string(n);
+                form.texts[SEGS_FIELD] = std::to_string(segs);
+                form.texts[ZCUT_FIELD] = zcut;
+                const RunParameters p = parse_form(form);
+                const DomeLattice lattice = dome_lattice(p, nullptr);
+                if (lattice.index_map.keys.empty()) continue;
+                const ObjWireframe wireframe = wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut);
+                if (wireframe.vertices.empty()) continue;
+                const SurfaceResult surface = compute_surface(wireframe, "mem", [](std::string_view) {}, nullptr);
+                EXPECT_EQ(lattice_makes_no_triangles(n, segs), surface.triangles.empty())
+                    << "n = " << n << ", segs = " << segs << ", z_cut = " << zcut;
+            }
+        }
+    }
+}
+
+// Struts in no panel and connectors with two struts are named by the
+// fabrication and the structural stage, once each; a whole dome names none.
+TEST(ProcessingRun, StagesThatMakePartsWarnOfALatticeThatIsNotAWholeDome) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const auto warnings = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> found;
+        for (const std::string& l : lines) {
+            if (l.rfind("⚠️ Upozorenje: rešetka", 0) == 0) found.push_back(l);
+        }
+        return found;
+    };
+    FormSnapshot form = default_form();
+    form.extras.fabrication = true;
+    form.extras.structure = true;
+    EXPECT_TRUE(warnings(run(form)).empty());
+    EXPECT_EQ(lattice_defects(compute_result_in_memory(form).surface).loose_struts, 0u);
+
+    form.texts[N_FIELD] = "8";
+    form.texts[SEGS_FIELD] = "4";
+    const LatticeDefects defects = lattice_defects(compute_result_in_memory(form).surface);
+    EXPECT_EQ(defects.loose_struts, 16u);
+    EXPECT_EQ(defects.two_strut_connectors, 1u);
+    const std::string line =
+        "⚠️ Upozorenje: rešetka nije cela kupola: štapova koji nisu ni u jednom panelu 16, čvorova sa samo dva štapa 1.";
+    EXPECT_EQ(warnings(run(form)), (std::vector<std::string>{line, line}));
+    form.extras.structure = false;
+    EXPECT_EQ(warnings(run(form)), std::vector<std::string>{line});
+    form.extras.fabrication = false;
+    EXPECT_TRUE(warnings(run(form)).empty());  // no stage that makes parts
 }
 
 TEST(ProcessingRun, ReportsEachStageStartAndEnd) {
