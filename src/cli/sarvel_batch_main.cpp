@@ -30,6 +30,7 @@
 #include "run/stale_files.h"
 #include "common/console.h"
 #include "common/file_io.h"
+#include "common/output_lock.h"
 #include "cli/sweep_command.h"
 
 namespace {
@@ -38,7 +39,7 @@ namespace {
 // do runs as ordinary code rather than in a signal handler: the first sets
 // stop, which the run or sweep reads at its next safe point (as the window's
 // stop button does); a second removes this process's pending temporary files
-// and ends the program at once with status 1. Must be called before any other
+// and the lock files it holds, and ends the program at once with status 1. Must be called before any other
 // thread starts, so that every thread keeps the two signals blocked.
 void watch_stop_signals(sarvel::StopFlag& stop) {
     sigset_t signals;
@@ -60,6 +61,7 @@ void watch_stop_signals(sarvel::StopFlag& stop) {
                 continue;
             }
             sarvel::remove_pending_temporaries();
+            sarvel::remove_held_locks();
             std::_Exit(1);
         }
     }).detach();
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);
         return 0;
     }
+    for (const std::string& warning : options.warnings) sarvel::write_line(stderr, warning);
     static sarvel::StopFlag stop{false};
     watch_stop_signals(stop);
     if (options.sweep.sweep || !options.sweep.merge.empty()) {

@@ -14,6 +14,7 @@
 #include "run/dome_lattice.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
+#include "run/stale_files.h"
 #include "common/output_lock.h"
 #include "common/paths.h"
 #include "dome/wireframe.h"
@@ -181,6 +182,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
     try {
         const RunParameters p = parse_form(form);
+        check_other_designs(p);
         log("🔄 Generisanje spiralne kupole...");
         check_lattice_fits(p.n, p.segs, physical_memory_bytes(), run_bytes_per_point(p.fabrication, p.gltf));
         check_output_fits(estimate_output_bytes(p.n, p.segs),
