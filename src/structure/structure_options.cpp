@@ -113,11 +113,14 @@ void check_spring(const StructureSettings& s, const std::string& typed) {
 
 Section parse_section(const std::string& text) {
     const std::vector<std::string> parts = split_colons(text);
+    // The sizes are read in the order they are written, so the first bad one is named.
     if (parts.size() == 3 && parts[0] == "rect") {
-        return rect_section(size_mm(parts[1], text, "širina B"), size_mm(parts[2], text, "visina H"));
+        const double b = size_mm(parts[1], text, "širina B");
+        return rect_section(b, size_mm(parts[2], text, "visina H"));
     }
     if (parts.size() == 3 && parts[0] == "tube") {
-        return tube_section(size_mm(parts[1], text, "prečnik D"), size_mm(parts[2], text, "zid T"), text);
+        const double d = size_mm(parts[1], text, "prečnik D");
+        return tube_section(d, size_mm(parts[2], text, "zid T"), text);
     }
     throw std::invalid_argument("presek mora biti rect:B:H ili tube:D:T (mm): '" + text + "'");
 }

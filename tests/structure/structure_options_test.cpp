@@ -94,7 +94,7 @@ TEST(StructureOptions, ExtremeValuesNameTheirOptionAndTheRange) {
         {with([](StructureOptions& o) { o.joints = "1e-9"; }),
          "--joints: krutost opruge K 1e-09 kNm/rad je van opsega od 0.01 do 1000000.0 kNm/rad za presek rect:45:95 "
          "od c24"},
-        {with([](StructureOptions& o) { o.joints = "1e12"; }), "--joints: krutost opruge K 1e+12 kNm/rad je van opsega"},
+        {with([](StructureOptions& o) { o.joints = "1e12"; }), "--joints: krutost opruge K 1000000000000.0 kNm/rad je van opsega"},
         // E·I of a 0.5 mm square c24 strut is 5.73e-08 kNm²: K above a
         // million times that is a rigid joint to the solve.
         {with([](StructureOptions& o) {
