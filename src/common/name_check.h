@@ -10,6 +10,10 @@ namespace sarvel {
 // The longest final path component a file system here takes (NAME_MAX).
 inline constexpr std::size_t MOST_NAME_BYTES = 255;
 
+// What a named temporary file adds to its target's name (".tmp" and up to
+// nine digits).
+inline constexpr std::size_t TEMPORARY_NAME_EXTRA = 13;
+
 // Takes a path an output will be written at and the longest suffix any file
 // derived from it adds; gives why no run may write there, or nothing when it
 // may: a NUL byte (the system would see only the text before it), another

@@ -239,7 +239,7 @@ TEST(SweepCommand, SweepRowsMatchTheSingleRunWithTheSameOptions) {
 
     // A structural option a single run refuses fails the sweep before its first design.
     for (const char* bad : {"--section rect:0:95", "--material hrast", "--joints 1e12", "--gp 1e308",
-                            "--max-util 0", "--min-lambda -1"}) {
+                            "--max-util 0", "--min-lambda -1", "--out \"$(printf 'x\\ty.csv')\""}) {
         s = run_in(dir, std::string("$B --sweep --n 6:8:2 --segs 6 --structure --out x.csv ") + bad);
         EXPECT_EQ(s.code, 1) << bad << ": " << s.err;
         EXPECT_EQ(s.err.rfind("❌ Greška: ", 0), 0u) << bad << ": " << s.err;
