@@ -149,15 +149,6 @@ bool is_book_option(const std::string& name) {
     return false;
 }
 
-// The length tolerance from millimetres, a value the form refuses as a usage error.
-std::string length_tol_option(const std::string& value) {
-    try {
-        return length_tol_from_mm(value);
-    } catch (const FieldError& e) {
-        throw UsageError(std::string("opcija ") + LENGTH_TOL_MM_FIELD.option + ": " + e.what());
-    }
-}
-
 }  // namespace
 
 BatchOptions parse_batch_options(const std::vector<std::string>& args) {
@@ -204,7 +195,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         }
         if (book_option.empty() && is_book_option(name)) book_option = name;
         if (name == LENGTH_TOL_MM_FIELD.option) {
-            options.form.extras.length_tol = length_tol_option(value);
+            options.form.extras.length_tol = length_tol_from_mm(value);
         } else if (target) {
             *target = value;
             if (target == &options.form.texts[FILE_FIELD]) file_given = value;

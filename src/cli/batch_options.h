@@ -31,9 +31,9 @@ struct UsageError : std::runtime_error {
 // "--design FILE" puts the design file's form in place of the form so far,
 // but a --file given before it keeps its name; it throws DesignError when the
 // file cannot be read. "--length-tol-mm MM" sets the length tolerance from
-// millimetres (UsageError for a value the form refuses); "--length-tol" still
-// takes metres and adds a warning. Book options with --sweep, which does not
-// write the book, throw UsageError.
+// millimetres (FieldError, as a run's, for a value the form refuses);
+// "--length-tol" still takes metres and adds a warning. Book options with
+// --sweep or --merge, which write no book, throw UsageError.
 BatchOptions parse_batch_options(const std::vector<std::string>& args);
 
 // The usage text, ending with a line end.

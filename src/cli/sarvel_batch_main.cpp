@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
         // A design file that cannot be read ends the run before anything is written.
         sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
         return 1;
+    } catch (const sarvel::FieldError& e) {
+        // A value read with the options (the length tolerance in millimetres)
+        // fails as the run would fail it.
+        sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
+        return 1;
     }
     if (options.help) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);

@@ -227,10 +227,8 @@ TEST(BatchCommand, LengthToleranceInMillimetresAndOptionsASweepWouldIgnore) {
                                        "--length-tol-mm (u milimetrima)"});
     testing::TempDir dir;
     BatchResult r = run_batch(dir, "--file d --n 4 --segs 4 --fabrication --length-tol-mm 60");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-              "❌ Greška: opcija --length-tol-mm: polje \"Tolerancija dužine (mm)\": tolerancija 60.0 mm je veća od "
-              "najviše 50.0 mm");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: polje \"Tolerancija dužine (mm)\": tolerancija 60.0 mm je veća od najviše 50.0 mm\n");
     r = run_batch(dir, "--file d --n 4 --segs 4 --fabrication --length-tol 1");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "⚠️ Upozorenje: opcija --length-tol (u metrima) je zastarela; koristi --length-tol-mm (u "

@@ -105,7 +105,7 @@ TEST(SweepCommand, InterruptWritesTheFinishedDesigns) {
 TEST(SweepCommand, BadSweepsFailBeforeTheFirstDesign) {
     testing::TempDir dir;
     for (const char* args :
-         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol -1", "--segs 8:9 --n abc",
+         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol-mm -1", "--segs 8:9 --n abc",
           "--n 8:9 --angle-tol inf", "--n 8:9 --min-angle nan", "--n 8:9 --max-strut inf",
           "--n 8:9 --cx nan", "--n 8:9 --h 1e999", "--n 8:9 --h 1e308", "--n 8:9 --out nofolder/x.csv", "--n 1:1000 --segs 1:1000 --zcut 0:1000",
           "--n 1:1000000 --segs 1:1000000 --h 1:1000000 --a 1:1000000",
