@@ -94,13 +94,13 @@ double load_value(const std::string& text, const std::string& option) {
     return v;
 }
 
-// A spring stiffness the solve tells apart from a hinge and a rigid joint:
-// within MIN_SPRING to MAX_SPRING and within SPRING_SPREAD of the strut's
-// bending stiffness E·I (kNm², the weaker axis) either way.
+// A spring stiffness the solve tells apart from a mechanism: SOFTEST_SPRING
+// to STIFFEST_SPRING times the strut's bending stiffness E·I (kNm², the
+// weaker axis).
 void check_spring(const StructureSettings& s, const std::string& typed) {
     const double ei = s.material.e * 1000.0 * std::min(s.section.iy, s.section.iz);
-    const double low = std::max(MIN_SPRING, ei / SPRING_SPREAD);
-    const double high = std::min(MAX_SPRING, ei * SPRING_SPREAD);
+    const double low = ei * SOFTEST_SPRING;
+    const double high = ei * STIFFEST_SPRING;
     if (s.spring < low || s.spring > high) {
         throw std::invalid_argument("--joints: krutost opruge K " + format_double(s.spring) +
                                     " kNm/rad je van opsega od " + format_double(low) + " do " + format_double(high) +
@@ -116,7 +116,12 @@ Section parse_section(const std::string& text) {
     // The sizes are read in the order they are written, so the first bad one is named.
     if (parts.size() == 3 && parts[0] == "rect") {
         const double b = size_mm(parts[1], text, "širina B");
-        return rect_section(b, size_mm(parts[2], text, "visina H"));
+        const double h = size_mm(parts[2], text, "visina H");
+        if (std::max(b, h) > MAX_SECTION_ASPECT * std::min(b, h)) {
+            throw std::invalid_argument("odnos stranica " + format_double(std::max(b, h) / std::min(b, h)) +
+                                        " je veći od najviše " + format_double(MAX_SECTION_ASPECT) + ": '" + text + "'");
+        }
+        return rect_section(b, h);
     }
     if (parts.size() == 3 && parts[0] == "tube") {
         const double d = size_mm(parts[1], text, "prečnik D");
