@@ -99,7 +99,8 @@ std::string batch_usage() {
     u += "\nDodatni izlazi (podrazumevano isključeni):\n";
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
-    u += value_rows({&LENGTH_TOL_MM_FIELD});
+    u += usage_row(std::string("  ") + LENGTH_TOL_MM_FIELD.option + " MM",
+                   std::string(LENGTH_TOL_MM_FIELD.label) + ": štapovi iste vrste, najviše 50 (podrazumevano: 1)");
     u += usage_row(std::string("  ") + LENGTH_TOL_FIELD.option + " VREDNOST",
                    "isto u metrima (zastarelo; podrazumevano: " + std::string(LENGTH_TOL_FIELD.default_text) + ")");
     u += value_rows({&ANGLE_TOL_FIELD});
