@@ -1,6 +1,7 @@
 #include "cli/batch_options.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -98,7 +99,11 @@ std::string batch_usage() {
     u += "\nDodatni izlazi (podrazumevano isključeni):\n";
     u += usage_row(std::string("  ") + FABRICATION_CHECK.option,
                    std::string(FABRICATION_CHECK.label) + ": spisak štapova, čvorovi, paneli, sažetak");
-    u += value_rows({&LENGTH_TOL_FIELD, &ANGLE_TOL_FIELD});
+    u += usage_row(std::string("  ") + LENGTH_TOL_MM_FIELD.option + " MM",
+                   std::string(LENGTH_TOL_MM_FIELD.label) + ": štapovi iste vrste, najviše 50 (podrazumevano: 1)");
+    u += usage_row(std::string("  ") + LENGTH_TOL_FIELD.option + " VREDNOST",
+                   "isto u metrima (zastarelo; podrazumevano: " + std::string(LENGTH_TOL_FIELD.default_text) + ")");
+    u += value_rows({&ANGLE_TOL_FIELD});
     u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
     u += value_rows({&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD});
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
@@ -135,12 +140,28 @@ std::string batch_usage() {
 
 std::string batch_usage_hint() { return "Upotreba: sarvel_batch [opcije]; sve opcije: sarvel_batch --help\n"; }
 
+namespace {
+
+// The book's switch and settings, which a sweep does not use.
+bool is_book_option(const std::string& name) {
+    for (const FormField* f : {&BOOK_CHECK, &PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD}) {
+        if (name == f->option) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 BatchOptions parse_batch_options(const std::vector<std::string>& args) {
     BatchOptions options;
+    std::optional<std::string> file_given;  // --file, kept over a later --design
+    std::string book_option;                // the first book option given, for a sweep to refuse
+    bool old_length_tol = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (bool* flag = flag_option(options, arg)) {
             *flag = true;
+            if (book_option.empty() && is_book_option(arg)) book_option = arg;
             continue;
         }
         if (arg == "--design" || arg.rfind("--design=", 0) == 0) {
@@ -153,6 +174,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
                 path = args[++i];
             }
             options.form = load_design(path);
+            if (file_given) options.form.texts[FILE_FIELD] = *file_given;
             continue;
         }
         if (arg == "--merge") {
@@ -164,7 +186,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
         std::string* target = value_option(options, name);
-        if (!target && name != "--color") throw UsageError("nepoznata opcija '" + arg + "'");
+        if (!target && name != "--color" && name != LENGTH_TOL_MM_FIELD.option) throw UsageError("nepoznata opcija '" + arg + "'");
         std::string value;
         if (eq != std::string::npos) {
             value = arg.substr(eq + 1);
@@ -172,8 +194,13 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError("opcija " + name + " traži vrednost");
             value = args[++i];
         }
-        if (target) {
+        if (book_option.empty() && is_book_option(name)) book_option = name;
+        if (name == LENGTH_TOL_MM_FIELD.option) {
+            options.form.extras.length_tol = length_tol_from_mm(value);
+        } else if (target) {
             *target = value;
+            if (target == &options.form.texts[FILE_FIELD]) file_given = value;
+            if (name == LENGTH_TOL_FIELD.option) old_length_tol = true;
         } else {
             options.form.color_position = color_position(value);
         }
@@ -197,6 +224,15 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
         }
     }
     if (sw.allow_partial && sw.merge.empty()) throw UsageError("opcija --allow-partial važi samo uz --merge");
+    if ((sw.sweep || !sw.merge.empty()) && !book_option.empty()) {
+        throw UsageError("opcija " + book_option + " ne važi uz " + (sw.sweep ? "--sweep" : "--merge") +
+                         ": istraživanje ne piše knjigu za gradnju");
+    }
+    if (old_length_tol) {
+        options.warnings.push_back(std::string("⚠️ Upozorenje: opcija ") + LENGTH_TOL_FIELD.option +
+                                   " (u metrima) je zastarela; koristi " + LENGTH_TOL_MM_FIELD.option +
+                                   " (u milimetrima)");
+    }
     return options;
 }
 

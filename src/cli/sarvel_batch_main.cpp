@@ -31,6 +31,7 @@
 #include "run/stale_files.h"
 #include "common/console.h"
 #include "common/file_io.h"
+#include "common/output_lock.h"
 #include "cli/sweep_command.h"
 
 namespace {
@@ -39,7 +40,8 @@ namespace {
 // do runs as ordinary code rather than in a signal handler: the first sets
 // stop, which the run or sweep reads at its next safe point (as the window's
 // stop button does); a second removes this process's pending temporary files
-// and ends the program at once with status 1. The watcher owns its thread;
+// and the lock files it holds, and ends the program at once with status 1.
+// The watcher owns its thread;
 // going, it wakes the thread with a signal of its own and joins it.
 class StopSignalWatcher {
 public:
@@ -76,6 +78,7 @@ private:
                 continue;
             }
             sarvel::remove_pending_temporaries();
+            sarvel::remove_held_locks();
             std::_Exit(1);
         }
     }
@@ -99,11 +102,17 @@ int main(int argc, char** argv) {
         // A design file that cannot be read ends the run before anything is written.
         sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
         return 1;
+    } catch (const sarvel::FieldError& e) {
+        // A value read with the options (the length tolerance in millimetres)
+        // fails as the run would fail it.
+        sarvel::write_line(stderr, std::string("❌ Greška: ") + e.what());
+        return 1;
     }
     if (options.help) {
         std::fputs(sarvel::batch_usage().c_str(), stdout);
         return 0;
     }
+    for (const std::string& warning : options.warnings) sarvel::write_line(stderr, warning);
     static sarvel::StopFlag stop{false};
     const StopSignalWatcher watcher(stop);
     if (options.sweep.sweep || !options.sweep.merge.empty()) {

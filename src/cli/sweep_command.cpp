@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/name_check.h"
 #include "common/number_parse.h"
 #include "explore/sweep.h"
 #include "explore/sweep_table.h"
@@ -82,7 +83,11 @@ unsigned thread_count(const std::string& text) {
 int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const LogSink& log,
                       const std::function<void(const std::string&)>& progress_line) {
     try {
-        // Options that do not read fail before any design is evaluated.
+        // Options that do not read fail before any design is evaluated, and
+        // a table name no file may have before anything is opened.
+        if (const auto fault = output_name_fault(options.sweep.out, TEMPORARY_NAME_EXTRA)) {
+            throw SweepError("opcija --out: " + *fault + ": '" + printable_text(options.sweep.out) + "'");
+        }
         rank_order(options.sweep);
         sweep_constraints(options.sweep);
         pareto_keys(options.sweep);

@@ -154,6 +154,7 @@ SweepPlan sweep_plan(const FormSnapshot& form) {
     for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) {
         plan.fields[f] = field_range(FORM_FIELDS[f], f == 1 || f == 2, form.texts[f]);
     }
+    plan.base = form;
     plan.length_tol = form.extras.length_tol;
     plan.angle_tol = form.extras.angle_tol;
     return plan;
@@ -172,7 +173,7 @@ std::uint64_t design_count(const SweepPlan& plan) {
 }
 
 FormSnapshot design_form(const SweepPlan& plan, std::uint64_t index) {
-    FormSnapshot form = default_form();
+    FormSnapshot form = plan.base;
     for (std::size_t f = FORM_FIELD_COUNT; f-- > 0;) {
         const std::uint64_t size = plan.fields[f].count;
         form.texts[f] = range_value(plan.fields[f], index % size);

@@ -56,10 +56,13 @@ std::string range_value(const FieldRange& range, std::uint64_t i);
 // Every value of a field's text in order (field_range, then range_value).
 std::vector<std::string> field_values(const FormField& field, bool whole, const std::string& text);
 
-// The ranges of every form field (index 0, the file name, has one value) and
-// the two fabrication tolerances the kinds are counted at.
+// The ranges of every form field (index 0, the file name, has one value),
+// the form every design starts from (the colour, the extra outputs and their
+// settings as given, so every option of a run reaches every design) and the
+// two fabrication tolerances the kinds are counted at.
 struct SweepPlan {
     std::array<FieldRange, FORM_FIELD_COUNT> fields;
+    FormSnapshot base = default_form();
     std::string length_tol = LENGTH_TOL_FIELD.default_text;
     std::string angle_tol = ANGLE_TOL_FIELD.default_text;
 };
@@ -71,8 +74,8 @@ SweepPlan sweep_plan(const FormSnapshot& form);
 // The number of designs; throws SweepError when it does not fit in 64 bits.
 std::uint64_t design_count(const SweepPlan& plan);
 
-// The form of design index (below design_count): each field's value of the
-// design, the tolerances of the sweep.
+// The form of design index (below design_count): the plan's base form with
+// each field's value of the design and the tolerances of the sweep.
 FormSnapshot design_form(const SweepPlan& plan, std::uint64_t index);
 
 // The K-th of N interleaved slices (1 <= K <= N): designs K - 1, K - 1 + N, ...

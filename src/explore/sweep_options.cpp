@@ -29,9 +29,18 @@ RankOrder rank_order(const SweepOptions& options) {
 }
 
 Constraints sweep_constraints(const SweepOptions& options) {
-    return {limit("--min-angle", options.min_angle), limit("--max-strut", options.max_strut),
-            limit("--min-height", options.min_height), limit("--max-height", options.max_height),
-            limit("--max-util", options.max_util),      limit("--min-lambda", options.min_lambda)};
+    const Constraints limits{limit("--min-angle", options.min_angle), limit("--max-strut", options.max_strut),
+                             limit("--min-height", options.min_height), limit("--max-height", options.max_height),
+                             limit("--max-util", options.max_util),      limit("--min-lambda", options.min_lambda)};
+    // A utilisation is above 0 and a buckling factor 0 or more: a limit past
+    // them would drop every design.
+    if (limits.max_util && !(*limits.max_util > 0.0)) {
+        throw SweepError("opcija --max-util: iskorišćenost štapa je uvek veća od 0, a granica je " + options.max_util);
+    }
+    if (limits.min_lambda && *limits.min_lambda < 0.0) {
+        throw SweepError("opcija --min-lambda: faktor izvijanja nije manji od 0, a granica je " + options.min_lambda);
+    }
+    return limits;
 }
 
 RankOrder pareto_keys(const SweepOptions& options) {

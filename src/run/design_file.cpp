@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/name_check.h"
 #include "tubes/boje.h"
 
 namespace sarvel {
@@ -24,7 +26,7 @@ constexpr std::size_t MAX_DESIGN_BYTES = std::size_t{1} << 20;
 constexpr const char* COLOR_KEY = "color";
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw DesignError("dizajn '" + path + "': " + what);
+    throw DesignError("dizajn '" + printable_text(path) + "': " + what);
 }
 
 std::string text_at(const Json& object, const std::string& key, const std::string& path) {
@@ -32,6 +34,47 @@ std::string text_at(const Json& object, const std::string& key, const std::strin
     if (it == object.end()) fail(path, "nedostaje ključ \"" + key + "\"");
     if (!it->is_string()) fail(path, "ključ \"" + key + "\" mora biti tekst");
     return it->get<std::string>();
+}
+
+// Line and column (both from 1) of the byte at offset in text.
+std::string line_and_column(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
+    const std::size_t line_start = offset == 0 ? 0 : text.rfind('\n', offset - 1);
+    const std::size_t column = line_start == std::string::npos ? offset + 1 : offset - line_start;
+    return "red " + std::to_string(line) + ", kolona " + std::to_string(column);
+}
+
+// The JSON of a design file's text: UTF-8, one object whose keys each come
+// once (a later key would silently win over an earlier one). Throws
+// DesignError with the place of the fault, never the library's own text.
+Json parse_json(const std::string& text, const std::string& path) {
+    if (const auto bad = invalid_utf8_at(text)) {
+        fail(path, "tekst nije ispravan UTF-8: bajt " + printable_text(text.substr(*bad, 1)) + " (" +
+                       line_and_column(text, *bad) + ")");
+    }
+    std::set<std::string> keys;
+    const auto unique_keys = [&](int depth, nlohmann::json::parse_event_t event, Json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1 && !keys.insert(parsed.get<std::string>()).second) {
+            fail(path, "ključ \"" + printable_text(parsed.get<std::string>()) + "\" se ponavlja");
+        }
+        return true;
+    };
+    try {
+        return Json::parse(text, unique_keys);
+    } catch (const nlohmann::json::parse_error& e) {
+        fail(path, "nije ispravan JSON (" + line_and_column(text, e.byte == 0 ? 0 : e.byte - 1) + ")");
+    } catch (const nlohmann::json::exception&) {
+        fail(path, "nije ispravan JSON");
+    }
+}
+
+// The output name a design file gives: refused when no run may write it.
+void check_file_value(const std::string& file, const std::string& path) {
+    if (const auto fault = output_name_fault(file, OUTPUT_NAME_EXTRA)) {
+        fail(path, "ključ \"" + key_of(FORM_FIELDS[FILE_FIELD]) + "\": " + *fault + ": '" +
+                       printable_text(file) + "'");
+    }
 }
 
 bool flag_at(const Json& object, const std::string& key, const std::string& path, bool fallback) {
@@ -61,12 +104,7 @@ std::string design_text(const FormSnapshot& form) {
 }
 
 FormSnapshot parse_design(const std::string& text, const std::string& path) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        fail(path, std::string("nije ispravan JSON (") + e.what() + ")");
-    }
+    const Json j = parse_json(text, path);
     if (!j.is_object()) fail(path, "nije JSON objekat");
     const auto version = j.find(VERSION_KEY);
     if (version == j.end()) fail(path, std::string("nedostaje ključ \"") + VERSION_KEY + "\"");
@@ -80,12 +118,13 @@ FormSnapshot parse_design(const std::string& text, const std::string& path) {
         known.push_back(key_of(FORM_FIELDS[i]));
         form.texts[i] = text_at(j, known.back(), path);
     }
+    check_file_value(form.texts[FILE_FIELD], path);
     const std::string colour = text_at(j, COLOR_KEY, path);
     form.color_position = -1;
     for (std::size_t p = 0; p < BOJE.size(); ++p) {
         if (colour == BOJE[p].name) form.color_position = static_cast<int>(p);
     }
-    if (form.color_position < 0) fail(path, std::string("ključ \"") + COLOR_KEY + "\": nepoznata boja '" + colour + "'");
+    if (form.color_position < 0) fail(path, std::string("ključ \"") + COLOR_KEY + "\": nepoznata boja '" + printable_text(colour) + "'");
     for (const ExtraSwitch& f : EXTRA_SWITCHES) {
         known.push_back(key_of(*f.field));
         form.extras.*f.member = flag_at(j, known.back(), path, form.extras.*f.member);
@@ -94,9 +133,18 @@ FormSnapshot parse_design(const std::string& text, const std::string& path) {
         known.push_back(key_of(*t.field));
         if (j.contains(known.back())) t.text(form.extras) = text_at(j, known.back(), path);
     }
+    // The length tolerance in millimetres, when given, in place of the one in metres.
+    known.push_back(key_of(LENGTH_TOL_MM_FIELD));
+    if (j.contains(known.back())) {
+        try {
+            form.extras.length_tol = length_tol_from_mm(text_at(j, known.back(), path));
+        } catch (const FieldError& e) {
+            fail(path, "ključ \"" + known.back() + "\": " + e.what());
+        }
+    }
     for (const auto& item : j.items()) {
         if (std::find(known.begin(), known.end(), item.key()) == known.end()) {
-            fail(path, "nepoznat ključ \"" + item.key() + "\"");
+            fail(path, "nepoznat ključ \"" + printable_text(item.key()) + "\"");
         }
     }
     return form;
@@ -112,14 +160,28 @@ std::string design_path_for(const std::string& obj_path) {
 
 void save_design(const std::string& path, const FormSnapshot& form) { write_file(path, design_text(form)); }
 
+std::string output_beside_design(const std::string& file, const std::string& design_path) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") {
+        fail(design_path, "ključ \"" + key_of(FORM_FIELDS[FILE_FIELD]) +
+                              "\" ne imenuje fajl: '" + printable_text(file) + "'");
+    }
+    const std::size_t folder_end = design_path.find_last_of('/');
+    if (folder_end == std::string::npos) return base;
+    return design_path.substr(0, folder_end + 1) + base;
+}
+
 FormSnapshot load_design(const std::string& path) {
     std::string text;
     try {
         text = read_regular_file(path, MAX_DESIGN_BYTES);
     } catch (const FileError& e) {
-        throw DesignError(std::string("dizajn: ") + e.what());
+        throw DesignError(std::string("dizajn: ") + printable_text(e.what()));
     }
-    return parse_design(text, path);
+    FormSnapshot form = parse_design(text, path);
+    form.texts[FILE_FIELD] = output_beside_design(form.texts[FILE_FIELD], path);
+    return form;
 }
 
 }  // namespace sarvel

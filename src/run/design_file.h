@@ -28,9 +28,13 @@ std::string design_text(const FormSnapshot& form);
 
 // Takes a design file's text and its path (for messages); gives the form.
 // Every field, the colour and the format version must be there; the extra
-// outputs missing from it keep their defaults. Throws DesignError naming the
-// path and the key for text that is not a JSON object, a missing key, a value
-// of the wrong kind, an unknown colour or key, or another format version.
+// outputs missing from it keep their defaults; "length-tol-mm", when there,
+// gives the length tolerance in millimetres in place of "length-tol". Throws
+// DesignError naming the path and the key (the place for text that does not
+// read: line and column) for text that is not UTF-8 or not a JSON object, a
+// key given twice, a missing key, a value of the wrong kind, an unknown colour
+// or key, another format version, or a "file" no run may write
+// (output_name_fault). Bytes that are not printable UTF-8 are shown as \xNN.
 FormSnapshot parse_design(const std::string& text, const std::string& path);
 
 // The design file's name beside an OBJ path: the OBJ's name with ".obj"
@@ -40,9 +44,15 @@ std::string design_path_for(const std::string& obj_path);
 // Writes the form's design file through the safe writer (FileError on failure).
 void save_design(const std::string& path, const FormSnapshot& form);
 
-// Reads a design file: a regular file of at most a mebibyte; throws
-// DesignError naming the file when it cannot be read (a device, a FIFO, a
-// larger file) or parsed.
+// Takes a design file's "file" and the design file's path; gives the final
+// component of the name in the design file's folder, so a design file never
+// writes outside its own folder. Throws DesignError when that component is
+// empty, "." or "..".
+std::string output_beside_design(const std::string& file, const std::string& design_path);
+
+// Reads a design file: a regular file of at most a mebibyte; its output name
+// as output_beside_design gives it. Throws DesignError naming the file when it
+// cannot be read (a device, a FIFO, a larger file) or parsed.
 FormSnapshot load_design(const std::string& path);
 
 }  // namespace sarvel

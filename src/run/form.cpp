@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/name_check.h"
 #include "common/number_format.h"
 #include "common/number_parse.h"
 
@@ -85,6 +86,18 @@ double tolerance_field(const FormField& field, const std::string& text) {
     return non_negative_field(field, text, "tolerancija mora biti konačan broj");
 }
 
+// The strut length tolerance in metres, at most MOST_LENGTH_TOL_MM: struts
+// further apart are never one part.
+double length_tolerance_field(const std::string& text) {
+    const double metres = tolerance_field(LENGTH_TOL_FIELD, text);
+    if (metres > MOST_LENGTH_TOL_MM / 1000.0) {
+        throw field_error(LENGTH_TOL_FIELD.label, "tolerancija " + format_double(metres * 1000.0) +
+                                                      " mm je veća od najviše " + format_double(MOST_LENGTH_TOL_MM) +
+                                                      " mm: '" + text + "'");
+    }
+    return metres;
+}
+
 // A width in millimetres: a finite real of 0 or more.
 double millimetre_field(const FormField& field, const std::string& text) {
     return non_negative_field(field, text, "mora biti konačan broj milimetara");
@@ -103,6 +116,9 @@ std::int64_t int_field(const FormSnapshot& form, std::size_t field) {
 // a folder cannot be replaced by a file.
 void check_output_name(const std::string& typed, const std::string& obj_path) {
     const char* label = FORM_FIELDS[0].label;
+    if (const auto fault = output_name_fault(obj_path, OUTPUT_NAME_EXTRA)) {
+        throw field_error(label, *fault + ": '" + printable_text(typed) + "'");
+    }
     const std::size_t slash = obj_path.find_last_of('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
     if (obj_path.size() - start <= 4) {
@@ -235,6 +251,15 @@ void check_output_folder(const RunParameters& p) {
     }
 }
 
+std::string length_tol_from_mm(const std::string& millimetres) {
+    const double mm = tolerance_field(LENGTH_TOL_MM_FIELD, millimetres);
+    if (mm > MOST_LENGTH_TOL_MM) {
+        throw field_error(LENGTH_TOL_MM_FIELD.label, "tolerancija " + format_double(mm) + " mm je veća od najviše " +
+                                                         format_double(MOST_LENGTH_TOL_MM) + " mm");
+    }
+    return format_double(mm / 1000.0);
+}
+
 RunParameters parse_form(const FormSnapshot& form) {
     RunParameters p;
     p.filename = form.texts[0];
@@ -258,7 +283,7 @@ RunParameters parse_form(const FormSnapshot& form) {
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
     if (p.fabrication || form.extras.book || form.extras.structure) {
-        p.length_tol = tolerance_field(LENGTH_TOL_FIELD, form.extras.length_tol);
+        p.length_tol = length_tolerance_field(form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
         p.one_sided = form.extras.one_sided;
         p.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);

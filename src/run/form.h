@@ -61,6 +61,12 @@ inline constexpr FormField FABRICATION_CHECK = {
 inline constexpr FormField LENGTH_TOL_FIELD = {
     "Tolerancija dužine (m)", "0.001", "--length-tol",
     "Štapovi čije se dužine razlikuju najviše ovoliko su iste vrste, u metrima."};
+inline constexpr FormField LENGTH_TOL_MM_FIELD = {
+    "Tolerancija dužine (mm)", "", "--length-tol-mm",
+    "Štapovi čije se dužine razlikuju najviše ovoliko su iste vrste, u milimetrima (najviše 50)."};
+// The largest strut length tolerance a run takes: struts further apart than
+// this are different parts in any workshop.
+inline constexpr double MOST_LENGTH_TOL_MM = 50.0;
 inline constexpr FormField ANGLE_TOL_FIELD = {
     "Tolerancija ugla (°)", "0.5", "--angle-tol",
     "Čvorovi čiji se uglovi razlikuju najviše ovoliko su iste vrste, u stepenima."};
@@ -175,6 +181,11 @@ inline constexpr std::array<ExtraValue, 17> EXTRA_VALUES = {{
     {&GAP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.gap; }, true},
 }};
 
+// How many bytes the longest name a run writes adds to the OBJ file's name:
+// "_fabrication.json" in place of ".obj", and a named temporary file's
+// ".tmp" with nine digits after it.
+inline constexpr std::size_t OUTPUT_NAME_EXTRA = 26;
+
 // What the user entered: the ten field texts in form order, the position
 // (0 to 9) of the colour selection and the extra outputs.
 struct FormSnapshot {
@@ -227,16 +238,23 @@ struct FieldError : std::runtime_error {
 };
 
 // Parses the snapshot: ".obj" appended to the file name when it does not end
-// in it (a name with nothing before ".obj" in its last component, or one that
-// names an existing folder, fails), n (1 or more) and segs (0 or more) as whole
+// in it (a name with nothing before ".obj" in its last component, one that
+// names an existing folder, or one output_name_fault refuses, fails), n (1 or more) and segs (0 or more) as whole
 // numbers, the rest as finite reals within single precision, in form order, then,
-// when the fabrication pack or the book is asked for, its two tolerances, the strut width
-// and the hub offset as finite reals of 0 or more, and when the structural
+// when the fabrication pack or the book is asked for, its two tolerances (the
+// length tolerance from millimetres when given, at most MOST_LENGTH_TOL_MM),
+// the strut width and the hub offset as finite reals of 0 or more, and when the structural
 // check is asked for, its settings (parse_structure_options), and when the
 // build book is asked for, its settings (parse_plan_options). The first field
 // that does not parse throws FieldError naming its label; a real typed with a
 // decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
+
+// Takes the strut length tolerance in millimetres as typed; gives it in
+// metres as the form holds it (the shortest text that reads back to mm/1000).
+// Throws FieldError naming LENGTH_TOL_MM_FIELD for text that is not a finite
+// real from 0 to MOST_LENGTH_TOL_MM.
+std::string length_tol_from_mm(const std::string& millimetres);
 
 // Throws FieldError naming the file name field when the folder of the parsed
 // OBJ path does not exist or may not be written, for the window to mark the

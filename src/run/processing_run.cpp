@@ -15,6 +15,7 @@
 #include "run/lattice_defects.h"
 #include "run/lattice_limits.h"
 #include "run/parallel_stages.h"
+#include "run/stale_files.h"
 #include "common/output_lock.h"
 #include "common/paths.h"
 #include "dome/wireframe.h"
@@ -209,6 +210,7 @@ void attach_workshop(RunResult& result) {
 bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* result, const RunControl& control) {
     try {
         const RunParameters p = parse_form(form);
+        check_other_designs(p);
         log("🔄 Generisanje spiralne kupole...");
         check_lattice_fits(p.n, p.segs, physical_memory_bytes(), run_bytes_per_point(p.fabrication, p.gltf));
         check_output_fits(estimate_output_bytes(p.n, p.segs),

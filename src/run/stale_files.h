@@ -7,7 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "run/form.h"
+
 namespace sarvel {
+
+// Takes the parsed form; gives the path of every file its run writes, in the
+// run's order (the eight files, then the optional outputs asked for).
+std::vector<std::string> run_output_paths(const RunParameters& p);
+
+// Takes the OBJ path; gives the path of every file a run with that OBJ may
+// write, the OBJ first.
+std::vector<std::string> every_output_path(const std::string& obj_path);
+
+// Throws FieldError naming the file name field when a file this run would
+// write exists and is a file of another design in the same folder: a design
+// whose OBJ is there and whose run writes that path under another of its
+// names (dome_nest.dxf is the line drawing of dome_nest and the panel layout
+// of dome). The text names the file and the other design.
+void check_other_designs(const RunParameters& p);
 
 // Takes the OBJ path; gives the paths of every optional output a run with
 // that OBJ may write, in the run's order.

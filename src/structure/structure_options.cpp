@@ -1,5 +1,6 @@
 #include "structure/structure_options.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/number_format.h"
 #include "common/number_parse.h"
 
 namespace sarvel {
@@ -25,8 +27,9 @@ std::vector<std::string> split_colons(const std::string& text) {
     return parts;
 }
 
-// A size in millimetres, finite and positive, in metres.
-double size_mm(const std::string& text, const std::string& whole) {
+// A size in millimetres, finite, positive and within what a strut's section
+// is (MIN_SECTION_MM to MAX_SECTION_MM), in metres; what names the size.
+double size_mm(const std::string& text, const std::string& whole, const char* what) {
     double v = 0.0;
     try {
         v = parse_real(text);
@@ -34,6 +37,11 @@ double size_mm(const std::string& text, const std::string& whole) {
         throw std::invalid_argument("mera preseka nije broj: '" + whole + "'");
     }
     if (!std::isfinite(v) || !(v > 0.0)) throw std::invalid_argument("mera preseka mora biti pozitivna: '" + whole + "'");
+    if (v < MIN_SECTION_MM || v > MAX_SECTION_MM) {
+        throw std::invalid_argument(std::string(what) + " " + format_double(v) + " mm je van opsega od " +
+                                    format_double(MIN_SECTION_MM) + " do " + format_double(MAX_SECTION_MM) +
+                                    " mm: '" + whole + "'");
+    }
     return v / 1000.0;
 }
 
@@ -80,21 +88,50 @@ double load_value(const std::string& text, const std::string& option) {
     if (!std::isfinite(v) || v < 0.0) {
         throw std::invalid_argument(option + ": opterećenje mora biti konačan broj veći ili jednak nuli: '" + text + "'");
     }
+    if (v > MAX_LOAD) {
+        throw std::invalid_argument(option + ": opterećenje " + format_double(v) + " kN/m² je veće od najviše " +
+                                    format_double(MAX_LOAD) + " kN/m²: '" + text + "'");
+    }
     return v;
+}
+
+// A spring stiffness the solve tells apart from a mechanism: SOFTEST_SPRING
+// to STIFFEST_SPRING times the strut's bending stiffness E·I (kNm², the
+// weaker axis).
+void check_spring(const StructureSettings& s, const std::string& typed) {
+    const double ei = s.material.e * 1000.0 * std::min(s.section.iy, s.section.iz);
+    const double low = ei * SOFTEST_SPRING;
+    const double high = ei * STIFFEST_SPRING;
+    if (s.spring < low || s.spring > high) {
+        throw std::invalid_argument("--joints: krutost opruge K " + format_double(s.spring) +
+                                    " kNm/rad je van opsega od " + format_double(low) + " do " + format_double(high) +
+                                    " kNm/rad za presek " + s.section_text + " od " + s.material.name + " (E·I = " +
+                                    format_double(ei) + " kNm²; pinned za zglob, rigid za krut čvor): '" + typed + "'");
+    }
 }
 
 }  // namespace
 
 Section parse_section(const std::string& text) {
     const std::vector<std::string> parts = split_colons(text);
-    if (parts.size() == 3 && parts[0] == "rect") return rect_section(size_mm(parts[1], text), size_mm(parts[2], text));
+    // The sizes are read in the order they are written, so the first bad one is named.
+    if (parts.size() == 3 && parts[0] == "rect") {
+        const double b = size_mm(parts[1], text, "širina B");
+        const double h = size_mm(parts[2], text, "visina H");
+        if (std::max(b, h) > MAX_SECTION_ASPECT * std::min(b, h)) {
+            throw std::invalid_argument("odnos stranica " + format_double(std::max(b, h) / std::min(b, h)) +
+                                        " je veći od najviše " + format_double(MAX_SECTION_ASPECT) + ": '" + text + "'");
+        }
+        return rect_section(b, h);
+    }
     if (parts.size() == 3 && parts[0] == "tube") {
-        const double d = size_mm(parts[1], text), t = size_mm(parts[2], text);
+        const double d = size_mm(parts[1], text, "prečnik D");
+        const double t = size_mm(parts[2], text, "zid T");
         if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + text + "'");
         return tube_section(d, t, text);
     }
     if (parts.size() == 2 && parts[0] == "round") {
-        const double d = size_mm(parts[1], text);
+        const double d = size_mm(parts[1], text, "prečnik D");
         Section s = tube_section(d, d / 2.0, text);
         s.round = true;
         return s;
@@ -173,6 +210,7 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--material: ") + e.what());
     }
+    if (s.hubs == HubKind::semi_rigid) check_spring(s, o.joints);
     s.gp = load_value(o.gp, "--gp");
     s.sk = load_value(o.sk, "--sk");
     s.qp = load_value(o.qp, "--qp");

@@ -69,13 +69,38 @@ struct StructureSettings {
     double end_capacity = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The sizes of a section a strut may have, millimetres: outside them the
+// stiffness of the frame spans more orders of magnitude than its solve can
+// tell apart from a mechanism.
+inline constexpr double MIN_SECTION_MM = 0.5;
+inline constexpr double MAX_SECTION_MM = 1000.0;
+// The most the longer side of a rectangular section may be to the shorter:
+// a thinner plate is no strut, and its buckling solve does not converge.
+inline constexpr double MAX_SECTION_ASPECT = 100.0;
+
+// The range of the spring stiffness K of semi-rigid hubs (kNm/rad) as
+// multiples of the struts' bending stiffness E·I (kNm², weaker axis): beyond
+// it a hub is a hinge (pinned) or a rigid joint (rigid) to any measure, and
+// the solve can no longer tell the frame from a mechanism (a far softer spring
+// leaves a hub's rotation all but free, a far stiffer one leaves pivots about
+// 10⁻¹² of their diagonal).
+inline constexpr double SOFTEST_SPRING = 1e-6;
+inline constexpr double STIFFEST_SPRING = 1e11;
+
+// The largest characteristic load a dome is checked under, kN/m²: far above
+// any snow, wind or cladding on a building, and far below what overflows
+// the forces of its solve.
+inline constexpr double MAX_LOAD = 100.0;
+
 // Takes a section text; gives its section. "rect:B:H" gives A = B·H,
 // I_y = B·H³/12, I_z = H·B³/12, J = a·b³·(1/3 − 0.21·(b/a)·(1 − b⁴/(12·a⁴)))
 // with a = max, b = min, W_y = I_y/(H/2), W_z = I_z/(B/2); "tube:D:T" gives
-// A = π/4·(D² − (D−2T)²), I_y = I_z = π/64·(D⁴ − (D−2T)⁴), J = 2I, W = I/(D/2).
-// "round:D" gives a solid round bar: the tube formulas with T = D/2. Throws
-// std::invalid_argument for another form, a size that is not a finite
-// positive number, or T ≥ D/2 in a tube.
+// A = π/4·(D² − (D−2T)²), I_y = I_z = π/64·(D⁴ − (D−2T)⁴), J = 2I, W = I/(D/2);
+// "round:D" a solid round bar: the tube formulas with T = D/2.
+// Throws std::invalid_argument for another form, a size that is not a finite
+// positive number or lies outside MIN_SECTION_MM to MAX_SECTION_MM (naming
+// the size and the range), sides further apart than MAX_SECTION_ASPECT, or
+// T ≥ D/2.
 Section parse_section(const std::string& text);
 
 // Takes a preset name (c16, c24, c30, s235, s355, al6060); gives the material.
@@ -85,7 +110,9 @@ Material material_preset(const std::string& name);
 // Takes the typed options; gives the settings. Throws std::invalid_argument
 // whose text names the option (--joints, --supports, --section, --material,
 // --gp, --sk, --qp) for the first that does not parse: an unknown word, a
-// section that does not parse, a negative or non-finite load or K.
+// section that does not parse, a negative or non-finite load or one above
+// MAX_LOAD (naming the load and the limit), a K outside SOFTEST_SPRING to
+// STIFFEST_SPRING times the struts' E·I (naming K, E·I and the range).
 StructureSettings parse_structure_options(const StructureOptions& options);
 
 }  // namespace sarvel

@@ -176,7 +176,7 @@ TEST(BatchCommand, DesignFileGivesTheSameFilesAsTheEquivalentOptions) {
     const BatchResult by_design = run_batch(design_dir, "--design d.sarvel.json");
     ASSERT_EQ(by_design.status, 0) << by_design.err;
     const std::string options =
-        "--file kupola.obj --n 8 --segs 6 --cx 1.5 --color plava --fabrication --length-tol 0.01";
+        "--file kupola.obj --n 8 --segs 6 --cx 1.5 --color plava --fabrication --length-tol-mm 10";
     const BatchResult by_options = run_batch(options_dir, options);
     ASSERT_EQ(by_options.status, 0) << by_options.err;
     EXPECT_EQ(by_design.err, by_options.err);
@@ -190,9 +190,59 @@ TEST(BatchCommand, DesignFileGivesTheSameFilesAsTheEquivalentOptions) {
     save_design(design_dir.file("d.sarvel.json"), form);
     const std::string d = design_dir.file("d.sarvel.json");
     FormSnapshot expected = form;
+    expected.texts[FILE_FIELD] = design_dir.file("kupola.obj");  // beside the design file
     expected.texts[N_FIELD] = "5";
     EXPECT_EQ(parse_batch_options({"--n", "9", "--design", d, "--n", "5"}).form, expected);
-    EXPECT_EQ(parse_batch_options({"--design=" + d}).form, form);
+    expected.texts[N_FIELD] = form.texts[N_FIELD];
+    EXPECT_EQ(parse_batch_options({"--design=" + d}).form, expected);
+}
+
+// The design file's output name is taken in its folder; a --file before
+// --design wins over it, one after it too.
+TEST(BatchOptions, FileBeforeTheDesignWinsAndTheDesignsNameStaysInItsFolder) {
+    testing::TempDir dir;
+    FormSnapshot form = default_form();
+    form.texts[FILE_FIELD] = "/etc/../tmp/../../kupola.obj";
+    const std::string d = dir.file("d.sarvel.json");
+    save_design(d, form);
+    EXPECT_EQ(parse_batch_options({"--design", d}).form.texts[FILE_FIELD], dir.file("kupola.obj"));
+    EXPECT_EQ(parse_batch_options({"--file", "moja", "--design", d}).form.texts[FILE_FIELD], "moja");
+    EXPECT_EQ(parse_batch_options({"--file=moja", "--design", d, "--file", "druga"}).form.texts[FILE_FIELD], "druga");
+    // The whole command: the files go beside the design file, not to the working folder.
+    testing::TempDir work;
+    const BatchResult r = run_batch(work, "--design '" + d + "' --n 4 --segs 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("kupola.obj")));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path()));
+}
+
+// The length tolerance in millimetres; the old one in metres still works,
+// with a warning, and neither takes more than 50 mm. Book options with a
+// sweep, which writes no book, are refused.
+TEST(BatchCommand, LengthToleranceInMillimetresAndOptionsASweepWouldIgnore) {
+    EXPECT_EQ(parse_batch_options({"--length-tol-mm", "1.5"}).form.extras.length_tol, "0.0015");
+    EXPECT_TRUE(parse_batch_options({"--length-tol-mm", "1.5"}).warnings.empty());
+    EXPECT_EQ(parse_batch_options({"--length-tol", "0.002"}).warnings,
+              std::vector<std::string>{"⚠️ Upozorenje: opcija --length-tol (u metrima) je zastarela; koristi "
+                                       "--length-tol-mm (u milimetrima)"});
+    testing::TempDir dir;
+    BatchResult r = run_batch(dir, "--file d --n 4 --segs 4 --fabrication --length-tol-mm 60");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "❌ Greška: polje \"Tolerancija dužine (mm)\": tolerancija 60.0 mm je veća od najviše 50.0 mm\n");
+    r = run_batch(dir, "--file d --n 4 --segs 4 --fabrication --length-tol 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "⚠️ Upozorenje: opcija --length-tol (u metrima) je zastarela; koristi --length-tol-mm (u "
+                     "milimetrima)\n❌ Greška: polje \"Tolerancija dužine (m)\": tolerancija 1000.0 mm je veća od "
+                     "najviše 50.0 mm: '1'\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    for (const char* args : {"--sweep --n 4:5 --book", "--sweep --n 4:5 --stock 0", "--sweep --n 4 --kerf=1",
+                             "--merge a.csv --paper A3"}) {
+        r = run_batch(dir, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("❌ Greška: opcija --"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("istraživanje ne piše knjigu za gradnju"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BatchCommand, BadDesignFileFailsWithOneLineBeforeWriting) {

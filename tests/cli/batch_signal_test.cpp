@@ -43,7 +43,8 @@ constexpr const char* kTrial =
     "kill -$2 $pid; [ -n \"$4\" ] && sleep 0.01 && kill -$4 $pid; "
     "wait $pid; echo $? >$1/status.txt; }; ";
 
-// What a trial left: its status, its log and whether a temporary is left.
+// What a trial left: its status, its log and whether a temporary or the lock
+// file is left.
 void expect_clean_stop(const testing::TempDir& dir, const std::string& name, bool stop_line) {
     const std::string folder = dir.file(name);
     EXPECT_EQ(testing::slurp(folder + "/status.txt"), "1\n") << name << ": " << testing::slurp(folder + "/err.txt");
@@ -53,6 +54,7 @@ void expect_clean_stop(const testing::TempDir& dir, const std::string& name, boo
     }
     for (const std::string& file : testing::names_in(folder)) {
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << name << " left " << file;
+        EXPECT_FALSE(file.ends_with(".lock")) << name << " left " << file;
     }
 }
 
@@ -78,7 +80,8 @@ TEST(BatchSignals, AStopBySignalLeavesNoTemporaryFile) {
     }
 }
 
-// A second signal ends the command at once, still without a temporary file.
+// A second signal ends the command at once, still without a temporary file
+// and without the lock file.
 TEST(BatchSignals, ASecondSignalEndsAtOnceWithoutTemporaries) {
     testing::TempDir dir;
     std::string script = kTrial;

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
 #include "explore/sweep_table.h"
 #include "support/test_support.h"
 
@@ -101,7 +105,7 @@ TEST(SweepCommand, InterruptWritesTheFinishedDesigns) {
 TEST(SweepCommand, BadSweepsFailBeforeTheFirstDesign) {
     testing::TempDir dir;
     for (const char* args :
-         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol -1", "--segs 8:9 --n abc",
+         {"--n -9223372036854775808:9223372036854775807", "--n 8:9 --length-tol-mm -1", "--segs 8:9 --n abc",
           "--n 8:9 --angle-tol inf", "--n 8:9 --min-angle nan", "--n 8:9 --max-strut inf",
           "--n 8:9 --cx nan", "--n 8:9 --h 1e999", "--n 8:9 --h 1e308", "--n 8:9 --out nofolder/x.csv", "--n 1:1000 --segs 1:1000 --zcut 0:1000",
           "--n 1:1000000 --segs 1:1000000 --h 1:1000000 --a 1:1000000",
@@ -195,6 +199,53 @@ TEST(SweepCommand, StructuralColumnsAndTheUtilisationLimit) {
     EXPECT_NE(table.find("iskoriscenost "), std::string::npos) << "a design above 0.3 says by how much:\n" << table;
     s = run_in(dir, "$B --sweep --n 8 --segs 8 --max-util 0.3 --out p.csv");
     EXPECT_NE(s.code, 0) << "--max-util needs --structure: " << s.err;
+}
+
+// Every option of a single run reaches the designs of a sweep: a row's
+// structural figures are those of the single run's JSON with the same
+// values, the structural options are checked as a single run checks them,
+// and a design the supports do not hold fails rather than ranks.
+TEST(SweepCommand, SweepRowsMatchTheSingleRunWithTheSameOptions) {
+    testing::TempDir dir;
+    const std::string options =
+        " --structure --hubs rucno --joints 20 --section tube:60:3 --material s235 --gp 0.4 --sk 1.5 --segs 6";
+    Status s = run_in(dir, "$B --sweep --n 6:8:2 --zcut 0:1 --max-util 1000 --min-lambda 0 --out s.csv" + options);
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string table = testing::slurp(dir.file("s.csv"));
+    const auto rows = parse_sweep_table(table, "s.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    s = run_in(dir, "$B --file k --n 8 --zcut 1" + options);
+    ASSERT_EQ(s.code, 0) << s.err;
+    const auto json = nlohmann::json::parse(testing::slurp(dir.file("k_statika.json")));
+    bool compared = false;
+    for (const DesignRow& row : rows) {
+        if (row.values[ZCUT_FIELD - SWEEP_FIRST_FIELD] == "0.0") {
+            // The cut at the base leaves the supports in one plane: a mechanism, never ranked.
+            EXPECT_FALSE(row.outcome.ok) << table;
+            continue;
+        }
+        ASSERT_TRUE(row.outcome.ok) << row.outcome.failure;
+        if (row.values[0] != "8") continue;
+        const DesignFigures& f = row.outcome.figures;
+        EXPECT_DOUBLE_EQ(f[Figure::utilisation], json["najveca_iskoriscenost"]["vrednost"].get<double>());
+        EXPECT_DOUBLE_EQ(f[Figure::buckling_factor], json["lambda"]["vrednost"].get<double>());
+        EXPECT_DOUBLE_EQ(f[Figure::mass], json["masa_stapova_kg"].get<double>());
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << table;
+    EXPECT_NE(s.err.find("✅ Gotovo!"), std::string::npos);
+    // The limits that keep every design keep every design that did not fail.
+    EXPECT_NE(testing::slurp(dir.file("s.csv")).find("\n2,"), std::string::npos) << table;
+
+    // A structural option a single run refuses fails the sweep before its first design.
+    for (const char* bad : {"--section rect:0:95", "--material hrast", "--joints 1e12", "--gp 1e308",
+                            "--max-util 0", "--min-lambda -1", "--out \"$(printf 'x\\ty.csv')\""}) {
+        s = run_in(dir, std::string("$B --sweep --n 6:8:2 --segs 6 --structure --out x.csv ") + bad);
+        EXPECT_EQ(s.code, 1) << bad << ": " << s.err;
+        EXPECT_EQ(s.err.rfind("❌ Greška: ", 0), 0u) << bad << ": " << s.err;
+        EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << bad << ": " << s.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.csv"))) << bad;
+    }
 }
 
 }  // namespace

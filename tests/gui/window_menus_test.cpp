@@ -141,6 +141,39 @@ TEST_F(Gui, DesignFileRoundTripGivesTheIdenticalForm) {
               "❌ Greška: dizajn '" + dir.file("los.sarvel.json") + "': nedostaje ključ \"file\"");
 }
 
+// "Otvori dizajn" of a design file whose output name holds a NUL byte: the
+// form stays as it was, one line names the key and shows the byte, and the
+// file the name would reach keeps its bytes, also after a run of the form.
+TEST_F(Gui, DesignWithANulInItsNameIsRefusedOnOpening) {
+    sarvel::testing::TempDir dir;
+    const std::string victim = dir.file("thesis.tex");
+    sarvel::testing::spit(victim, "years of work");
+    std::string text = sarvel::design_text(sarvel::default_form());
+    const std::string name = "\"sarvel_dunak_ellipse.obj\"";
+    text.replace(text.find(name), name.size(), "\"" + victim + "\\u0000\"");
+    const std::string path = dir.file("zlo.sarvel.json");
+    sarvel::testing::spit(path, text);
+    app_->new_action->trigger();
+    app_->choose_design_to_open = [&](const QString&) { return QString::fromStdString(path); };
+    app_->open_design_action->trigger();
+    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+    EXPECT_EQ(log_lines().back().toStdString(), "❌ Greška: dizajn '" + path +
+                                                    "': ključ \"file\": naziv sadrži bajt NUL (\\x00) na mestu " +
+                                                    std::to_string(victim.size() + 1) + ": '" + victim + "\\x00'");
+    EXPECT_NE(app_->last_design.toStdString(), path);
+    // The same name typed into the form is refused by the run.
+    QString typed = QString::fromStdString(victim);
+    typed += QChar(0);
+    app_->entries[sarvel::FILE_FIELD]->setText(typed);
+    app_->entries[sarvel::N_FIELD]->setText(QStringLiteral("4"));
+    app_->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("4"));
+    run_in(dir);
+    EXPECT_NE(log_lines().back().indexOf(QStringLiteral("naziv sadrži bajt NUL")), -1)
+        << log_lines().join("\n").toStdString();
+    EXPECT_EQ(sarvel::testing::slurp(victim), "years of work");
+    EXPECT_EQ(sarvel::testing::names_in(dir.path()), (std::vector<std::string>{"thesis.tex", "zlo.sarvel.json"}));
+}
+
 TEST_F(Gui, StaleFileLineForOlderOutputsNotForThoseThisRunWrote) {
     namespace fs = std::filesystem;
     sarvel::testing::TempDir dir;

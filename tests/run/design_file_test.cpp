@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/file_io.h"
+#include "common/name_check.h"
 #include "support/test_support.h"
 
 namespace sarvel {
@@ -35,8 +36,13 @@ TEST(DesignFile, RoundTripGivesTheIdenticalForm) {
     for (const FormSnapshot& form : {default_form(), unusual_form()}) {
         const std::string path = dir.file("d.sarvel.json");
         save_design(path, form);
-        EXPECT_EQ(load_design(path), form);
+        EXPECT_EQ(parse_design(read_file(path), path), form);
         EXPECT_EQ(read_file(path), design_text(form));
+        // Loaded, the output name is taken in the design file's folder.
+        FormSnapshot beside = form;
+        const std::string typed = form.texts[FILE_FIELD];
+        beside.texts[FILE_FIELD] = dir.file(typed.substr(typed.find_last_of('/') + 1));
+        EXPECT_EQ(load_design(path), beside);
     }
     const std::string text = design_text(default_form());
     EXPECT_EQ(text.rfind("{\n  \"format_version\": 1,\n  \"file\": \"sarvel_dunak_ellipse.obj\",\n  \"n\": \"12\",", 0), 0u)
@@ -74,6 +80,17 @@ TEST(DesignFile, BadFilesNameTheFileAndTheKey) {
         {replaced("\"bela\"", "\"roza\""), "ključ \"color\": nepoznata boja 'roza'"},
         {replaced("\"gltf\": false", "\"gltf\": \"da\""), "ključ \"gltf\" mora biti true ili false"},
         {replaced("\"gltf\": false", "\"gltf\": false, \"nn\": \"3\""), "nepoznat ključ \"nn\""},
+        {replaced("\"n\": \"12\"", "\"n\": \"12\", \"n\": \"40\""), "ključ \"n\" se ponavlja"},
+        {replaced("\"gltf\": false", "\"gltf\": false, \"gltf\": false"), "ključ \"gltf\" se ponavlja"},
+        {replaced("\"gltf\": false", "\"gltf\": false, \"x\\u001b[2J\": 1"), "nepoznat ključ \"x\\x1b[2J\""},
+        {replaced("\"sarvel_dunak_ellipse.obj\"", "\"/tmp/thesis.tex\\u0000\""),
+         "ključ \"file\": naziv sadrži bajt NUL (\\x00) na mestu 16: '/tmp/thesis.tex\\x00'"},
+        {replaced("\"sarvel_dunak_ellipse.obj\"", "\"a\\rb\""), "ključ \"file\": naziv sadrži kontrolni znak \\x0d"},
+        {replaced("\"bela\"", "\"b\xe9la\""), "tekst nije ispravan UTF-8: bajt \\xe9 (red 13, kolona 14)"},
+        {replaced("\"bela\"", "\"bela\" \xff"), "tekst nije ispravan UTF-8: bajt \\xff (red 13, kolona 19)"},
+        {replaced("\"n\": \"12\"", "\"n\": 12x"), "nije ispravan JSON (red 4, kolona 10)"},
+        {replaced("\"gltf\": false", "\"length-tol-mm\": \"60\""),
+         "ključ \"length-tol-mm\": polje \"Tolerancija dužine (mm)\": tolerancija 60.0 mm je veća od najviše 50.0 mm"},
     };
     for (const auto& c : cases) {
         try {
@@ -83,6 +100,10 @@ TEST(DesignFile, BadFilesNameTheFileAndTheKey) {
             const std::string what = e.what();
             EXPECT_EQ(what.rfind("dizajn 'moj.sarvel.json': ", 0), 0u) << what;
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            // Never the library's own text, never a byte that is not printable UTF-8.
+            EXPECT_EQ(what.find("json.exception"), std::string::npos) << what;
+            EXPECT_FALSE(invalid_utf8_at(what)) << what;
+            for (const char ch : what) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << what;
         }
     }
     testing::TempDir dir;
@@ -94,6 +115,28 @@ TEST(DesignFile, BadFilesNameTheFileAndTheKey) {
     EXPECT_THROW(load_design("/dev/zero"), DesignError);
     write_file(dir.file("veliki.sarvel.json"), std::string((std::size_t{1} << 20) + 1, ' '));
     EXPECT_THROW(load_design(dir.file("veliki.sarvel.json")), DesignError);
+}
+
+// A design file's output name is the final part of its "file" in the design
+// file's own folder: an absolute name or one climbing out with ../ never
+// writes elsewhere. The millimetre tolerance key gives the one in metres.
+TEST(DesignFile, OutputNameIsTakenInTheDesignFilesFolder) {
+    EXPECT_EQ(output_beside_design("/etc/passwd", "d/x.sarvel.json"), "d/passwd");
+    EXPECT_EQ(output_beside_design("../../a.obj", "/home/u/x.sarvel.json"), "/home/u/a.obj");
+    EXPECT_EQ(output_beside_design("sub/a.obj", "x.sarvel.json"), "a.obj");
+    EXPECT_EQ(output_beside_design("a", "/x.sarvel.json"), "/a");
+    for (const char* bad : {"", "kupole/", "..", "a/.", "/"}) {
+        EXPECT_THROW(output_beside_design(bad, "x.sarvel.json"), DesignError) << bad;
+    }
+    testing::TempDir dir;
+    FormSnapshot form = default_form();
+    form.texts[FILE_FIELD] = "../../../tmp/drugde.obj";
+    std::string text = design_text(form);
+    text.replace(text.find("\"gltf\""), 0, "\"length-tol-mm\": \"2.5\", ");
+    testing::spit(dir.file("d.sarvel.json"), text);
+    const FormSnapshot loaded = load_design(dir.file("d.sarvel.json"));
+    EXPECT_EQ(loaded.texts[FILE_FIELD], dir.file("drugde.obj"));
+    EXPECT_EQ(loaded.extras.length_tol, "0.0025");
 }
 
 TEST(DesignFile, PathBesideTheObj) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run_support.h"
+#include "run/stale_files.h"
 
 namespace sarvel {
 namespace {
@@ -34,6 +35,71 @@ TEST(ProcessingRun, FileNamesThatNameNoFileFailBeforeWriting) {
     form.texts[0] = "k";
     EXPECT_EQ(run(form).back(), "✅ Gotovo!");
     EXPECT_TRUE(std::filesystem::exists("k.stl"));
+}
+
+// A name with a control character or bytes that are not UTF-8, or one too
+// long for the longest file a run derives from it, fails before anything is
+// opened, showing the bytes plainly.
+TEST(ProcessingRun, FileNamesNoRunMayWriteFailBeforeAnythingIsOpened) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    testing::spit("thesis.tex", "years of work");
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("thesis.tex\0", 11), "naziv sadrži bajt NUL (\\x00) na mestu 11: 'thesis.tex\\x00'"},
+        {"kupola\t1", "naziv sadrži kontrolni znak \\x09 na mestu 7: 'kupola\\x091'"},
+        {"kupola\xe9", "naziv nije ispravan UTF-8 tekst (bajt \\xe9 na mestu 7): 'kupola\\xe9'"},
+        {std::string(230, 'k'), "ime fajla ima 234 bajtova, a sa najdužim nastavkom izlaza (26) sme najviše 255: '" +
+                                    std::string(230, 'k') + "'"},
+    };
+    for (const auto& [typed, reason] : cases) {
+        FormSnapshot form = default_form();
+        form.texts[0] = typed;
+        const auto lines = run(form);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "❌ Greška: polje \"Naziv izlaznog fajla [.obj]\": " + reason);
+    }
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"thesis.tex"});
+    EXPECT_EQ(testing::slurp("thesis.tex"), "years of work");
+    // The longest name that fits runs.
+    FormSnapshot form = default_form();
+    form.texts[0] = std::string(225, 'k');
+    form.texts[N_FIELD] = form.texts[SEGS_FIELD] = "4";
+    form.extras.fabrication = true;
+    EXPECT_EQ(run(form).back(), "✅ Gotovo!");
+}
+
+// Every file a run may write fits in OUTPUT_NAME_EXTRA bytes more than its
+// OBJ file's name, counting a named temporary file's ending.
+TEST(ProcessingRun, OutputNameExtraCoversEveryOutput) {
+    const std::string obj = "k.obj";
+    for (const std::string& path : every_output_path(obj)) {
+        EXPECT_LE(path.size() + std::string(".tmp999999999").size(), obj.size() + OUTPUT_NAME_EXTRA) << path;
+    }
+    EXPECT_LE(std::string(".obj.lock").size(), std::string(".obj").size() + OUTPUT_NAME_EXTRA);
+}
+
+// The length tolerance in millimetres reads to metres, at most 50 mm.
+TEST(ProcessingRun, LengthToleranceInMillimetres) {
+    EXPECT_EQ(length_tol_from_mm("1.5"), "0.0015");
+    EXPECT_EQ(length_tol_from_mm("50"), "0.05");
+    EXPECT_EQ(length_tol_from_mm(" 0 "), "0.0");
+    for (const char* bad : {"50.1", "1000", "-1", "x", "inf"}) {
+        try {
+            length_tol_from_mm(bad);
+            ADD_FAILURE() << bad;
+        } catch (const FieldError& e) {
+            EXPECT_EQ(e.label, LENGTH_TOL_MM_FIELD.label);
+        }
+    }
+    try {
+        length_tol_from_mm("1000");
+    } catch (const FieldError& e) {
+        EXPECT_STREQ(e.what(), "polje \"Tolerancija dužine (mm)\": tolerancija 1000.0 mm je veća od najviše 50.0 mm");
+    }
+    FormSnapshot form = default_form();
+    form.extras.fabrication = true;
+    form.extras.length_tol = length_tol_from_mm("50");
+    EXPECT_EQ(parse_form(form).length_tol, 0.05);
 }
 
 TEST(ProcessingRun, DecimalCommaFailureSaysToUseAPoint) {
@@ -149,6 +215,7 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
     } cases[] = {
         {&LENGTH_TOL_FIELD, ""},   {&LENGTH_TOL_FIELD, "abc"}, {&LENGTH_TOL_FIELD, "-0.001"},
         {&LENGTH_TOL_FIELD, "nan"}, {&LENGTH_TOL_FIELD, "inf"}, {&LENGTH_TOL_FIELD, "0,001"},
+        {&LENGTH_TOL_FIELD, "1"},  {&LENGTH_TOL_FIELD, "0.0500001"},
         {&ANGLE_TOL_FIELD, ""},    {&ANGLE_TOL_FIELD, "pola"}, {&ANGLE_TOL_FIELD, "-1"},
         {&ANGLE_TOL_FIELD, "NaN"},
     };

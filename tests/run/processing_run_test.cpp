@@ -111,6 +111,51 @@ TEST(ProcessingRun, FabricationPackAddsItsFilesBeforeDoneAndLeavesTheEightAsThey
     }
 }
 
+// A run whose file would replace a file another design's run wrote under
+// another of its names refuses with one line and writes nothing: dome_panels
+// draws its lines into dome_panels.dxf, which is dome's panel drawing, and
+// dome's panel drawing would replace dome_panels's line drawing.
+TEST(ProcessingRun, ARunNeverReplacesAnotherDesignsFile) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot dome = default_form();
+    dome.texts[FILE_FIELD] = "dome";
+    dome.texts[N_FIELD] = dome.texts[SEGS_FIELD] = "6";
+    dome.extras.fabrication = true;
+    ASSERT_EQ(run(dome).back(), "✅ Gotovo!");
+    const std::string panels = testing::slurp("dome_panels.dxf");
+    const auto before = testing::names_in(dir.path());
+
+    FormSnapshot other = dome;
+    other.texts[FILE_FIELD] = "dome_panels";
+    other.extras.fabrication = false;
+    const auto lines = run(other);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "❌ Greška: fajl 'dome_panels.dxf' pripada i dizajnu 'dome.obj'; ovaj proračun bi ga zamenio, "
+                        "izaberi drugi naziv izlaznog fajla");
+    EXPECT_EQ(testing::slurp("dome_panels.dxf"), panels);
+    EXPECT_EQ(testing::names_in(dir.path()), before);
+
+    // The other way: dome_struts is there first, and dome's pack would
+    // replace its type report, dome_struts.csv.
+    testing::TempDir second;
+    testing::ScopedCwd cwd2(second.path());
+    FormSnapshot struts = dome;
+    struts.texts[FILE_FIELD] = "dome_struts";
+    struts.extras.fabrication = false;
+    ASSERT_EQ(run(struts).back(), "✅ Gotovo!");
+    const std::string report = testing::slurp("dome_struts.csv");
+    const auto refused = run(dome);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], "❌ Greška: fajl 'dome_struts.csv' pripada i dizajnu 'dome_struts.obj'; ovaj proračun bi ga "
+                          "zamenio, izaberi drugi naziv izlaznog fajla");
+    EXPECT_EQ(testing::slurp("dome_struts.csv"), report);
+    // Without the pack, dome writes nothing of dome_struts's and runs.
+    dome.extras.fabrication = false;
+    EXPECT_EQ(run(dome).back(), "✅ Gotovo!");
+    EXPECT_EQ(testing::slurp("dome_struts.csv"), report);
+}
+
 TEST(ProcessingRun, StageFailuresEndTheRunAfterTheProgressLine) {
     testing::TempDir dir;
     testing::ScopedCwd cwd(dir.path());

@@ -81,6 +81,58 @@ TEST(StructureOptions, EveryBadValueNamesItsOption) {
     }
 }
 
+// Values the solve cannot tell from a mechanism, or that overflow its
+// forces, are refused naming the option, the value and the range that
+// decides, never blamed on the supports.
+TEST(StructureOptions, ExtremeValuesNameTheirOptionAndTheRange) {
+    const auto with = [](auto change) {
+        StructureOptions o;
+        change(o);
+        return o;
+    };
+    const std::pair<StructureOptions, std::string> cases[] = {
+        {with([](StructureOptions& o) { o.joints = "1e-300"; }),
+         "--joints: krutost opruge K 1e-300 kNm/rad je van opsega od 7.93546875e-06 do 793546875000.0 kNm/rad za "
+         "presek rect:45:95 od c24 (E·I = 7.93546875 kNm²"},
+        {with([](StructureOptions& o) { o.joints = "1e300"; }), "--joints: krutost opruge K 1e+300 kNm/rad je van opsega"},
+        // A millionth of E·I and less leaves the hubs' rotations all but free.
+        {with([](StructureOptions& o) { o.joints = "7e-6"; }), "--joints: krutost opruge K 7e-06 kNm/rad je van opsega"},
+        // E·I of a 0.5 mm square c24 strut is 5.73e-08 kNm²: a spring of
+        // 10⁶ kNm/rad, fine on a 45 × 95 strut, is beyond what its solve
+        // tells from a mechanism.
+        {with([](StructureOptions& o) {
+             o.section = "rect:0.5:0.5";
+             o.joints = "1e6";
+         }),
+         "do 5729.166666666668 kNm/rad za presek rect:0.5:0.5 od c24 (E·I = 5.729166666666668e-08 kNm²"},
+        {with([](StructureOptions& o) { o.section = "tube:0.001:0.0001"; }),
+         "--section: prečnik D 0.001 mm je van opsega od 0.5 do 1000.0 mm: 'tube:0.001:0.0001'"},
+        {with([](StructureOptions& o) { o.section = "rect:45:1e5"; }),
+         "--section: visina H 100000.0 mm je van opsega od 0.5 do 1000.0 mm"},
+        {with([](StructureOptions& o) { o.section = "rect:0.5:1000"; }),
+         "--section: odnos stranica 2000.0 je veći od najviše 100.0: 'rect:0.5:1000'"},
+        {with([](StructureOptions& o) { o.gp = "1e308"; }),
+         "--gp: opterećenje 1e+308 kN/m² je veće od najviše 100.0 kN/m²: '1e308'"},
+        {with([](StructureOptions& o) { o.sk = "100.5"; }), "--sk: opterećenje 100.5 kN/m²"},
+    };
+    for (const auto& [options, message] : cases) {
+        try {
+            parse_structure_options(options);
+            ADD_FAILURE() << message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    // The ends of the ranges are taken.
+    for (const auto& ok : {with([](StructureOptions& o) { o.joints = "1e-4"; }),
+                           with([](StructureOptions& o) { o.joints = "1e11"; }),
+                           with([](StructureOptions& o) { o.section = "tube:1000:0.5"; }),
+                           with([](StructureOptions& o) { o.section = "rect:10:1000"; }),
+                           with([](StructureOptions& o) { o.qp = "100"; })}) {
+        EXPECT_NO_THROW(parse_structure_options(ok));
+    }
+}
+
 TEST(StructureOptions, BucklingReductionOfAOneMetreC24Strut) {
     // By hand: N_cr = π²·7400e3·721406e-12 = 52.69 kN, A·f_c = 61.99 kN,
     // λ̄ = 1.0847, φ = 1.1668, χ = 0.6263.

@@ -113,7 +113,7 @@ TEST_F(DefaultDomeStructure, SemiRigidHubsSpanTheTrussAndTheRigidFrame) {
     const std::vector<Point3> truss = check(*dome_, settings("pinned")).deflected;
     const std::vector<Point3> rigid = check(*dome_, settings("rigid")).deflected;
     const std::vector<Point3> soft = check(*dome_, settings("1e-4")).deflected;
-    const std::vector<Point3> stiff = check(*dome_, settings("1e12")).deflected;
+    const std::vector<Point3> stiff = check(*dome_, settings("1e11")).deflected;
     ASSERT_EQ(truss.size(), soft.size());
     const double t = largest(truss), r = largest(rigid);
     for (std::size_t c = 0; c < truss.size(); ++c) {
