@@ -135,8 +135,10 @@ PlanSettings plan_field(const PlanOptions& options) {
         return parse_plan_options(options);
     } catch (const std::invalid_argument& e) {
         const std::string what = e.what();
-        for (const FormField* f : {&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD}) {
-            if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
+        for (const FormField* f :
+             {&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD, &TRIM_FIELD, &TEMPLATES_FIELD}) {
+            const std::string prefix = std::string(f->option) + ": ";
+            if (what.rfind(prefix, 0) == 0) throw field_error(f->label, what.substr(prefix.size()));
         }
         throw FieldError(BOOK_CHECK.label, what);
     }

@@ -104,6 +104,12 @@ inline constexpr FormField KERF_FIELD = {"Rez (mm)", "3", "--kerf", "Širina rez
 inline constexpr FormField SHEET_FIELD = {"Ploča (mm)", "1220x2440", "--sheet",
                                           "Širina i visina ploče za panele, u milimetrima (ŠIRINAxVISINA)."};
 inline constexpr FormField GAP_FIELD = {"Razmak (mm)", "3", "--gap", "Razmak između panela na ploči, u milimetrima."};
+inline constexpr FormField TRIM_FIELD = {"Obrez (mm)", "10", "--trim",
+                                         "Koliko se odseca sa svakog kraja daske pre sečenja, u milimetrima."};
+inline constexpr FormField TEMPLATES_FIELD = {
+    "Šabloni 1:1", "auto", "--templates",
+    "auto: šabloni u prirodnoj veličini za panele na nekoliko strana, ostali se obeležavaju po merama; "
+    "all: za sve panele; none: bez šablona."};
 
 // Outputs beyond the eight files of every run, each off unless asked for. With
 // all of them off a run writes exactly the eight files.
@@ -146,7 +152,7 @@ struct ExtraValue {
     std::string& (*text)(ExtraOutputs&);  // the member's text
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 16> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 18> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
@@ -163,6 +169,8 @@ inline constexpr std::array<ExtraValue, 16> EXTRA_VALUES = {{
     {&KERF_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.kerf; }, true},
     {&SHEET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.sheet; }, true},
     {&GAP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.gap; }, true},
+    {&TRIM_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.trim; }, true},
+    {&TEMPLATES_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.templates; }, true},
 }};
 
 // What the user entered: the ten field texts in form order, the position

@@ -38,7 +38,9 @@ TEST(BookOptions, ReachTheFormAsTextAndRoundTripThroughADesignFile) {
                                        std::pair{&STOCK_FIELD, none.plan_options.stock},
                                        std::pair{&KERF_FIELD, none.plan_options.kerf},
                                        std::pair{&SHEET_FIELD, none.plan_options.sheet},
-                                       std::pair{&GAP_FIELD, none.plan_options.gap}}) {
+                                       std::pair{&GAP_FIELD, none.plan_options.gap},
+                                       std::pair{&TRIM_FIELD, none.plan_options.trim},
+                                       std::pair{&TEMPLATES_FIELD, none.plan_options.templates}}) {
         EXPECT_EQ(value, field->default_text) << field->option;
     }
     const FormSnapshot form = parse_batch_options({"--book", "--paper", "A3", "--stock=2000,2500", "--kerf", "2.5",
@@ -69,6 +71,12 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
         {"--paper B5", &PAPER_FIELD},       {"--stock 0", &STOCK_FIELD},      {"--stock 2400,,3000", &STOCK_FIELD},
         {"--stock 2400,2400", &STOCK_FIELD}, {"--kerf -1", &KERF_FIELD},       {"--kerf nan", &KERF_FIELD},
         {"--sheet 1220", &SHEET_FIELD},     {"--sheet 0x2440", &SHEET_FIELD}, {"--gap x", &GAP_FIELD},
+        // Out of what a workshop has, or not what was meant.
+        {"--stock 1e300", &STOCK_FIELD},    {"--stock 2400,5", &STOCK_FIELD}, {"--kerf 1e6", &KERF_FIELD},
+        {"--gap 1e6", &GAP_FIELD},          {"--sheet 1220x1e9", &SHEET_FIELD}, {"--trim -1", &TRIM_FIELD},
+        {"--trim 1200", &TRIM_FIELD},       {"--templates some", &TEMPLATES_FIELD},
+        {"--stock 1000,1100,1200,1300,1400,1500,1600,1700,1800,1900,2000,2100,2200,2300,2400,2500,2600,2700,2800,2900,3000",
+         &STOCK_FIELD},
     };
     for (const auto& c : cases) {
         FormSnapshot form = default_form();
@@ -83,7 +91,7 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
             ADD_FAILURE() << c.args;
         } catch (const FieldError& e) {
             EXPECT_EQ(e.label, c.field->label) << c.args;
-            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.field->option) + ": ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("polje \"" + std::string(c.field->label) + "\": ", 0), 0u) << e.what();
         }
         // Without the book the value is not read.
         form.extras.book = false;
@@ -92,7 +100,7 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
     testing::TempDir dir;
     const BatchResult bad = run_batch(dir, "--file d --book --kerf -1");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err.rfind("❌ Greška: --kerf: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err.rfind("❌ Greška: polje \"Rez (mm)\": ", 0), 0u) << bad.err;
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

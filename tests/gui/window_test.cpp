@@ -503,7 +503,7 @@ TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
     wait_idle();
     const QStringList lines = log_lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --kerf:"))) << lines.back().toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: polje \"Rez (mm)\":"))) << lines.back().toStdString();
     EXPECT_FALSE(entry("Rez (mm)")->styleSheet().isEmpty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
