@@ -60,7 +60,7 @@ void BookPdf(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
     const BookInput& in = book_input(static_cast<int>(state.range(0)));
-    const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, in.material, nullptr};
+    const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, in.material, nullptr, nullptr};
     std::size_t bytes = 0;
     for (auto _ : state) bytes = sarvel::book::book_pdf_bytes(content).size();
     state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
@@ -78,7 +78,7 @@ void BookStage(benchmark::State& state) {
     for (auto _ : state) {
         const sarvel::BookMaterial material =
             sarvel::book_material(in.run.surface, in.run.analysis, in.run.params, nullptr);
-        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr};
+        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr, nullptr};
         benchmark::DoNotOptimize(sarvel::book::book_pdf_bytes(content));
     }
 }

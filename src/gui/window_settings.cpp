@@ -69,6 +69,7 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
     form.extras.structure_options = structure_controls();
     form.extras.plan_options.paper = paper_combo->currentText().toStdString();
+    form.extras.plan_options.templates = templates_combo->currentText().toStdString();
     return form;
 }
 
@@ -83,6 +84,8 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     set_structure_controls(form.extras.structure_options);
     const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
     if (paper >= 0) paper_combo->setCurrentIndex(paper);
+    const int templates = templates_combo->findText(QString::fromStdString(form.extras.plan_options.templates));
+    if (templates >= 0) templates_combo->setCurrentIndex(templates);
 }
 
 void SarvelDunakApp::save_settings() const {

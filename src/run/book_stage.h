@@ -5,11 +5,13 @@
 // The book itself is drawn by a writer the caller hands to the run, so the run
 // stays free of any drawing toolkit.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/statl.h"
+#include "common/stop.h"
 #include "fabrication/pack.h"
 #include "fabrication/parts.h"
 #include "fabrication/summary.h"
@@ -29,12 +31,26 @@ struct BookMaterial {
     MaterialPlan plan;
 };
 
-// Takes the surface, its analysis, the parsed form and the fabrication
-// stage's pack when that stage ran (null: built here at the form's
-// tolerances); gives the parts, the summary and the plan. Writes nothing.
-// Throws as workshop_parts and make_material_plan do.
+// Takes the surface, its analysis, the parsed form, the fabrication stage's
+// pack when that stage ran (null: built here at the form's tolerances), a
+// stop flag or none and a sink for progress lines or none; gives the parts,
+// the summary and the plan. Writes nothing. Throws as workshop_parts does,
+// FieldError (plan_field_error) where make_material_plan throws
+// std::invalid_argument, and RunStopped.
 BookMaterial book_material(const SurfaceResult& surface, const AnalysisResult& analysis, const RunParameters& p,
-                           const FabricationPack* pack);
+                           const FabricationPack* pack, const StopFlag* stop = nullptr,
+                           const PlanProgress& progress = {});
+
+// Takes the parsed form of a run with the book and a stop flag or none;
+// works out the dome's parts in memory as the run will and throws FieldError
+// naming the book's control at fault, with the numbers that decide, when
+// the plan cannot be made (check_plan_fits). Writes nothing; a run calls it
+// before its first file.
+void check_book_fits(const RunParameters& p, const StopFlag* stop);
+
+// The bytes the book's three files take at most for a lattice of n spirals
+// of segs segments, for the free-space check (0 for no lattice).
+std::int64_t estimate_book_bytes(std::int64_t n, std::int64_t segs);
 
 // Writes NAME_plan.json and NAME_nest.dxf through the safe writer, logging
 // "✅ Sačuvan: " + path after each (FileError on failure).
@@ -53,6 +69,7 @@ struct BookContent {
     const AnalysisResult& analysis;
     const BookMaterial& material;
     const StructureCheck* structure;  // null when the structural check did not run
+    const StopFlag* stop = nullptr;   // looked at before each page
 };
 
 }  // namespace sarvel

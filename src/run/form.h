@@ -235,6 +235,11 @@ struct FieldError : std::runtime_error {
 // decimal comma says to use a point.
 RunParameters parse_form(const FormSnapshot& form);
 
+// Takes the text of a book option's failure, starting with its option and a
+// colon ("--stock: ..."); gives the FieldError naming the control of that
+// option ("polje \"Daske (mm)\": ..."), or the book's switch for any other text.
+FieldError plan_field_error(const std::string& what);
+
 // Throws FieldError naming the file name field when the folder of the parsed
 // OBJ path does not exist or may not be written, for the window to mark the
 // field before the run fails at its first file.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/batch_options.h"
 #include "run/design_file.h"
@@ -132,6 +133,48 @@ TEST(BookOptions, TheBookWritesItsThreeFilesAndNothingNewWithoutIt) {
             "⚠️ Stariji fajl iz ranijeg proračuna: " + std::filesystem::absolute(dir.file(name)).string() + "\n";
         EXPECT_NE(later.err.find(line), std::string::npos) << later.err;
     }
+}
+
+// Options that fail only with the design's parts fail before the first file,
+// with one line naming the form's control and the numbers that decide, and
+// leave the folder as it was (here: the files of an earlier design).
+TEST(BookOptions, ADesignTheOptionsCannotServeFailsBeforeAnyFile) {
+    const struct {
+        const char* args;
+        const char* starts;  // the line's start
+        const char* holds;   // what it says besides
+    } cases[] = {
+        {"--stock 1000,1500", "❌ Greška: polje \"Daske (mm)\": najduži štap ",
+         " mm, a najduža daska 1500 mm posle obreza 2 × 10 mm daje 1480 mm; potrebna je daska od bar "},
+        {"--sheet 1000x1000", "❌ Greška: polje \"Ploča (mm)\": panel ",
+         " ne staje na ploču 1000x1000 mm ni pod jednim uglom; potrebna je ploča od bar "},
+        {"--sheet 1600x2800 --gap 200", "❌ Greška: polje \"Razmak (mm)\": panel ",
+         " staje na ploču 1600x2800 mm tek bez razmaka od 200 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        testing::TempDir dir;
+        std::ofstream(dir.file("k.obj")) << "stara kupola\n";
+        const BatchResult r = run_batch(dir, std::string("--n 8 --segs 8 --file k --book ") + c.args);
+        EXPECT_EQ(r.status, 1);
+        const std::string first = "🔄 Generisanje spiralne kupole...\n";
+        ASSERT_EQ(r.err.rfind(first, 0), 0u) << r.err;
+        const std::string line = r.err.substr(first.size());
+        EXPECT_EQ(line.rfind(c.starts, 0), 0u) << line;
+        EXPECT_NE(line.find(c.holds), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"k.obj"});
+        EXPECT_EQ(testing::slurp(dir.file("k.obj")), "stara kupola\n");
+    }
+}
+
+// A panel that fits the sheet only turned at an angle is nested, and a board
+// that holds the longest strut with its trims is used.
+TEST(BookOptions, APanelThatFitsOnlyTurnedIsNested) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--n 8 --segs 8 --file k --book --sheet 1600x2800 --stock 6500");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("📐 Ploče: "), std::string::npos) << r.err;
 }
 
 }  // namespace
