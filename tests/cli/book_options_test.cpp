@@ -177,5 +177,16 @@ TEST(BookOptions, APanelThatFitsOnlyTurnedIsNested) {
     EXPECT_NE(r.err.find("📐 Ploče: "), std::string::npos) << r.err;
 }
 
+// The book of the defaults keeps to its page budget: at most 150 A4 pages.
+TEST(BookOptions, TheDefaultsBookKeepsToItsPageBudget) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--file k --book");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string info = testing::command_output("pdfinfo " + testing::shell_quote(dir.file("k_knjiga.pdf"))).value_or("");
+    const long pages = testing::number_after(info, "Pages:");
+    EXPECT_GT(pages, 20) << info;
+    EXPECT_LE(pages, 150) << info;
+}
+
 }  // namespace
 }  // namespace sarvel
