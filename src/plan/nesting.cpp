@@ -232,15 +232,16 @@ void check_input(const std::vector<NestShape>& shapes, double width_mm, double h
 
 using Placer = libnest2d::PlacementStrategyLike<libnest2d::NfpPlacer>;
 
-// The placer's settings: half turns only (the parts come laid along the
-// sheet), a short search along each no-fit polygon, and a score that keeps
+// The placer's settings: quarter turns (the parts come laid along the
+// sheet; a smaller part turned across it often fills a corner the others
+// leave), a short search along each no-fit polygon, and a score that keeps
 // the sheet's parts in the smallest box, so that they gather in a corner and
 // leave the rest of the sheet whole for the parts to come.
 Placer::Config placer_config(double width, double height) {
     Placer::Config config;
     config.parallel = false;
     config.accuracy = 0.05f;
-    config.rotations = {0.0, libnest2d::Pi};
+    config.rotations = {0.0, libnest2d::Pi / 2, libnest2d::Pi, 3 * libnest2d::Pi / 2};
     config.alignment = Placer::Config::Alignment::BOTTOM_LEFT;
     config.starting_point = Placer::Config::Alignment::BOTTOM_LEFT;
     auto pile = std::make_shared<std::optional<libnest2d::Box>>();

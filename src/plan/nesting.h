@@ -42,7 +42,7 @@ struct NestResult {
 // gives every copy placed once on the fewest sheets the nesting finds, each
 // at least the gap from the others and at least half the gap inside its
 // sheet, laid along one of its sides or, when none fits, turned by the angle
-// that fits it, and then by half turns. Throws std::invalid_argument for a
+// that fits it, and then by quarter turns. Throws std::invalid_argument for a
 // value out of range and for a shape that fits no sheet (naming it),
 // RunStopped when the flag is set (looked at before each placement).
 NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm,
