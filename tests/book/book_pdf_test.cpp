@@ -164,7 +164,8 @@ TEST_F(BookPdf, ContentsOutlineAndEveryPageNumberedWithItsChapter) {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         std::size_t k = chapters.size() - 1;
         while (outline[k].second > i + 1) --k;
-        const std::regex foot(chapters[k] + "\\s+·\\s+" + std::to_string(i + 1) + "\\s*$");
+        // (A page of turned text, the side view, may list its words after the foot.)
+        const std::regex foot(chapters[k] + "\\s+·\\s+" + std::to_string(i + 1) + "\\s*(\n|$)");
         EXPECT_TRUE(std::regex_search(pages_[i], foot)) << "page " << i + 1;
     }
 }

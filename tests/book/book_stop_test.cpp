@@ -7,6 +7,7 @@
 
 #include "book/book_fixture.h"
 #include "book/book_pdf.h"
+#include "run/lattice_limits.h"
 
 namespace sarvel {
 namespace {
@@ -79,6 +80,24 @@ TEST(BookStop, AStopDuringTheNestingOrThePagesEndsTheRun) {
         EXPECT_FALSE(has(r.files, "k_knjiga.pdf"));
         EXPECT_EQ(has(r.files, "k_plan.json"), at.empty());
     }
+}
+
+// The free-space check counts the book's files: room for the run's other
+// files but not for the book fails before anything is written.
+TEST(BookStop, TheFreeSpaceCheckCountsTheBook) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    const FormSnapshot form = small_book_form();
+    const RunParameters p = parse_form(form);
+    RunControl control;
+    control.free_space = [&](const std::string&) { return estimate_output_bytes(p.n, p.segs) + 1; };
+    std::string last;
+    EXPECT_FALSE(run_processing(form, [&](const std::string& l) { last = l; }, nullptr, control));
+    EXPECT_EQ(last.rfind("❌ Greška: ", 0), 0u) << last;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    FormSnapshot plain = form;
+    plain.extras.book = false;
+    EXPECT_TRUE(run_processing(plain, [&](const std::string& l) { last = l; }, nullptr, control)) << last;
 }
 
 }  // namespace sarvel
