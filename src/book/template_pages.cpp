@@ -109,7 +109,7 @@ void draw_template_band(Canvas& canvas, const PanelPart& part, const TileGrid& g
         for (std::size_t c = 0; c < grid.cols; ++c) {
             p.setPen(pen_mm(QColor(120, 120, 120), 0.1));
             p.setBrush(r == row && c == col ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
-            p.drawRect(QRectF(x + c * cell, top + 46 + r * cell, cell, cell));
+            p.drawRect(QRectF(x + static_cast<double>(c) * cell, top + 46 + static_cast<double>(r) * cell, cell, cell));
         }
     }
 }
