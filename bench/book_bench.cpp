@@ -1,5 +1,6 @@
 // The build book of the default dome at n = segs = 12 and at 30: the PDF's
-// pages drawn and the design file attached (book_pdf_bytes), from the run's
+// pages drawn, the outline set and the design file attached (book_pdf_bytes,
+// with its size and pages as counters), from the run's
 // parts and material plan computed once, outside the timing; and the whole
 // book stage with the parts and the plan.
 //
@@ -56,16 +57,26 @@ const BookInput& book_input(int n) {
     return *in;
 }
 
+// The pages of a PDF: its page objects (those typed /Page, not /Pages).
+std::size_t page_count(const std::string& pdf) {
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+        if (at + 11 < pdf.size() && pdf[at + 11] != 's') ++pages;
+    }
+    return pages;
+}
+
 void BookPdf(benchmark::State& state) {
     static int argc = 1;
     static char name[] = "sarvel_bench";
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
     const BookInput& in = book_input(static_cast<int>(state.range(0)));
-    const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, in.material, nullptr};
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = sarvel::book::book_pdf_bytes(content).size();
-    state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
+    const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, in.material, nullptr, nullptr};
+    std::string pdf;
+    for (auto _ : state) pdf = sarvel::book::book_pdf_bytes(content);
+    state.counters["MiB"] = static_cast<double>(pdf.size()) / (1 << 20);
+    state.counters["pages"] = static_cast<double>(page_count(pdf));
 }
 BENCHMARK(BookPdf)->Arg(12)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -79,7 +90,7 @@ void BookStage(benchmark::State& state) {
     const BookInput& in = book_input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const sarvel::BookMaterial material = sarvel::book_material(*in.run.workshop, in.run.params.plan_settings);
-        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr};
+        const sarvel::BookContent content{in.run.params, in.design, in.run.surface, in.run.analysis, material, nullptr, nullptr};
         benchmark::DoNotOptimize(sarvel::book::book_pdf_bytes(content));
     }
 }

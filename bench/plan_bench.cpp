@@ -3,8 +3,9 @@
 // on 1220 x 2440 sheets (libnest2d), on the default dome and at n = segs = 30
 // (the form's other defaults). The parts are computed once, in memory,
 // outside the timing. The counters give the boards of the recommended stock
-// length, its gap, and the sheets; MaterialPlanNesting times the panels'
-// nesting alone and gives its sheets and their use in per cent.
+// length, its gap, every stock length's boards and gap, and the sheets;
+// MaterialPlanNesting times the panels' nesting alone and gives its sheets,
+// their use in per cent, the area bound and the stated lower bound on sheets.
 //
 //   build/bench/sarvel_bench --benchmark_filter=MaterialPlan
 
@@ -48,6 +49,11 @@ void BM_MaterialPlan(benchmark::State& state) {
     state.counters["gap"] = best.gap;
     state.counters["sheets"] = static_cast<double>(plan.nest.sheets);
     state.counters["parts"] = static_cast<double>(p.struts.parts.size() + p.panels.size());
+    for (const sarvel::StockPlan& s : plan.stocks) {
+        const std::string length = std::to_string(static_cast<int>(s.stock_mm));
+        state.counters["boards_" + length] = static_cast<double>(s.boards);
+        state.counters["gap_" + length] = s.gap;
+    }
 }
 
 // The panels' nesting alone, on the plan's shapes and settings.
@@ -62,6 +68,8 @@ void BM_MaterialPlanNesting(benchmark::State& state) {
     state.counters["sheets"] = static_cast<double>(nest.sheets);
     state.counters["use_percent"] = nest.utilisation_percent;
     state.counters["copies"] = static_cast<double>(nest.copies.size());
+    state.counters["area_bound"] = nest.area_bound;
+    state.counters["lower_bound"] = static_cast<double>(nest.lower_bound);
 }
 
 }  // namespace

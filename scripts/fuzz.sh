@@ -11,7 +11,8 @@ seconds="${1:-15}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(number_parse_fuzz round_trip_fuzz obj_reader_fuzz stl_reader_fuzz cleaning_fuzz sweep_range_fuzz sweep_table_fuzz design_file_fuzz)
+  targets=(number_parse_fuzz round_trip_fuzz obj_reader_fuzz stl_reader_fuzz cleaning_fuzz sweep_range_fuzz sweep_table_fuzz
+           plan_options_fuzz design_file_fuzz)
 fi
 
 scripts/install-deps.sh

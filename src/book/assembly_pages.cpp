@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 
+#include <QLineF>
 #include <QList>
 #include <QString>
 
@@ -13,9 +15,53 @@
 namespace sarvel::book {
 namespace {
 
+// Where labels went on a map: their boxes, so that a new label takes a place
+// none of them covers.
+class LabelPlaces {
+public:
+    bool free(const QRectF& box) const {
+        return std::none_of(taken_.begin(), taken_.end(), [&](const QRectF& t) { return t.intersects(box); });
+    }
+    void take(const QRectF& box) { taken_.push_back(box); }
+
+    // Takes a label's size and the point it names and candidate centres
+    // near it; gives the first free centre, else the first free one of
+    // rings further out (to be joined to the point by a leader line), else
+    // the point itself.
+    QPointF place(const QSizeF& size, const QPointF& point, const std::vector<QPointF>& near) {
+        const auto box_at = [&](const QPointF& c) {
+            return QRectF(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height());
+        };
+        for (const QPointF& c : near) {
+            if (free(box_at(c))) return take(box_at(c)), c;
+        }
+        for (double r : {3.5, 5.0, 7.0, 9.5}) {
+            for (int k = 0; k < 12; ++k) {
+                const double a = k * 3.14159265358979323846 / 6.0;
+                const QPointF c = point + QPointF(std::cos(a), std::sin(a)) * r;
+                if (free(box_at(c))) return take(box_at(c)), c;
+            }
+        }
+        take(box_at(point));
+        return point;
+    }
+
+private:
+    std::vector<QRectF> taken_;
+};
+
+// A label's box: about 0.6 of the font's size per character, one line high.
+QSizeF label_size(const QString& text, double points) {
+    const double em = points * 25.4 / 72.0;
+    return {0.6 * em * static_cast<double>(text.size()) + 0.4, line_height_mm(points) * 0.8};
+}
+
 // One view of the dome's struts and connectors fitted into box_mm; with
 // labels_behind false, the labels of the far half (by depth) are left out so
-// that a side view stays readable.
+// that a side view stays readable. No two labels overlap: a connector whose
+// circle would cover another's is drawn a little away with a leader line to
+// its point, and a strut's part goes beside the strut's middle, or further
+// out with a leader line, where the middle is taken.
 void draw_map_view(Canvas& canvas, const QRectF& box_mm, const BookContent& content, view::Preset preset,
                    bool labels_behind) {
     const FabricationPack& pack = content.material.pack;
@@ -39,17 +85,40 @@ void draw_map_view(Canvas& canvas, const QRectF& box_mm, const BookContent& cont
         const bool near = labelled((s.from.depth + s.to.depth) / 2);
         p.setPen(pen_mm(near ? QColor(60, 60, 60) : QColor(190, 190, 190), 0.2));
         p.drawLine(o + QPointF(s.from.x, s.from.y), o + QPointF(s.to.x, s.to.y));
-        if (!near || s.index >= struts.part_of.size()) continue;
-        const QPointF mid = o + QPointF((s.from.x + s.to.x) / 2, (s.from.y + s.to.y) / 2);
-        text_at(canvas, mid, QString::fromStdString(struts.parts[struts.part_of[s.index]].name), 4, Qt::AlignHCenter);
     }
+    // The connectors first: their circles sit on their points where they can.
+    LabelPlaces places;
+    constexpr double radius = 1.9;
     for (std::size_t c = 0; c < at.size(); ++c) {
         if (!labelled(at[c].depth)) continue;
         const QPointF point = o + QPointF(at[c].x, at[c].y);
+        const QPointF centre = places.place({2 * radius, 2 * radius}, point, {point});
         p.setPen(pen_mm(Qt::black, 0.15));
+        if (centre != point) {
+            p.drawLine(point, centre + (point - centre) * (radius / QLineF(point, centre).length()));
+            p.setBrush(Qt::black);
+            p.drawEllipse(point, 0.35, 0.35);
+        }
         p.setBrush(Qt::white);
-        p.drawEllipse(point, 1.9, 1.9);
-        text_at(canvas, point, QString::number(c + 1), 4.2, Qt::AlignHCenter, true);
+        p.drawEllipse(centre, radius, radius);
+        text_at(canvas, centre, QString::number(c + 1), 4.2, Qt::AlignHCenter, true);
+    }
+    for (const view::DrawStrut& s : frame) {
+        if (!labelled((s.from.depth + s.to.depth) / 2) || s.index >= struts.part_of.size()) continue;
+        const QPointF a = o + QPointF(s.from.x, s.from.y), b = o + QPointF(s.to.x, s.to.y);
+        const QPointF mid = (a + b) / 2;
+        const double length = std::max(1e-9, QLineF(a, b).length());
+        const QPointF normal = QPointF(a.y() - b.y(), b.x() - a.x()) * (1.4 / length);
+        const QString name = QString::fromStdString(struts.parts[struts.part_of[s.index]].name);
+        const QPointF third = a + (b - a) / 3.0, two_thirds = a + (b - a) * (2.0 / 3.0);
+        const QPointF label = places.place(label_size(name, 4), mid,
+                                           {mid, mid + normal, mid - normal, third, two_thirds, third + normal,
+                                            two_thirds - normal});
+        if (QLineF(label, mid).length() > 3.0) {
+            p.setPen(pen_mm(QColor(120, 120, 120), 0.1));
+            p.drawLine(mid, label);
+        }
+        text_at(canvas, label, name, 4, Qt::AlignHCenter);
     }
 }
 
@@ -72,7 +141,18 @@ void draw_assembly_map(Canvas& canvas, const BookContent& content) {
         text_at(canvas, {PAGE_MARGIN_MM, y + 1}, QString::fromUtf8(v.note), 8.5);
         const QRectF box(PAGE_MARGIN_MM, y + 5, canvas.paper_mm.width() - 2 * PAGE_MARGIN_MM,
                          canvas.paper_mm.height() - PAGE_MARGIN_MM - 8 - (y + 5));
-        draw_map_view(canvas, box, content, v.preset, v.labels_behind);
+        if (v.preset != view::Preset::side) {
+            draw_map_view(canvas, box, content, v.preset, v.labels_behind);
+            continue;
+        }
+        // A side view is wide and low: drawn across the page's length, turned
+        // a quarter, it fills the page.
+        QPainter& p = *canvas.painter;
+        p.save();
+        p.translate(box.topRight());
+        p.rotate(90.0);
+        draw_map_view(canvas, QRectF(0, 0, box.height(), box.width()), content, v.preset, v.labels_behind);
+        p.restore();
     }
 }
 

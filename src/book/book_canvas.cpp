@@ -32,11 +32,20 @@ void in_dots(Canvas& canvas, const QPointF& point_mm, const Draw& draw) {
 
 double line_height_mm(double points) { return points * 25.4 / 72.0 * 1.35; }
 
+void begin_chapter(Canvas& canvas, const QString& title) {
+    canvas.chapter = title;
+    canvas.chapter_opened = false;
+}
+
 double begin_page(Canvas& canvas, const QString& title) {
+    check_stop(canvas.stop);
     if (canvas.pages > 0) canvas.writer->newPage();
     ++canvas.pages;
+    if (!canvas.chapter_opened && !canvas.chapter.isEmpty()) canvas.chapters.push_back({canvas.chapter, canvas.pages});
+    canvas.chapter_opened = true;
+    const QString foot = canvas.chapter.isEmpty() ? QString() : canvas.chapter + QStringLiteral("  ·  ");
     text_at(canvas, {canvas.paper_mm.width() - PAGE_MARGIN_MM, canvas.paper_mm.height() - 8.0},
-            QString::number(canvas.pages), 8, Qt::AlignRight);
+            foot + QString::number(canvas.pages), 8, Qt::AlignRight);
     if (title.isEmpty()) return PAGE_MARGIN_MM;
     text_at(canvas, {PAGE_MARGIN_MM, PAGE_MARGIN_MM + 4.0}, title, 15, Qt::AlignLeft, true);
     return PAGE_MARGIN_MM + 12.0;

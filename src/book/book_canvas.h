@@ -13,9 +13,17 @@
 
 #include <vector>
 
+#include "common/stop.h"
+
 namespace sarvel::book {
 
 inline constexpr double PAGE_MARGIN_MM = 15.0;
+
+// A chapter of the book and the page it starts on (from 1).
+struct Chapter {
+    QString title;
+    int page = 0;
+};
 
 // The writer and its painter; dots_per_mm is the writer's resolution.
 struct Canvas {
@@ -23,12 +31,21 @@ struct Canvas {
     QPainter* painter = nullptr;
     QSizeF paper_mm;           // width and height of the paper
     double dots_per_mm = 1.0;
-    int pages = 0;             // pages begun so far
+    int pages = 0;             // the number of the last page begun
+    const StopFlag* stop = nullptr;  // looked at as each page begins
+    QString chapter;                 // printed at the foot of each page
+    bool chapter_opened = false;     // whether the chapter has its first page yet
+    std::vector<Chapter> chapters;   // those that have pages, in order
 };
 
+// Names the chapter the following pages belong to; it enters the chapter
+// list with the first of them.
+void begin_chapter(Canvas& canvas, const QString& title);
+
 // Begins a page (the first page is the one the painter opened with), with
-// its title at the top when one is given, in bold. Gives the height in
-// millimetres where the page's content starts.
+// its title at the top when one is given, in bold, and at its foot the
+// chapter's title and the page's number. Gives the height in millimetres
+// where the page's content starts. Throws RunStopped when the stop flag is set.
 double begin_page(Canvas& canvas, const QString& title = QString());
 
 // Draws text in a box given in millimetres, size in points, with Qt's

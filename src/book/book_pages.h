@@ -22,13 +22,19 @@ void draw_cutting_plan(Canvas& canvas, const BookContent& content);
 // The sheets of the panel nesting, each drawn to scale with its parts.
 void draw_nesting(Canvas& canvas, const BookContent& content);
 
-// One sheet per connector kind: a polar diagram of its slots at their true
-// angles, each with its strut part, end and bend.
+// The connector kinds several to a page: each with a polar diagram of its
+// slots at their true angles, each slot with its strut part, end and bend,
+// and a table of them.
 void draw_hub_sheets(Canvas& canvas, const BookContent& content);
 
-// Every panel part's outline at true size, tiled across pages with 10 mm
-// overlap, each page with its row and column, alignment marks and a 100 mm
-// test square.
+// The panel parts as the book's templates option asks: a part's outline at
+// true size, tiled across pages with 10 mm overlap, each page with its row
+// and column, alignment marks and a 100 mm test square; or a page of the
+// dimensions to mark it by (sides, angles, bevels, a drawing at scale and
+// how to mark it with a tape and a trammel). Automatic: templates for parts
+// whose tiles take at most MOST_TEMPLATE_PAGES pages, dimensions for the rest;
+// all: templates for every part; none: dimensions for every part.
+inline constexpr std::size_t MOST_TEMPLATE_PAGES = 4;
 void draw_templates(Canvas& canvas, const BookContent& content);
 
 // The assembly map: a top and a side view, every connector numbered as in

@@ -173,6 +173,7 @@ public:
     // the fabrication pack's settings are enabled by it too).
     QCheckBox* book_check = nullptr;
     QComboBox* paper_combo = nullptr;
+    QComboBox* templates_combo = nullptr;
     QPushButton* browse_button = nullptr;    // "…": choose the output file
     QPushButton* defaults_button = nullptr;  // "Podrazumevane vrednosti"
     QPushButton* run_button = nullptr;

@@ -261,6 +261,12 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     paper_combo->setToolTip(QString::fromUtf8(sarvel::PAPER_FIELD.tooltip));
     enable_with_check(paper_combo);
     first->addWidget(paper_combo);
+    first->addWidget(new QLabel(QString::fromUtf8(sarvel::TEMPLATES_FIELD.label), parent));
+    templates_combo = new QComboBox(parent);
+    templates_combo->addItems({QStringLiteral("auto"), QStringLiteral("all"), QStringLiteral("none")});
+    templates_combo->setToolTip(QString::fromUtf8(sarvel::TEMPLATES_FIELD.tooltip));
+    enable_with_check(templates_combo);
+    first->addWidget(templates_combo);
     first->addStretch(1);
     second->addSpacing(20);
     using sarvel::ExtraOutputs;
@@ -277,7 +283,7 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
         const sarvel::FormField* f = v.field;
         if (f == &sarvel::PAPER_FIELD) continue;
         if (f == &sarvel::STOCK_FIELD || f == &sarvel::KERF_FIELD || f == &sarvel::SHEET_FIELD ||
-            f == &sarvel::GAP_FIELD) {
+            f == &sarvel::GAP_FIELD || f == &sarvel::TRIM_FIELD) {
             add_entry(*f, v.text, f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5);
         }
     }

@@ -75,6 +75,7 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
     form.extras.structure_options = structure_controls();
     form.extras.plan_options.paper = paper_combo->currentText().toStdString();
     form.extras.hubs = hub_system_combo->currentData().toString().toStdString();
+    form.extras.plan_options.templates = templates_combo->currentText().toStdString();
     return form;
 }
 
@@ -91,6 +92,8 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     if (paper >= 0) paper_combo->setCurrentIndex(paper);
     const int system = hub_system_combo->findData(QString::fromStdString(form.extras.hubs));
     if (system >= 0) hub_system_combo->setCurrentIndex(system);
+    const int templates = templates_combo->findText(QString::fromStdString(form.extras.plan_options.templates));
+    if (templates >= 0) templates_combo->setCurrentIndex(templates);
 }
 
 void SarvelDunakApp::save_settings() const {

@@ -1,10 +1,12 @@
 #include "plan/cutting_stock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
 
+#include <coin/CbcEventHandler.hpp>
 #include <coin/CbcModel.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #include <coin/CoinPackedVector.hpp>
@@ -23,6 +25,22 @@ constexpr std::size_t kMaxColumns = 200;     // columns column generation may ad
 constexpr std::size_t kLongPricings = 2;     // pricings column generation may give many nodes
 constexpr int kIntegerNodes = 1000;          // branch-and-bound nodes of one integer programme
 constexpr int kPricingNodes = 500;           // nodes of one pricing knapsack
+constexpr double kSolverSeconds = 10.0;      // wall time of one CBC search, which then gives its best
+constexpr double kPricingSeconds = 10.0;     // wall time column generation may take in all
+constexpr double kCloseEnough = 0.005;       // a plan within this fraction of the bound is kept
+
+// Ends a CBC search at its next event once the stop flag is set.
+class StopHandler : public CbcEventHandler {
+public:
+    explicit StopHandler(const StopFlag* flag) : flag_(flag) {}
+    CbcAction event(CbcEvent) override {
+        return flag_ && flag_->load(std::memory_order_relaxed) ? stop : noAction;
+    }
+    CbcEventHandler* clone() const override { return new StopHandler(*this); }
+
+private:
+    const StopFlag* flag_;
+};
 
 // Pieces of nearly one length, planned as one: every pattern is built with
 // the longest of them (so it holds any of them), and the lower bound is
@@ -68,12 +86,16 @@ void quiet(OsiClpSolverInterface& solver) {
 
 // Quiet, and without strong branching: its hot starts trip over Clp's
 // assertions on these small models, and the patterns' LP bound is strong.
-void prepare(CbcModel& model) {
+// Each search ends at its node and time limits or at a stop request.
+void prepare(CbcModel& model, const StopFlag* stop) {
     model.setLogLevel(0);
     model.messageHandler()->setLogLevel(0);
     model.setNumberStrong(0);
     model.setNumberBeforeTrust(0);
     model.setMaximumNodes(kIntegerNodes);
+    model.setMaximumSeconds(kSolverSeconds);
+    const StopHandler handler(stop);
+    model.passInEventHandler(&handler);
 }
 
 CoinPackedVector column_of(const Pattern& p) {
@@ -135,7 +157,8 @@ struct Priced {
 
 // The pattern of greatest dual value among those that fit with the given
 // widths: a bounded knapsack solved by CBC.
-Priced price(const Problem& pr, const std::vector<double>& widths, const double* duals, int nodes) {
+Priced price(const Problem& pr, const std::vector<double>& widths, const double* duals, int nodes,
+             const StopFlag* stop) {
     const std::size_t n = widths.size();
     CoinPackedMatrix row(false, 0.0, 0.0);
     row.setDimensions(0, static_cast<int>(n));
@@ -153,9 +176,10 @@ Priced price(const Problem& pr, const std::vector<double>& widths, const double*
     knap.loadProblem(row, col_lb.data(), col_ub.data(), obj.data(), &row_lb, &row_ub);
     for (std::size_t i = 0; i < n; ++i) knap.setInteger(static_cast<int>(i));
     CbcModel model(knap);
-    prepare(model);
+    prepare(model, stop);
     model.setMaximumNodes(nodes);
     model.branchAndBound();
+    check_stop(stop);
     Priced out{Pattern(n, 0), 0.0, -model.getBestPossibleObjValue()};
     if (const double* x = model.bestSolution()) {
         for (std::size_t i = 0; i < n; ++i) out.pattern[i] = static_cast<int>(std::lround(x[i]));
@@ -187,20 +211,29 @@ Priced greedy_price(const Problem& pr, const double* duals) {
     return out;
 }
 
-// Column generation: adds priced patterns until none lowers the relaxation
-// or the cap is reached. A pattern is priced greedily first, then by CBC
-// with few nodes, then with more when those left the question open. Gives
-// the final duals.
-std::vector<double> generate_columns(const Problem& pr, std::vector<Pattern>& patterns, bool complete) {
+// The relaxation over the patterns: its duals per class and its boards per pattern.
+struct Relaxation {
+    std::vector<double> duals;
+    std::vector<double> uses;
+};
+
+// Column generation: adds priced patterns until none lowers the relaxation,
+// the cap is reached or its time is up. A pattern is priced greedily first,
+// then by CBC with few nodes, then with more when those left the question
+// open. Gives the final relaxation.
+Relaxation generate_columns(const Problem& pr, std::vector<Pattern>& patterns, bool complete, const StopFlag* stop) {
     OsiClpSolverInterface lp;
     load_master(pr, patterns, lp);
     lp.initialSolve();
     std::size_t long_pricings = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPricingSeconds);
     for (std::size_t added = 0; !complete && added < kMaxColumns; ++added) {
+        check_stop(stop);
+        if (std::chrono::steady_clock::now() > deadline) break;
         Priced p = greedy_price(pr, lp.getRowPrice());
-        if (p.value <= 1.0 + 1e-9) p = price(pr, pr.upper, lp.getRowPrice(), kPricingNodes);
+        if (p.value <= 1.0 + 1e-9) p = price(pr, pr.upper, lp.getRowPrice(), kPricingNodes, stop);
         if (p.value <= 1.0 + 1e-9 && p.bound > 1.0 + 1e-9 && long_pricings++ < kLongPricings) {
-            p = price(pr, pr.upper, lp.getRowPrice(), kIntegerNodes);
+            p = price(pr, pr.upper, lp.getRowPrice(), kIntegerNodes, stop);
         }
         if (p.value <= 1.0 + 1e-9) break;
         patterns.push_back(p.pattern);
@@ -208,17 +241,18 @@ std::vector<double> generate_columns(const Problem& pr, std::vector<Pattern>& pa
         lp.resolve();
     }
     const double* y = lp.getRowPrice();
-    return std::vector<double>(y, y + pr.demand.size());
+    const double* x = lp.getColSolution();
+    return {std::vector<double>(y, y + pr.demand.size()), std::vector<double>(x, x + patterns.size())};
 }
 
 // Farley's bound on the boards of the true lengths: the duals' value over
 // the most any pattern of the shortest widths is worth at those duals.
-double dual_bound(const Problem& pr, const std::vector<double>& duals) {
+double dual_bound(const Problem& pr, const std::vector<double>& duals, const StopFlag* stop) {
     double value = 0.0;
     for (std::size_t i = 0; i < duals.size(); ++i) value += std::max(0.0, duals[i]) * pr.demand[i];
     std::vector<double> clipped(duals.size());
     for (std::size_t i = 0; i < duals.size(); ++i) clipped[i] = std::max(0.0, duals[i]);
-    return value / std::max(1.0, price(pr, pr.lower, clipped.data(), kIntegerNodes).bound);
+    return value / std::max(1.0, price(pr, pr.lower, clipped.data(), kIntegerNodes, stop).bound);
 }
 
 struct IntegerSolution {
@@ -226,25 +260,32 @@ struct IntegerSolution {
     bool proven = false;
 };
 
-// Solves the integer programme over the patterns, from a starting solution
-// (boards per pattern) when one is given.
-IntegerSolution solve_integer(const Problem& pr, const std::vector<Pattern>& patterns, const std::vector<double>& start) {
+// Solves the integer programme over the patterns from a starting solution
+// (boards per pattern, or none), ending once within kCloseEnough of the lower
+// bound on the boards.
+IntegerSolution solve_integer(const Problem& pr, const std::vector<Pattern>& patterns, const std::vector<double>& start,
+                              std::size_t lower_bound, const StopFlag* stop) {
     OsiClpSolverInterface lp;
     load_master(pr, patterns, lp);
     lp.initialSolve();
     for (std::size_t j = 0; j < patterns.size(); ++j) lp.setInteger(static_cast<int>(j));
     CbcModel model(lp);
-    prepare(model);
+    prepare(model, stop);
+    // Boards are whole: a plan one below the best found is the next to look for.
+    model.setCutoffIncrement(1.0 - 1e-6);
+    model.setAllowableGap(std::floor(kCloseEnough * static_cast<double>(lower_bound)));
     if (!start.empty()) {
         model.setBestSolution(start.data(), static_cast<int>(start.size()),
                               std::accumulate(start.begin(), start.end(), 0.0), true);
     }
     model.branchAndBound();
-    const double* x = model.bestSolution();
-    if (!x) throw std::runtime_error("CBC nije našao raspored sečenja");
+    check_stop(stop);
     IntegerSolution s;
+    const double* x = model.bestSolution();
+    if (!x) return s;
     for (std::size_t j = 0; j < patterns.size(); ++j) s.uses.push_back(static_cast<int>(std::lround(x[j])));
-    s.proven = model.isProvenOptimal();
+    // Within the allowed gap CBC calls its plan optimal without proving it.
+    s.proven = model.isProvenOptimal() && model.getAllowableGap() == 0.0;
     return s;
 }
 
@@ -333,9 +374,12 @@ std::vector<Board> finish_boards(const std::vector<CutPiece>& pieces, double sto
     return out;
 }
 
-void check_input(const std::vector<CutPiece>& pieces, double stock_mm, double kerf_mm) {
+void check_input(const std::vector<CutPiece>& pieces, double stock_mm, double kerf_mm, double trim_mm) {
     if (!std::isfinite(stock_mm) || stock_mm <= 0.0) throw std::invalid_argument("dužina daske mora biti pozitivna");
     if (!std::isfinite(kerf_mm) || kerf_mm < 0.0) throw std::invalid_argument("rez mora biti 0 ili više");
+    if (!std::isfinite(trim_mm) || trim_mm < 0.0 || 2.0 * trim_mm >= stock_mm) {
+        throw std::invalid_argument("obrez mora biti 0 ili više i kraći od pola daske");
+    }
     for (const CutPiece& p : pieces) {
         if (!std::isfinite(p.length_mm) || p.length_mm <= 0.0 || p.count == 0) {
             throw std::invalid_argument("komad " + p.name + " nema pozitivnu dužinu i broj");
@@ -349,11 +393,47 @@ struct Solved {
     bool proven = false;
 };
 
+// The relaxation's boards rounded down, then the pieces they leave first-fitted.
+std::vector<std::vector<std::size_t>> rounded_boards(const Problem& pr, const std::vector<CutPiece>& pieces, double kerf,
+                                                     const std::vector<Pattern>& patterns,
+                                                     const std::vector<double>& uses) {
+    std::vector<int> down(patterns.size(), 0);
+    for (std::size_t j = 0; j < uses.size() && j < down.size(); ++j) {
+        down[j] = static_cast<int>(std::floor(uses[j] + 1e-9));
+    }
+    std::vector<std::vector<std::size_t>> boards = boards_of(pr, pieces, patterns, down);
+    std::vector<std::size_t> cut(pieces.size(), 0);
+    for (const auto& b : boards) {
+        for (std::size_t i : b) ++cut[i];
+    }
+    std::vector<CutPiece> rest;
+    std::vector<std::size_t> index;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (cut[i] >= pieces[i].count) continue;
+        rest.push_back({pieces[i].name, pieces[i].length_mm, pieces[i].count - cut[i]});
+        index.push_back(i);
+    }
+    for (const auto& b : first_fit(rest, pr.stock, kerf)) {
+        std::vector<std::size_t> board;
+        for (std::size_t k : b) board.push_back(index[k]);
+        boards.push_back(std::move(board));
+    }
+    return boards;
+}
+
+// Whether a count is within kCloseEnough of the lower bound.
+bool close_enough(std::size_t boards, std::size_t lower_bound) {
+    return static_cast<double>(boards) - static_cast<double>(lower_bound) <=
+           kCloseEnough * static_cast<double>(lower_bound);
+}
+
 // The integer programme over the classes: patterns enumerated when they are
-// few, else generated; the first-fit packing as its start; the bound from the
-// relaxation's duals priced with the shortest widths.
+// few, else generated; the better of the rounded relaxation and the
+// first-fit packing as its start, kept as it is when already close enough
+// to the bound; the bound from the relaxation's duals priced with the
+// shortest widths.
 Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double kerf,
-                     const std::vector<std::vector<std::size_t>>& ffd) {
+                     const std::vector<std::vector<std::size_t>>& ffd, std::size_t volume_bound, const StopFlag* stop) {
     const Problem pr = classes_of(pieces, stock, kerf);
     std::vector<Pattern> patterns;
     const bool complete = enumerate_patterns(pr, patterns);
@@ -365,45 +445,58 @@ Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double k
             patterns.push_back(p);
         }
     }
-    const std::vector<double> duals = generate_columns(pr, patterns, complete);
+    const Relaxation relaxed = generate_columns(pr, patterns, complete, stop);
     Solved s;
-    s.lower_bound = ceil_bound(dual_bound(pr, duals));
-    const std::vector<double> start = first_fit_start(pr, ffd, patterns);
-    const IntegerSolution is = solve_integer(pr, patterns, start);
-    s.boards = boards_of(pr, pieces, patterns, is.uses);
-    // Over every maximal pattern of exact classes, CBC's proof is a proof for the true lengths.
-    if (complete && is.proven && pr.upper == pr.lower) s.lower_bound = std::max(s.lower_bound, s.boards.size());
+    s.lower_bound = std::max(volume_bound, ceil_bound(dual_bound(pr, relaxed.duals, stop)));
+    std::vector<std::vector<std::size_t>> rounded = rounded_boards(pr, pieces, kerf, patterns, relaxed.uses);
+    s.boards = rounded.size() < ffd.size() ? std::move(rounded) : ffd;
+    if (!close_enough(s.boards.size(), s.lower_bound)) {
+        const std::vector<double> start = first_fit_start(pr, s.boards, patterns);
+        const IntegerSolution is = solve_integer(pr, patterns, start, s.lower_bound, stop);
+        if (!is.uses.empty()) {
+            std::vector<std::vector<std::size_t>> solved = boards_of(pr, pieces, patterns, is.uses);
+            // Over every maximal pattern of exact classes, CBC's proof is a proof for the true lengths.
+            if (complete && is.proven && pr.upper == pr.lower) s.lower_bound = std::max(s.lower_bound, solved.size());
+            if (solved.size() <= s.boards.size()) s.boards = std::move(solved);
+        }
+    }
     s.proven = s.boards.size() <= s.lower_bound;
     return s;
 }
 
 }  // namespace
 
-StockPlan plan_stock(const std::vector<CutPiece>& pieces, double stock_mm, double kerf_mm) {
-    check_input(pieces, stock_mm, kerf_mm);
+StockPlan plan_stock(const std::vector<CutPiece>& pieces, double stock_mm, double kerf_mm, double trim_mm,
+                     const StopFlag* stop) {
+    check_input(pieces, stock_mm, kerf_mm, trim_mm);
     StockPlan plan;
     plan.stock_mm = stock_mm;
+    plan.kerf_mm = kerf_mm;
+    plan.trim_mm = trim_mm;
+    // Every piece takes its cut and one kerf; the kerf after a board's last
+    // piece falls within the offcut or the trim, so a board holds one more.
+    const double capacity = stock_mm - 2.0 * trim_mm + kerf_mm;
     double cut_total = 0.0, volume = 0.0;
     plan.usable = true;
     for (const CutPiece& p : pieces) {
         cut_total += p.length_mm * static_cast<double>(p.count);
         volume += (p.length_mm + kerf_mm) * static_cast<double>(p.count);
-        if (p.length_mm + kerf_mm > stock_mm + kFitSlack) plan.usable = false;
+        if (p.length_mm + kerf_mm > capacity + kFitSlack) plan.usable = false;
     }
     if (!plan.usable || pieces.empty()) {
         plan.optimal = plan.usable;
         return plan;
     }
-    std::vector<std::vector<std::size_t>> boards = first_fit(pieces, stock_mm, kerf_mm);
-    plan.lower_bound = ceil_bound(volume / stock_mm);
+    std::vector<std::vector<std::size_t>> boards = first_fit(pieces, capacity, kerf_mm);
+    plan.lower_bound = ceil_bound(volume / capacity);
     plan.optimal = boards.size() <= plan.lower_bound;
     if (!plan.optimal) {
-        Solved s = solve_classes(pieces, stock_mm, kerf_mm, boards);
+        Solved s = solve_classes(pieces, capacity, kerf_mm, boards, plan.lower_bound, stop);
         plan.lower_bound = std::max(plan.lower_bound, s.lower_bound);
         if (s.boards.size() <= boards.size()) boards = std::move(s.boards);
         plan.optimal = s.proven || boards.size() <= plan.lower_bound;
     }
-    plan.board_list = finish_boards(pieces, stock_mm, kerf_mm, std::move(boards));
+    plan.board_list = finish_boards(pieces, capacity, kerf_mm, std::move(boards));
     plan.boards = plan.board_list.size();
     const double n = static_cast<double>(plan.boards);
     plan.gap = plan.optimal ? 0.0 : (n - static_cast<double>(plan.lower_bound)) / n;

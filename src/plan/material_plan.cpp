@@ -1,5 +1,7 @@
 #include "plan/material_plan.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -26,17 +28,66 @@ std::vector<NestShape> panel_shapes(const std::vector<PanelPart>& panels) {
     return out;
 }
 
+double total_length(const StockPlan& s) { return static_cast<double>(s.boards) * s.stock_mm; }
+
 std::size_t recommend(const std::vector<StockPlan>& stocks) {
     std::size_t best = stocks.size();
     for (std::size_t k = 0; k < stocks.size(); ++k) {
         if (!stocks[k].usable) continue;
-        if (best == stocks.size() || stocks[k].waste_percent < stocks[best].waste_percent ||
-            (stocks[k].waste_percent == stocks[best].waste_percent && stocks[k].boards < stocks[best].boards)) {
+        if (best == stocks.size() || total_length(stocks[k]) < total_length(stocks[best]) ||
+            (total_length(stocks[k]) == total_length(stocks[best]) && stocks[k].boards < stocks[best].boards)) {
             best = k;
         }
     }
     if (best == stocks.size()) throw std::invalid_argument("--stock: nijedna daska nije dovoljno duga za najduži štap");
     return best;
+}
+
+// A panel's sides in whole millimetres: "2012 × 1990 × 1204 mm".
+std::string sides_text(const NestShape& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.outline.size(); ++i) {
+        const Point2& a = s.outline[i];
+        const Point2& b = s.outline[(i + 1) % s.outline.size()];
+        out += (i ? " × " : "") + whole_mm(std::hypot(b[0] - a[0], b[1] - a[1]));
+    }
+    return out + " mm";
+}
+
+void check_boards(const std::vector<CutPiece>& pieces, const PlanSettings& settings) {
+    if (pieces.empty()) return;
+    const CutPiece* longest = &pieces.front();
+    for (const CutPiece& p : pieces) {
+        if (p.length_mm > longest->length_mm) longest = &p;
+    }
+    const double stock = *std::max_element(settings.stock_mm.begin(), settings.stock_mm.end());
+    if (longest->length_mm <= stock - 2.0 * settings.trim_mm + 1e-9) return;
+    throw std::invalid_argument("--stock: najduži štap " + longest->name + " je " + whole_mm(longest->length_mm) +
+                                " mm, a najduža daska " + whole_mm(stock) + " mm posle obreza 2 × " +
+                                whole_mm(settings.trim_mm) + " mm daje " + whole_mm(stock - 2.0 * settings.trim_mm) +
+                                " mm; potrebna je daska od bar " +
+                                whole_mm(std::ceil(longest->length_mm + 2.0 * settings.trim_mm)) + " mm");
+}
+
+void check_sheet(const std::vector<NestShape>& shapes, const PlanSettings& settings) {
+    const double w = settings.sheet_width_mm, h = settings.sheet_height_mm, gap = settings.gap_mm;
+    const Point2 room = part_room(w, h, gap);
+    const Point2 bare = part_room(w, h, 0.0);
+    for (const NestShape& s : shapes) {
+        if (s.count == 0 || fitting_turn(s.outline, room[0], room[1])) continue;
+        const std::string sheet = whole_mm(w) + "x" + whole_mm(h) + " mm";
+        if (fitting_turn(s.outline, bare[0], bare[1])) {
+            throw std::invalid_argument("--gap: panel " + s.name + " (" + sides_text(s) + ") staje na ploču " + sheet +
+                                        " tek bez razmaka od " + whole_mm(gap) + " mm");
+        }
+        const Point2 box = smallest_box(s.outline);
+        const bool upright = h > w;
+        const double need_w = std::ceil((upright ? box[0] : box[1]) + gap + 0.01);
+        const double need_h = std::ceil((upright ? box[1] : box[0]) + gap + 0.01);
+        throw std::invalid_argument("--sheet: panel " + s.name + " (" + sides_text(s) + ") ne staje na ploču " + sheet +
+                                    " ni pod jednim uglom; potrebna je ploča od bar " + whole_mm(need_w) + "x" +
+                                    whole_mm(need_h) + " mm");
+    }
 }
 
 double hundredths(double v) { return std::round(v * 100.0) / 100.0; }
@@ -48,15 +99,28 @@ PlanPaths plan_paths(const std::string& obj_path) {
     return {stem + "_plan.json", stem + "_nest.dxf", stem + "_knjiga.pdf"};
 }
 
-MaterialPlan make_material_plan(const WorkshopParts& parts, const PlanSettings& settings) {
+void check_plan_fits(const WorkshopParts& parts, const PlanSettings& settings) {
+    check_boards(strut_pieces(parts.struts), settings);
+    check_sheet(panel_shapes(parts.panels), settings);
+}
+
+MaterialPlan make_material_plan(const WorkshopParts& parts, const PlanSettings& settings, const StopFlag* stop,
+                                const PlanProgress& progress) {
+    check_plan_fits(parts, settings);
     MaterialPlan plan;
     plan.kerf_mm = settings.kerf_mm;
+    plan.trim_mm = settings.trim_mm;
     plan.pieces = strut_pieces(parts.struts);
-    for (double stock : settings.stock_mm) plan.stocks.push_back(plan_stock(plan.pieces, stock, settings.kerf_mm));
+    for (double stock : settings.stock_mm) {
+        if (progress) progress("⏳ Plan dasaka od " + whole_mm(stock) + " mm...");
+        plan.stocks.push_back(plan_stock(plan.pieces, stock, settings.kerf_mm, settings.trim_mm, stop));
+    }
     plan.recommended = recommend(plan.stocks);
     plan.shapes = panel_shapes(parts.panels);
+    if (progress) progress("⏳ Raspored ploča...");
     try {
-        plan.nest = nest_shapes(plan.shapes, settings.sheet_width_mm, settings.sheet_height_mm, settings.gap_mm);
+        plan.nest =
+            nest_shapes(plan.shapes, settings.sheet_width_mm, settings.sheet_height_mm, settings.gap_mm, stop);
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--sheet: ") + e.what());
     }
@@ -73,11 +137,13 @@ std::string plan_json_text(const MaterialPlan& plan) {
             b["otpad_procenat"] = hundredths(s.waste_percent);
             b["optimalno"] = s.optimal;
             b["procep"] = s.gap;
+            b["ukupno_mm"] = total_length(s);
         } else {
             b["broj"] = nullptr;
             b["otpad_procenat"] = nullptr;
             b["optimalno"] = false;
             b["procep"] = nullptr;
+            b["ukupno_mm"] = nullptr;
         }
         boards.push_back(b);
     }
@@ -87,8 +153,11 @@ std::string plan_json_text(const MaterialPlan& plan) {
     j["ploce"] = {{"sirina_mm", plan.nest.width_mm},
                   {"visina_mm", plan.nest.height_mm},
                   {"broj", plan.nest.sheets},
-                  {"iskoriscenje_procenat", hundredths(plan.nest.utilisation_percent)}};
+                  {"iskoriscenje_procenat", hundredths(plan.nest.utilisation_percent)},
+                  {"granica_povrsine", plan.nest.area_bound},
+                  {"donja_granica", plan.nest.lower_bound}};
     j["rez_mm"] = plan.kerf_mm;
+    j["obrez_mm"] = plan.trim_mm;
     return j.dump(2) + "\n";
 }
 
@@ -121,7 +190,21 @@ DxfDrawing nest_drawing(const MaterialPlan& plan) {
     return d;
 }
 
-std::string whole_mm(double mm) { return std::to_string(std::llround(mm)); }
+std::string whole_mm(double mm) {
+    // Beyond what a 64-bit whole number holds, the shortest digits of the value.
+    if (!(std::fabs(mm) < 9e18)) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, mm).ptr;
+        return std::string(buffer, end);
+    }
+    return std::to_string(std::llround(mm));
+}
+
+std::string decimal_mm(double mm) {
+    const double tenths = std::round(mm * 10.0);
+    if (std::fmod(tenths, 10.0) == 0.0) return whole_mm(mm);
+    return whole_mm(std::trunc(tenths / 10.0)) + "." + std::to_string(std::llabs(std::llround(std::fmod(tenths, 10.0))));
+}
 
 std::vector<std::string> board_lines(const MaterialPlan& plan, const StockPlan& stock) {
     std::vector<std::string> out;
@@ -131,7 +214,9 @@ std::vector<std::string> board_lines(const MaterialPlan& plan, const StockPlan& 
         for (std::size_t k = 0; k < board.pieces.size(); ++k) {
             line += (k ? ", " : "") + plan.pieces[board.pieces[k]].name;
         }
-        out.push_back(line + " — ostatak " + whole_mm(board.leftover_mm) + " mm");
+        const std::size_t kerfs = board.pieces.empty() ? 0 : board.pieces.size() - 1;
+        out.push_back(line + " — rezovi " + std::to_string(kerfs) + " × " + decimal_mm(plan.kerf_mm) + " mm, obrez 2 × " +
+                      decimal_mm(plan.trim_mm) + " mm, ostatak " + whole_mm(board.leftover_mm) + " mm");
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -23,6 +24,18 @@ constexpr double kUnitsPerMm = 1000.0;
 // are half as many items, and 40 sheets cost no more time than 20 did
 // unpaired while saving a sheet or two.
 constexpr std::size_t kOpenSheets = 40;
+// Past this much time a part only tries the last sheet opened, so a huge
+// nesting ends in time with a plan that is worse but whole.
+constexpr double kNestSeconds = 60.0;
+
+// Micrometres each part is grown by beyond half the gap, and millimetres its
+// room is cut by on each side, so that rounding to whole micrometres as parts
+// turn never brings two of them closer than the gap.
+constexpr ClipperLib::cInt kGrowMargin = 3;
+constexpr double kRoomMarginMm = 0.004;
+
+// Turns tried for a part that fits no sheet laid along a side.
+constexpr int kTurnSteps = 3600;  // over half a turn: every 0.05 degrees
 
 ClipperLib::cInt units(double mm) { return static_cast<ClipperLib::cInt>(std::llround(mm * kUnitsPerMm)); }
 
@@ -67,9 +80,32 @@ std::vector<Point2> counter_clockwise(std::vector<Point2> v) {
     return v;
 }
 
+std::vector<Point2> turned(const std::vector<Point2>& v, double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    std::vector<Point2> out;
+    for (const Point2& p : v) out.push_back({p[0] * c - p[1] * s, p[0] * s + p[1] * c});
+    return out;
+}
+
+// The turns fitting_turn and smallest_box try: each side along x and along
+// y, then every 0.05 degrees of half a turn.
+std::vector<double> candidate_turns(const std::vector<Point2>& v) {
+    std::vector<double> turns;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Point2& a = v[i];
+        const Point2& b = v[(i + 1) % v.size()];
+        const double along = -std::atan2(b[1] - a[1], b[0] - a[0]);
+        turns.push_back(along);
+        turns.push_back(along + libnest2d::Pi / 2);
+    }
+    for (int k = 0; k < kTurnSteps; ++k) turns.push_back(libnest2d::Pi * k / kTurnSteps);
+    return turns;
+}
+
 // The outline turned so that one of its sides runs along the sheet's longer
-// side, the longest side that leaves the outline's box inside the sheet
-// (none when no side does), counter-clockwise.
+// side, the longest side that leaves the outline's box inside the sheet;
+// when no side does, turned by the angle that fits it; none when nothing
+// fits; counter-clockwise.
 std::vector<Point2> laid_on_sheet(const std::vector<Point2>& outline, double width, double height) {
     const std::vector<Point2> v = counter_clockwise(outline);
     std::vector<std::size_t> sides(v.size());
@@ -85,6 +121,7 @@ std::vector<Point2> laid_on_sheet(const std::vector<Point2>& outline, double wid
         const Point2 box = box_size(out);
         if (box[0] <= width && box[1] <= height) return out;
     }
+    if (const std::optional<double> turn = fitting_turn(v, width, height)) return turned(v, *turn);
     return {};
 }
 
@@ -135,23 +172,23 @@ std::optional<NestItem> laid_pair(const std::vector<Point2>& triangle, std::size
     return best;
 }
 
-// Takes the shapes, the room on a sheet (its sides less the gap) and the
-// gap; gives the items to place, shape by shape: a triangle's copies in
+// Takes the shapes, the sheet's sides and the gap; gives the items to place, shape by shape: a triangle's copies in
 // pairs where a pair fits (the pairs' copies at least the gap apart), the
 // rest one by one. Throws std::invalid_argument for a shape that fits no sheet.
 std::vector<NestItem> nest_items(const std::vector<NestShape>& shapes, double width, double height, double gap) {
+    const Point2 room = part_room(width, height, gap);
     // More than the gap between a pair's copies (4 micrometres), for the
     // rounding of their corners to whole micrometres as they turn.
     constexpr double kPairSlack = 0.004;
     std::vector<NestItem> items;
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         if (shapes[s].count == 0) continue;
-        const std::vector<Point2> laid_one = laid_on_sheet(shapes[s].outline, width, height);
+        const std::vector<Point2> laid_one = laid_on_sheet(shapes[s].outline, room[0], room[1]);
         if (laid_one.empty()) throw std::invalid_argument("deo " + shapes[s].name + " ne staje na ploču");
         std::size_t left = shapes[s].count;
         if (shapes[s].outline.size() == 3 && polygon_area(shapes[s].outline) != 0.0 && left >= 2) {
             // A little room spare, so that rounding never pushes a pair off its sheet.
-            if (auto pair = laid_pair(shapes[s].outline, s, width - 0.01, height - 0.01, gap + kPairSlack)) {
+            if (auto pair = laid_pair(shapes[s].outline, s, room[0] - 0.01, room[1] - 0.01, gap + kPairSlack)) {
                 pair->single = laid_one;
                 for (; left >= 2; left -= 2) items.push_back(*pair);
             }
@@ -195,15 +232,16 @@ void check_input(const std::vector<NestShape>& shapes, double width_mm, double h
 
 using Placer = libnest2d::PlacementStrategyLike<libnest2d::NfpPlacer>;
 
-// The placer's settings: half turns only (the parts come laid along the
-// sheet), a short search along each no-fit polygon, and a score that keeps
+// The placer's settings: quarter turns (the parts come laid along the
+// sheet; a smaller part turned across it often fills a corner the others
+// leave), a short search along each no-fit polygon, and a score that keeps
 // the sheet's parts in the smallest box, so that they gather in a corner and
 // leave the rest of the sheet whole for the parts to come.
 Placer::Config placer_config(double width, double height) {
     Placer::Config config;
     config.parallel = false;
     config.accuracy = 0.05f;
-    config.rotations = {0.0, libnest2d::Pi};
+    config.rotations = {0.0, libnest2d::Pi / 2, libnest2d::Pi, 3 * libnest2d::Pi / 2};
     config.alignment = Placer::Config::Alignment::BOTTOM_LEFT;
     config.starting_point = Placer::Config::Alignment::BOTTOM_LEFT;
     auto pile = std::make_shared<std::optional<libnest2d::Box>>();
@@ -231,10 +269,13 @@ public:
           config_(placer_config(static_cast<double>(width), static_cast<double>(height))),
           bin_area_(static_cast<double>(width) * static_cast<double>(height)) {}
 
-    // Puts the item on the first of the last kOpenSheets sheets with room
-    // for it, setting its bin id; gives whether one had room.
+    // From now on only the last sheet opened takes parts.
+    void hurry() { open_ = 1; }
+
+    // Puts the item on the first of the last open sheets with room for it,
+    // setting its bin id; gives whether one had room.
     bool place(libnest2d::Item& item, const std::pair<std::size_t, std::size_t>& kind) {
-        for (std::size_t j = sheets_.size() - std::min(sheets_.size(), kOpenSheets); j < sheets_.size(); ++j) {
+        for (std::size_t j = sheets_.size() - std::min(sheets_.size(), open_); j < sheets_.size(); ++j) {
             if (refused_[j].count(kind) || bin_area_ - sheets_[j]->filledArea() < item.area()) continue;
             if (sheets_[j]->pack(item)) {
                 item.binId(static_cast<int>(j));
@@ -260,6 +301,7 @@ private:
     libnest2d::Box bin_;
     Placer::Config config_;
     double bin_area_;
+    std::size_t open_ = kOpenSheets;
     std::vector<std::unique_ptr<Placer>> sheets_;
     std::vector<std::set<std::pair<std::size_t, std::size_t>>> refused_;
 };
@@ -279,8 +321,8 @@ struct PlacedShapes {
 // half the gap while they are placed; each placed one gets its sheet as
 // its bin id. Throws std::invalid_argument for an item no sheet holds.
 PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt width, ClipperLib::cInt height,
-                         ClipperLib::cInt gap, const std::vector<NestShape>& shapes) {
-    const ClipperLib::cInt grow = (gap + 1) / 2;
+                         ClipperLib::cInt gap, const std::vector<NestShape>& shapes, const StopFlag* stop) {
+    const ClipperLib::cInt grow = (gap + 1) / 2 + kGrowMargin;
     PlacedShapes placed;
     for (const NestItem& n : nest) {
         placed.whole.push_back(item_of(n));
@@ -294,7 +336,10 @@ PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt wid
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return placed.whole[a].area() > placed.whole[b].area(); });
     OpenSheets sheets(width, height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNestSeconds);
     for (std::size_t k : order) {
+        check_stop(stop);
+        if (std::chrono::steady_clock::now() > deadline) sheets.hurry();
         const std::size_t shape = nest[k].shape;
         if (sheets.place(placed.whole[k], {shape, nest[k].copies.size()})) continue;
         if (nest[k].copies.size() == 2 && sheets.place(placed.halves[2 * k], {shape, 1})) {
@@ -336,13 +381,82 @@ double polygon_area(const std::vector<Point2>& outline) {
     return twice / 2.0;
 }
 
-NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm) {
+std::optional<double> fitting_turn(const std::vector<Point2>& outline, double width_mm, double height_mm) {
+    std::optional<double> best;
+    double spare = -1.0;
+    for (double turn : candidate_turns(outline)) {
+        const Point2 box = box_size(turned(outline, turn));
+        if (box[0] > width_mm || box[1] > height_mm) continue;
+        const double s = std::min(width_mm - box[0], height_mm - box[1]);
+        if (s > spare) spare = s, best = turn;
+    }
+    return best;
+}
+
+Point2 smallest_box(const std::vector<Point2>& outline) {
+    Point2 best{1e300, 1e300};
+    for (double turn : candidate_turns(outline)) {
+        Point2 box = box_size(turned(outline, turn));
+        if (box[0] > box[1]) std::swap(box[0], box[1]);
+        if (box[0] * box[1] < best[0] * best[1]) best = box;
+    }
+    return best;
+}
+
+Point2 part_room(double width_mm, double height_mm, double gap_mm) {
+    return {width_mm - gap_mm - 2.0 * kRoomMarginMm, height_mm - gap_mm - 2.0 * kRoomMarginMm};
+}
+
+std::size_t sheet_lower_bound(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm) {
+    const double capacity = width_mm * height_mm, r = gap_mm / 2.0;
+    std::vector<double> sizes;
+    for (const NestShape& s : shapes) {
+        const std::vector<Point2>& v = s.outline;
+        double perimeter = 0.0;
+        bool left = false, right = false;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const Point2& a = v[i];
+            const Point2& b = v[(i + 1) % v.size()];
+            const Point2& c = v[(i + 2) % v.size()];
+            perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
+            const double cross = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+            left = left || cross > 0.0, right = right || cross < 0.0;
+        }
+        // The grown area of a convex part (Steiner's formula); of any other, its own.
+        const double area = std::fabs(polygon_area(v));
+        const double grown = left && right ? area : area + perimeter * r + libnest2d::Pi * r * r;
+        sizes.insert(sizes.end(), s.count, grown);
+    }
+    const auto whole = [](double x) { return static_cast<std::size_t>(std::max(0.0, std::ceil(x - 1e-9))); };
+    std::size_t best = 0;
+    std::vector<double> alphas = {0.0};
+    for (double a : sizes) {
+        if (a <= capacity / 2.0) alphas.push_back(a);
+    }
+    std::sort(alphas.begin(), alphas.end());
+    alphas.erase(std::unique(alphas.begin(), alphas.end()), alphas.end());
+    for (double alpha : alphas) {
+        std::size_t big = 0, middle = 0;
+        double middle_sum = 0.0, small_sum = 0.0;
+        for (double a : sizes) {
+            if (a > capacity - alpha) ++big;
+            else if (a > capacity / 2.0) ++middle, middle_sum += a;
+            else if (a >= alpha) small_sum += a;
+        }
+        const double spare = static_cast<double>(middle) * capacity - middle_sum;
+        best = std::max(best, big + middle + whole((small_sum - spare) / capacity));
+    }
+    return best;
+}
+
+NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm,
+                       const StopFlag* stop) {
     check_input(shapes, width_mm, height_mm, gap_mm);
     NestResult result;
     result.width_mm = width_mm;
     result.height_mm = height_mm;
-    const std::vector<NestItem> nest = nest_items(shapes, width_mm - gap_mm, height_mm - gap_mm, gap_mm);
-    const PlacedShapes placed = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes);
+    const std::vector<NestItem> nest = nest_items(shapes, width_mm, height_mm, gap_mm);
+    const PlacedShapes placed = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes, stop);
     double parts_area = 0.0;
     const auto add = [&](std::size_t shape, const std::vector<Point2>& copy, const libnest2d::Item& item) {
         const std::size_t sheet = static_cast<std::size_t>(item.binId());
@@ -360,6 +474,8 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
     if (result.sheets > 0) {
         result.utilisation_percent = 100.0 * parts_area / (static_cast<double>(result.sheets) * width_mm * height_mm);
     }
+    result.area_bound = parts_area / (width_mm * height_mm);
+    result.lower_bound = sheet_lower_bound(shapes, width_mm, height_mm, gap_mm);
     return result;
 }
 

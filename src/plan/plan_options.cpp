@@ -13,8 +13,11 @@ std::invalid_argument option_error(const char* option, const std::string& what) 
     return std::invalid_argument(std::string(option) + ": " + what);
 }
 
-// A real in millimetres; positive, or 0 or more.
-double millimetres(const char* option, std::string_view text, bool positive) {
+// The limit as text in whole millimetres.
+std::string limit_text(double mm) { return std::to_string(static_cast<long long>(mm)) + " mm"; }
+
+// A real in millimetres: positive, or 0 or more, and at most the limit.
+double millimetres(const char* option, std::string_view text, bool positive, double most) {
     double value = 0.0;
     try {
         value = parse_real(text);
@@ -26,6 +29,9 @@ double millimetres(const char* option, std::string_view text, bool positive) {
                                                         : "mora biti konačan broj milimetara veći ili jednak nuli") +
                                        ": '" + std::string(text) + "'");
     }
+    if (value > most) {
+        throw option_error(option, "najviše " + limit_text(most) + ", a ne '" + std::string(trim(text)) + "'");
+    }
     return value;
 }
 
@@ -35,11 +41,19 @@ std::vector<double> stock_lengths(const std::string& text) {
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string_view item = std::string_view(text).substr(start, comma - start);
-        const double v = millimetres("--stock", item, true);
+        const double v = millimetres("--stock", item, true, MAX_STOCK_MM);
+        if (v < MIN_STOCK_MM) {
+            throw option_error("--stock", "daska od '" + std::string(trim(item)) + "' mm je kraća od " +
+                                              limit_text(MIN_STOCK_MM) +
+                                              " (dužine se odvajaju zarezom, decimale tačkom: 2400.5)");
+        }
         if (std::find(out.begin(), out.end(), v) != out.end()) {
             throw option_error("--stock", "dužina se ponavlja: '" + std::string(trim(item)) + "'");
         }
         out.push_back(v);
+        if (out.size() > MAX_STOCK_LENGTHS) {
+            throw option_error("--stock", "najviše " + std::to_string(MAX_STOCK_LENGTHS) + " dužina dasaka");
+        }
         if (comma == std::string::npos) return out;
         start = comma + 1;
     }
@@ -48,8 +62,19 @@ std::vector<double> stock_lengths(const std::string& text) {
 void sheet_size(const std::string& text, PlanSettings& s) {
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos) throw option_error("--sheet", "očekuje se ŠIRINAxVISINA u milimetrima: '" + text + "'");
-    s.sheet_width_mm = millimetres("--sheet", std::string_view(text).substr(0, x), true);
-    s.sheet_height_mm = millimetres("--sheet", std::string_view(text).substr(x + 1), true);
+    s.sheet_width_mm = millimetres("--sheet", std::string_view(text).substr(0, x), true, MAX_SHEET_MM);
+    s.sheet_height_mm = millimetres("--sheet", std::string_view(text).substr(x + 1), true, MAX_SHEET_MM);
+    if (std::min(s.sheet_width_mm, s.sheet_height_mm) < MIN_SHEET_MM) {
+        throw option_error("--sheet", "stranica ploče je kraća od " + limit_text(MIN_SHEET_MM) + ": '" + text + "'");
+    }
+}
+
+Templates templates_choice(const std::string& text) {
+    const std::string_view t = trim(text);
+    if (t == "auto") return Templates::automatic;
+    if (t == "all") return Templates::all;
+    if (t == "none") return Templates::none;
+    throw option_error("--templates", "auto, all ili none, a ne '" + text + "'");
 }
 
 }  // namespace
@@ -70,9 +95,16 @@ PlanSettings parse_plan_options(const PlanOptions& options) {
     else if (paper == "Letter") s.paper = Paper::letter;
     else throw option_error("--paper", "A4, A3 ili Letter, a ne '" + options.paper + "'");
     s.stock_mm = stock_lengths(options.stock);
-    s.kerf_mm = millimetres("--kerf", options.kerf, false);
+    s.kerf_mm = millimetres("--kerf", options.kerf, false, MAX_KERF_MM);
     sheet_size(options.sheet, s);
-    s.gap_mm = millimetres("--gap", options.gap, false);
+    s.gap_mm = millimetres("--gap", options.gap, false, MAX_GAP_MM);
+    s.trim_mm = millimetres("--trim", options.trim, false, MAX_TRIM_MM);
+    const double shortest = *std::min_element(s.stock_mm.begin(), s.stock_mm.end());
+    if (2.0 * s.trim_mm >= shortest) {
+        throw option_error("--trim", "obrez 2 × '" + std::string(trim(options.trim)) +
+                                         "' mm ne ostavlja ništa od najkraće daske (" + limit_text(shortest) + ")");
+    }
+    s.templates = templates_choice(options.templates);
     return s;
 }
 

@@ -1,21 +1,64 @@
 #include "run/book_stage.h"
 
+#include <limits>
+#include <string_view>
+
 #include "common/file_io.h"
 #include "fabrication/fixed_decimals.h"
 #include "formats/dxf.h"
+#include "dome/wireframe.h"
+#include "run/dome_lattice.h"
+#include "run/lattice_limits.h"
 
 namespace sarvel {
 
-BookMaterial book_material(const Workshop& workshop, const PlanSettings& settings) {
+BookMaterial book_material(const Workshop& workshop, const PlanSettings& settings, const StopFlag* stop,
+                           const PlanProgress& progress) {
     check_cut_lengths(workshop.parts.struts, workshop.options.system);
     BookMaterial m;
     m.pack = workshop.pack;
     m.parts = workshop.parts;
     m.summary = workshop.summary;
-    m.plan = make_material_plan(m.parts, settings);
+    try {
+        m.plan = make_material_plan(m.parts, settings, stop, progress);
+    } catch (const std::invalid_argument& e) {
+        throw plan_field_error(e.what());
+    }
     m.system = workshop.options.system;
     m.fasteners = count_fasteners(workshop);
     return m;
+}
+
+void check_book_fits(const RunParameters& p, const StopFlag* stop) {
+    const PartOptions options{p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.connector_system};
+    check_part_options(options);
+    const DomeLattice lattice = dome_lattice(p, stop);
+    const SurfaceResult surface = compute_surface(
+        wireframe_cut(lattice.right, lattice.left, lattice.index_map, p.z_cut), p.filename, [](std::string_view) {},
+        stop);
+    check_stop(stop);
+    const FabricationPack pack =
+        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol, p.angle_tol);
+    const WorkshopParts parts = workshop_parts(surface.merged.verts, surface.triangles, pack, options);
+    check_cut_lengths(parts.struts, p.connector_system);
+    try {
+        check_plan_fits(parts, p.plan_settings);
+    } catch (const std::invalid_argument& e) {
+        throw plan_field_error(e.what());
+    }
+}
+
+std::int64_t estimate_book_bytes(std::int64_t n, std::int64_t segs) {
+    // Per lattice point at most: its share of the panels' templates and
+    // nesting, the hub sheets and the map (measured on the defaults with
+    // every template drawn, then doubled), and a fixed part for the cover,
+    // the tables and the fonts.
+    constexpr std::int64_t per_point = 40000, fixed = 2000000;
+    const std::int64_t points = estimate_output_bytes(n, segs) / (2 * OUTPUT_BYTES_PER_POINT);
+    if (points > (std::numeric_limits<std::int64_t>::max() - fixed) / per_point) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return points * per_point + fixed;
 }
 
 void write_plan_files(const MaterialPlan& plan, const PlanPaths& paths,

@@ -152,11 +152,7 @@ PlanSettings plan_field(const PlanOptions& options) {
     try {
         return parse_plan_options(options);
     } catch (const std::invalid_argument& e) {
-        const std::string what = e.what();
-        for (const FormField* f : {&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD}) {
-            if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
-        }
-        throw FieldError(BOOK_CHECK.label, what);
+        throw plan_field_error(e.what());
     }
 }
 
@@ -238,6 +234,15 @@ void apply_connector_system(StructureSettings& s, const ConnectorSystem& system)
 }
 
 }  // namespace
+
+FieldError plan_field_error(const std::string& what) {
+    for (const FormField* f :
+         {&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD, &TRIM_FIELD, &TEMPLATES_FIELD}) {
+        const std::string prefix = std::string(f->option) + ": ";
+        if (what.rfind(prefix, 0) == 0) return field_error(f->label, what.substr(prefix.size()));
+    }
+    return FieldError(BOOK_CHECK.label, what);
+}
 
 void check_output_folder(const RunParameters& p) {
     const std::size_t slash = p.filename.find_last_of('/');

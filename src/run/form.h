@@ -118,6 +118,12 @@ inline constexpr FormField KERF_FIELD = {"Rez (mm)", "3", "--kerf", "Širina rez
 inline constexpr FormField SHEET_FIELD = {"Ploča (mm)", "1220x2440", "--sheet",
                                           "Širina i visina ploče za panele, u milimetrima (ŠIRINAxVISINA)."};
 inline constexpr FormField GAP_FIELD = {"Razmak (mm)", "3", "--gap", "Razmak između panela na ploči, u milimetrima."};
+inline constexpr FormField TRIM_FIELD = {"Obrez (mm)", "10", "--trim",
+                                         "Koliko se odseca sa svakog kraja daske pre sečenja, u milimetrima."};
+inline constexpr FormField TEMPLATES_FIELD = {
+    "Šabloni 1:1", "auto", "--templates",
+    "auto: šabloni u prirodnoj veličini za panele na nekoliko strana, ostali se obeležavaju po merama; "
+    "all: za sve panele; none: bez šablona."};
 
 // Outputs beyond the eight files of every run, each off unless asked for. With
 // all of them off a run writes exactly the eight files.
@@ -161,7 +167,7 @@ struct ExtraValue {
     std::string& (*text)(ExtraOutputs&);  // the member's text
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 17> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 19> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
@@ -179,6 +185,8 @@ inline constexpr std::array<ExtraValue, 17> EXTRA_VALUES = {{
     {&KERF_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.kerf; }, true},
     {&SHEET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.sheet; }, true},
     {&GAP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.gap; }, true},
+    {&TRIM_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.trim; }, true},
+    {&TEMPLATES_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.templates; }, true},
 }};
 
 // How many bytes the longest name a run writes adds to the OBJ file's name:
@@ -255,6 +263,10 @@ RunParameters parse_form(const FormSnapshot& form);
 // Throws FieldError naming LENGTH_TOL_MM_FIELD for text that is not a finite
 // real from 0 to MOST_LENGTH_TOL_MM.
 std::string length_tol_from_mm(const std::string& millimetres);
+// Takes the text of a book option's failure, starting with its option and a
+// colon ("--stock: ..."); gives the FieldError naming the control of that
+// option ("polje \"Daske (mm)\": ..."), or the book's switch for any other text.
+FieldError plan_field_error(const std::string& what);
 
 // Throws FieldError naming the file name field when the folder of the parsed
 // OBJ path does not exist or may not be written, for the window to mark the

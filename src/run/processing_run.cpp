@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <optional>
@@ -130,7 +131,7 @@ void run_book(const RunParameters& p, const std::string& design_json, const RunR
     runner.run(
         "plan materijala",
         [&] {
-            material = book_material(*computed.workshop, p.plan_settings);
+            material = book_material(*computed.workshop, p.plan_settings, runner.control.stop, runner.log);
             write_plan_files(material->plan, paths, runner.log);
         },
         "", {paths.plan_json, paths.nest_dxf});
@@ -138,8 +139,13 @@ void run_book(const RunParameters& p, const std::string& design_json, const RunR
         "knjiga (PDF)",
         [&] {
             if (!runner.control.write_book) throw std::runtime_error("knjiga za gradnju se ovde ne može nacrtati");
-            const BookContent content{p, design_json, computed.surface, computed.analysis, *material,
-                                      computed.structure ? &*computed.structure : nullptr};
+            const BookContent content{p,
+                                      design_json,
+                                      computed.surface,
+                                      computed.analysis,
+                                      *material,
+                                      computed.structure ? &*computed.structure : nullptr,
+                                      runner.control.stop};
             runner.control.write_book(content, paths.book_pdf);
             runner.log("✅ Sačuvan: " + paths.book_pdf);
         },
@@ -213,9 +219,14 @@ bool run_processing(const FormSnapshot& form, const LogSink& log, RunResult* res
         check_other_designs(p);
         log("🔄 Generisanje spiralne kupole...");
         check_lattice_fits(p.n, p.segs, physical_memory_bytes(), run_bytes_per_point(p.fabrication, p.gltf));
-        check_output_fits(estimate_output_bytes(p.n, p.segs),
-                          control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
+        std::int64_t needed = estimate_output_bytes(p.n, p.segs);
+        if (p.book && __builtin_add_overflow(needed, estimate_book_bytes(p.n, p.segs), &needed)) {
+            needed = std::numeric_limits<std::int64_t>::max();
+        }
+        check_output_fits(needed, control.free_space ? control.free_space(p.filename) : free_space_bytes(p.filename),
                           p.filename);
+        // The book's options that depend on the design fail here, before any file.
+        if (p.book) check_book_fits(p, control.stop);
         // One run at a time writes these files; a stop while waiting ends here.
         const OutputLock lock = lock_output(p.filename + ".lock", control.wait_for_other_run, control.stop,
                                             [&] { log(RUN_WAITING_LINE); });

@@ -46,7 +46,7 @@ inline std::unique_ptr<BookParts> book_parts(FormSnapshot form) {
 
 inline BookContent content_of(const BookParts& parts) {
     return {parts.run.params, parts.design, parts.run.surface, parts.run.analysis, parts.material,
-            parts.run.structure ? &*parts.run.structure : nullptr};
+            parts.run.structure ? &*parts.run.structure : nullptr, nullptr};
 }
 
 // The Qt application the painter needs, made once per test program.

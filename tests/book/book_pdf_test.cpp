@@ -9,6 +9,10 @@
 
 #include "book/book_fixture.h"
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 namespace sarvel {
 namespace {
 
@@ -55,10 +59,11 @@ protected:
         return pages;
     }
 
-    // The first page (from 1) whose text holds the words, or 0.
+    // The first page (from 1) past the table of contents whose text holds
+    // the words, or 0.
     static std::size_t page_with(const std::string& words) {
         for (std::size_t i = 0; i < pages_.size(); ++i) {
-            if (pages_[i].find(words) != std::string::npos) return i + 1;
+            if (i != 1 && pages_[i].find(words) != std::string::npos) return i + 1;
         }
         return 0;
     }
@@ -130,6 +135,66 @@ TEST_F(BookPdf, HoldsEveryStrutPartWithItsCountAndEveryConnectorNumber) {
     std::stringstream side_words(pages_[side - 1]);
     for (std::string w; side_words >> w;) words.insert(w);
     for (const StrutPart& s : parts_->material.parts.struts.parts) EXPECT_TRUE(words.count(s.name)) << s.name;
+}
+
+// The table of contents on page 2 lists every chapter with its first page,
+// the PDF's outline opens each, and every page's foot gives its chapter and
+// number.
+TEST_F(BookPdf, ContentsOutlineAndEveryPageNumberedWithItsChapter) {
+    ASSERT_GT(pages_.size(), 10u);
+    ASSERT_EQ(pages_[1].find("Sadržaj"), pages_[1].find_first_not_of(" \n"));
+    QPDF document;
+    document.processFile(path_.c_str());
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
+    std::vector<std::pair<std::string, std::size_t>> outline;
+    for (QPDFOutlineObjectHelper& o : QPDFOutlineDocumentHelper(document).getTopLevelOutlines()) {
+        const QPDFObjectHandle target = o.getDestPage();
+        std::size_t page = 0;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].getObjectHandle().getObjGen() == target.getObjGen()) page = i + 1;
+        }
+        outline.emplace_back(o.getTitle(), page);
+    }
+    const std::vector<std::string> chapters = {"Naslovna strana", "Sadržaj", "Spisak materijala",
+                                               "Plan sečenja dasaka", "Raspored ploča", "Čvorovi",
+                                               "Šabloni i mere panela", "Mapa sklapanja", "Statička provera"};
+    ASSERT_EQ(outline.size(), chapters.size());
+    for (std::size_t k = 0; k < chapters.size(); ++k) {
+        EXPECT_EQ(outline[k].first, chapters[k]);
+        ASSERT_GE(outline[k].second, 1u);
+        if (k > 0) {
+            EXPECT_GT(outline[k].second, outline[k - 1].second) << chapters[k];
+        }
+        // The contents give the same page.
+        const std::regex row(chapters[k] + "\\s+" + std::to_string(outline[k].second) + "\\s*\n");
+        EXPECT_TRUE(std::regex_search(pages_[1], row)) << chapters[k];
+    }
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        std::size_t k = chapters.size() - 1;
+        while (outline[k].second > i + 1) --k;
+        // (A page of turned text, the side view, may list its words after the foot.)
+        const std::regex foot(chapters[k] + "\\s+·\\s+" + std::to_string(i + 1) + "\\s*(\n|$)");
+        EXPECT_TRUE(std::regex_search(pages_[i], foot)) << "page " << i + 1;
+    }
+}
+
+// With --templates none no page is a template and every panel part has its
+// page of dimensions; with all (here as automatic, the panels being small)
+// every part has its tiles.
+TEST_F(BookPdf, TemplatesNoneGivesEveryPanelItsDimensionsInstead) {
+    testing::BookParts& parts = *parts_;
+    parts.run.params.plan_settings.templates = Templates::none;
+    const std::string path = dir_->file("bez_sablona.pdf");
+    book::write_book_pdf(testing::content_of(parts), path);
+    parts.run.params.plan_settings.templates = Templates::automatic;
+    const std::string text = command_output("pdftotext -layout " + shell_quote(path) + " -").value_or("");
+    EXPECT_EQ(text.find("R1 K1"), std::string::npos);
+    for (const PanelPart& p : parts.material.parts.panels) {
+        EXPECT_NE(text.find("Panel " + p.name + " ×" + std::to_string(p.triangles.size()) + " · obeležavanje po merama"),
+                  std::string::npos)
+            << p.name;
+        EXPECT_NE(page_with(p.name + " ×" + std::to_string(p.triangles.size())), 0u) << p.name;
+    }
 }
 
 // Reads a binary PGM (P5, 8 bits) as rows of grey values.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/batch_options.h"
 #include "run/design_file.h"
@@ -38,7 +39,9 @@ TEST(BookOptions, ReachTheFormAsTextAndRoundTripThroughADesignFile) {
                                        std::pair{&STOCK_FIELD, none.plan_options.stock},
                                        std::pair{&KERF_FIELD, none.plan_options.kerf},
                                        std::pair{&SHEET_FIELD, none.plan_options.sheet},
-                                       std::pair{&GAP_FIELD, none.plan_options.gap}}) {
+                                       std::pair{&GAP_FIELD, none.plan_options.gap},
+                                       std::pair{&TRIM_FIELD, none.plan_options.trim},
+                                       std::pair{&TEMPLATES_FIELD, none.plan_options.templates}}) {
         EXPECT_EQ(value, field->default_text) << field->option;
     }
     const FormSnapshot form = parse_batch_options({"--book", "--paper", "A3", "--stock=2000,2500", "--kerf", "2.5",
@@ -69,6 +72,12 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
         {"--paper B5", &PAPER_FIELD},       {"--stock 0", &STOCK_FIELD},      {"--stock 2400,,3000", &STOCK_FIELD},
         {"--stock 2400,2400", &STOCK_FIELD}, {"--kerf -1", &KERF_FIELD},       {"--kerf nan", &KERF_FIELD},
         {"--sheet 1220", &SHEET_FIELD},     {"--sheet 0x2440", &SHEET_FIELD}, {"--gap x", &GAP_FIELD},
+        // Out of what a workshop has, or not what was meant.
+        {"--stock 1e300", &STOCK_FIELD},    {"--stock 2400,5", &STOCK_FIELD}, {"--kerf 1e6", &KERF_FIELD},
+        {"--gap 1e6", &GAP_FIELD},          {"--sheet 1220x1e9", &SHEET_FIELD}, {"--trim -1", &TRIM_FIELD},
+        {"--trim 1200", &TRIM_FIELD},       {"--templates some", &TEMPLATES_FIELD},
+        {"--stock 1000,1100,1200,1300,1400,1500,1600,1700,1800,1900,2000,2100,2200,2300,2400,2500,2600,2700,2800,2900,3000",
+         &STOCK_FIELD},
     };
     for (const auto& c : cases) {
         FormSnapshot form = default_form();
@@ -83,7 +92,7 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
             ADD_FAILURE() << c.args;
         } catch (const FieldError& e) {
             EXPECT_EQ(e.label, c.field->label) << c.args;
-            EXPECT_EQ(std::string(e.what()).rfind(std::string(c.field->option) + ": ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("polje \"" + std::string(c.field->label) + "\": ", 0), 0u) << e.what();
         }
         // Without the book the value is not read.
         form.extras.book = false;
@@ -92,7 +101,7 @@ TEST(BookOptions, ABadValueFailsWithOneLineNamingItBeforeAnythingIsWritten) {
     testing::TempDir dir;
     const BatchResult bad = run_batch(dir, "--file d --book --kerf -1");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err.rfind("❌ Greška: --kerf: ", 0), 0u) << bad.err;
+    EXPECT_EQ(bad.err.rfind("❌ Greška: polje \"Rez (mm)\": ", 0), 0u) << bad.err;
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -124,6 +133,59 @@ TEST(BookOptions, TheBookWritesItsThreeFilesAndNothingNewWithoutIt) {
             "⚠️ Stariji fajl iz ranijeg proračuna: " + std::filesystem::absolute(dir.file(name)).string() + "\n";
         EXPECT_NE(later.err.find(line), std::string::npos) << later.err;
     }
+}
+
+// Options that fail only with the design's parts fail before the first file,
+// with one line naming the form's control and the numbers that decide, and
+// leave the folder as it was (here: the files of an earlier design).
+TEST(BookOptions, ADesignTheOptionsCannotServeFailsBeforeAnyFile) {
+    const struct {
+        const char* args;
+        const char* starts;  // the line's start
+        const char* holds;   // what it says besides
+    } cases[] = {
+        {"--stock 1000,1500", "❌ Greška: polje \"Daske (mm)\": najduži štap ",
+         " mm, a najduža daska 1500 mm posle obreza 2 × 10 mm daje 1480 mm; potrebna je daska od bar "},
+        {"--sheet 1000x1000", "❌ Greška: polje \"Ploča (mm)\": panel ",
+         " ne staje na ploču 1000x1000 mm ni pod jednim uglom; potrebna je ploča od bar "},
+        {"--sheet 1600x2800 --gap 200", "❌ Greška: polje \"Razmak (mm)\": panel ",
+         " staje na ploču 1600x2800 mm tek bez razmaka od 200 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        testing::TempDir dir;
+        std::ofstream(dir.file("k.obj")) << "stara kupola\n";
+        const BatchResult r = run_batch(dir, std::string("--n 8 --segs 8 --file k --book ") + c.args);
+        EXPECT_EQ(r.status, 1);
+        const std::string first = "🔄 Generisanje spiralne kupole...\n";
+        ASSERT_EQ(r.err.rfind(first, 0), 0u) << r.err;
+        const std::string line = r.err.substr(first.size());
+        EXPECT_EQ(line.rfind(c.starts, 0), 0u) << line;
+        EXPECT_NE(line.find(c.holds), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"k.obj"});
+        EXPECT_EQ(testing::slurp(dir.file("k.obj")), "stara kupola\n");
+    }
+}
+
+// A panel that fits the sheet only turned at an angle is nested, and a board
+// that holds the longest strut with its trims is used.
+TEST(BookOptions, APanelThatFitsOnlyTurnedIsNested) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--n 8 --segs 8 --file k --book --sheet 1600x2800 --stock 6500");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("📐 Ploče: "), std::string::npos) << r.err;
+}
+
+// The book of the defaults keeps to its page budget: at most 150 A4 pages.
+TEST(BookOptions, TheDefaultsBookKeepsToItsPageBudget) {
+    testing::TempDir dir;
+    const BatchResult r = run_batch(dir, "--file k --book");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string info = testing::command_output("pdfinfo " + testing::shell_quote(dir.file("k_knjiga.pdf"))).value_or("");
+    const long pages = testing::number_after(info, "Pages:");
+    EXPECT_GT(pages, 20) << info;
+    EXPECT_LE(pages, 150) << info;
 }
 
 }  // namespace

@@ -530,7 +530,9 @@ TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
     EXPECT_EQ(app_->book_check->text(), QStringLiteral("Knjiga za gradnju (PDF)"));
     EXPECT_FALSE(app_->book_check->isChecked());
     EXPECT_FALSE(app_->paper_combo->isEnabled());
+    EXPECT_FALSE(app_->templates_combo->isEnabled());
     EXPECT_FALSE(entry("Rez (mm)")->isEnabled());
+    EXPECT_FALSE(entry("Obrez (mm)")->isEnabled());
     EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
     EXPECT_EQ(app_->snapshot().extras.plan_options, sarvel::PlanOptions{});
 
@@ -546,9 +548,12 @@ TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
     entry("Daske (mm)")->setText(QStringLiteral("2000,2500"));
     entry("Ploča (mm)")->setText(QStringLiteral("1250x2500"));
     entry("Razmak (mm)")->setText(QStringLiteral("4"));
+    EXPECT_TRUE(app_->templates_combo->isEnabled());
+    entry("Obrez (mm)")->setText(QStringLiteral("5"));
+    app_->templates_combo->setCurrentIndex(1);
     const sarvel::ExtraOutputs extras = app_->snapshot().extras;
     EXPECT_TRUE(extras.book);
-    EXPECT_EQ(extras.plan_options, (sarvel::PlanOptions{"Letter", "2000,2500", "3", "1250x2500", "4"}));
+    EXPECT_EQ(extras.plan_options, (sarvel::PlanOptions{"Letter", "2000,2500", "3", "1250x2500", "4", "5", "all"}));
     app_->save_settings();
     QWidget other_root;
     SarvelDunakApp other(&other_root);
@@ -562,7 +567,7 @@ TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
     wait_idle();
     const QStringList lines = log_lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: --kerf:"))) << lines.back().toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("❌ Greška: polje \"Rez (mm)\":"))) << lines.back().toStdString();
     EXPECT_FALSE(entry("Rez (mm)")->styleSheet().isEmpty());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

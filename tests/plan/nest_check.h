@@ -61,9 +61,9 @@ inline std::vector<double> side_lengths(const std::vector<Point2>& v) {
 // Checks a nesting of convex shapes: the copies shape by shape, as many as
 // asked, each its shape turned and moved (same sides and area to 0.01 mm),
 // on a sheet the count includes, at least half the gap inside it and at
-// least the gap from the others on it (to a micrometre's rounding).
+// least the gap from the others on it (never under it, rounding or not).
 inline void expect_valid_nest(const std::vector<NestShape>& shapes, const NestResult& nest, double gap) {
-    constexpr double kRounding = 0.005;
+    constexpr double kRounding = 0.0;
     std::vector<std::size_t> copies(shapes.size(), 0);
     for (std::size_t k = 0; k < nest.copies.size(); ++k) {
         const NestedCopy& c = nest.copies[k];

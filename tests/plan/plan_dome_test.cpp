@@ -40,13 +40,22 @@ struct DomeCase {
     PartOptions options;
 };
 
+// Hubs that take nothing off the struts: the boards hold the centre lengths,
+// a few distinct lengths per kind.
+ConnectorSystem no_setback() {
+    ConnectorSystem system;
+    system.kind = HubSystem::given;
+    return system;
+}
+
 const std::vector<DomeCase>& dome_cases() {
     static const std::vector<DomeCase> cases = {
-        {"defaults", {}, {}},
-        {"symmetric 14x14", {{"--cx", "0"}, {"--cy", "0"}, {"--n", "14"}, {"--segs", "14"}}, {}},
+        {"defaults", {}, {0.001, 0.5, false, 0.0, no_setback()}},
+        {"symmetric 14x14", {{"--cx", "0"}, {"--cy", "0"}, {"--n", "14"}, {"--segs", "14"}},
+         {0.001, 0.5, false, 0.0, no_setback()}},
         {"16x16, lower, struts 40 mm wide",
          {{"--n", "16"}, {"--segs", "16"}, {"--cx", "1.5"}, {"--h", "4"}},
-         {0.001, 0.5, false, 40.0, ConnectorSystem{}}},
+         {0.001, 0.5, false, 40.0, no_setback()}},
     };
     return cases;
 }
@@ -99,22 +108,24 @@ std::size_t one_part_per_row_sheets(const MaterialPlan& plan, double gap) {
 
 // On three domes: every stock length's board count is the proven optimum,
 // between the volume bound and first fit decreasing, and the recommendation
-// has the least waste.
+// takes the least total length of boards.
 TEST(MaterialPlan, BoardsOfThreeDomesAreProvenOptimal) {
     for (const DomeCase& c : dome_cases()) {
         SCOPED_TRACE(c.name);
         const WorkshopParts parts = dome_parts(c.fields, c.options);
         const MaterialPlan plan = make_material_plan(parts, PlanSettings{});
         ASSERT_EQ(plan.pieces.size(), parts.struts.parts.size());
-        for (const StockPlan& s : plan.stocks) testing::expect_sound_plan(plan.pieces, s.stock_mm, 3.0, s);
+        for (const StockPlan& s : plan.stocks) testing::expect_sound_plan(plan.pieces, s.stock_mm, 3.0, s, 10.0);
+        const StockPlan& best = plan.stocks[plan.recommended];
         for (const StockPlan& s : plan.stocks) {
-            EXPECT_GE(s.waste_percent, plan.stocks[plan.recommended].waste_percent);
+            EXPECT_GE(static_cast<double>(s.boards) * s.stock_mm, static_cast<double>(best.boards) * best.stock_mm);
         }
         const std::vector<std::string> lines = board_lines(plan, plan.stocks[plan.recommended]);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front().rfind("daska 1 (", 0), 0u) << lines.front();
         EXPECT_NE(lines.front().find(" mm): "), std::string::npos) << lines.front();
-        EXPECT_NE(lines.front().find(" — ostatak "), std::string::npos) << lines.front();
+        EXPECT_NE(lines.front().find(" — rezovi "), std::string::npos) << lines.front();
+        EXPECT_NE(lines.front().find(" mm, obrez 2 × 10 mm, ostatak "), std::string::npos) << lines.front();
     }
 }
 
@@ -173,14 +184,33 @@ TEST(MaterialPlan, NestingDrawingPlacesEveryCopyOnceInsideItsSheet) {
     }
 }
 
+// The fin-plate hubs' setbacks differ at nearly every strut end, so the
+// default dome's boards hold many distinct lengths: every plan stays valid,
+// between the volume bound and first fit decreasing, with its gap stated.
+TEST(MaterialPlan, BoardsOfTheFinPlateHubsCutLengthsAreValid) {
+    const WorkshopParts parts = dome_parts({}, {});
+    const MaterialPlan plan = make_material_plan(parts, PlanSettings{});
+    ASSERT_EQ(plan.pieces.size(), parts.struts.parts.size());
+    for (const StockPlan& s : plan.stocks) testing::expect_valid_plan(plan.pieces, s.stock_mm, 3.0, s, 10.0);
+}
+
 TEST(MaterialPlan, JsonHoldsExactlyThePlansKeys) {
     PlanSettings settings;
     settings.stock_mm = {500.0, 3000.0};  // 500 mm holds no strut of the defaults
-    const MaterialPlan plan = make_material_plan(dome_parts({}, {}), settings);
+    const MaterialPlan plan = make_material_plan(dome_parts({}, {0.001, 0.5, false, 0.0, no_setback()}), settings);
     const nlohmann::json j = nlohmann::json::parse(plan_json_text(plan));
     std::vector<std::string> keys;
     for (const auto& [k, v] : j.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"daske", "ploce", "preporuka_mm", "rez_mm"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"daske", "obrez_mm", "ploce", "preporuka_mm", "rez_mm"}));
+    EXPECT_EQ(j["obrez_mm"].get<double>(), 10.0);
+    // The area bound is the parts' area over a sheet's; the stated lower bound is no less.
+    double area = 0.0;
+    for (const NestShape& s : plan.shapes) area += std::fabs(polygon_area(s.outline)) * static_cast<double>(s.count);
+    EXPECT_NEAR(j["ploce"]["granica_povrsine"].get<double>(), area / (1220.0 * 2440.0), 1e-9);
+    EXPECT_GE(static_cast<double>(j["ploce"]["donja_granica"].get<std::size_t>()),
+              std::ceil(j["ploce"]["granica_povrsine"].get<double>() - 1e-9));
+    EXPECT_LE(j["ploce"]["donja_granica"].get<std::size_t>(), plan.nest.sheets);
+    EXPECT_EQ(j["daske"][1]["ukupno_mm"].get<double>(), 3000.0 * static_cast<double>(plan.stocks[1].boards));
     ASSERT_EQ(j["daske"].size(), 2u);
     EXPECT_TRUE(j["daske"][0]["broj"].is_null());
     EXPECT_FALSE(j["daske"][0]["optimalno"].get<bool>());
