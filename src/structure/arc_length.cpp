@@ -3,6 +3,7 @@
 #include <Eigen/SparseCholesky>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -47,7 +48,13 @@ struct Converged {
     int negative = 0;
 };
 
-double residual_scale(const Solver& s) { return std::max(s.load.norm(), 1e-300); }
+// Newton has converged when the residual is below the tolerance of the load
+// (at least of the unit load), or when it has stopped falling within a
+// thousand times that: round-off of the internal forces.
+bool converged(const Solver& s, double factor, double residual, double previous, double tolerance) {
+    const double scale = s.load.norm() * std::max(1.0, std::abs(factor)) * tolerance;
+    return residual <= scale || (residual <= 1e3 * scale && residual > 0.25 * previous);
+}
 
 // One arc-length increment of radius dl from the state `from`, whose tangent
 // is factorised in s.ldlt; the predictor goes the way of `direction`. Gives
@@ -63,17 +70,20 @@ std::optional<Converged> arc_step(Solver& s, const corotational::State& from, do
     c.state.factor += dlambda;
     Eigen::VectorXd f;
     SpMat k;
+    double previous = std::numeric_limits<double>::infinity();
     for (int it = 1; it <= max_iterations; ++it) {
         corotational::internal_forces(s.model, s.layout, c.state, f, &k);
         const Eigen::VectorXd r = c.state.factor * s.load - f;
         if (!r.allFinite()) return std::nullopt;
         c.negative = factorise(s, k);
         if (s.ldlt.info() != Eigen::Success) return std::nullopt;
-        if (r.norm() <= tolerance * residual_scale(s)) {
+        const double rn = r.norm();
+        if (converged(s, c.state.factor, rn, previous, tolerance)) {
             c.iterations = it;
             c.step = du;
             return c;
         }
+        previous = rn;
         const Eigen::VectorXd dr = s.ldlt.solve(r);
         dt = s.ldlt.solve(s.load);
         const Eigen::VectorXd base = du + dr;
@@ -223,21 +233,21 @@ std::vector<std::vector<Point3>> solve_at_factors(const FrameModel& model, const
         while (true) {
             corotational::State trial = state;
             trial.factor = std::min(target, state.factor + step);
-            bool converged = false;
-            for (int it = 0; it < 30 && !converged; ++it) {
+            bool done = false;
+            double previous = std::numeric_limits<double>::infinity();
+            for (int it = 0; it < 30 && !done; ++it) {
                 Eigen::VectorXd f;
                 SpMat k;
                 corotational::internal_forces(s.model, s.layout, trial, f, &k);
                 const Eigen::VectorXd r = trial.factor * s.load - f;
                 if (!r.allFinite()) break;
-                if (r.norm() <= 1e-10 * residual_scale(s)) {
-                    converged = true;
-                    break;
-                }
+                done = converged(s, trial.factor, r.norm(), previous, 1e-10);
+                previous = r.norm();
+                if (done) break;
                 if (factorise(s, k) > 0 || s.ldlt.info() != Eigen::Success) break;
                 corotational::apply_increment(s.layout, trial, s.ldlt.solve(r));
             }
-            if (converged) {
+            if (done) {
                 state = std::move(trial);
                 if (state.factor >= target) break;
                 continue;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <sstream>
 
 #include "structure/arc_length.h"
 #include "structure/corotational_frame.h"
+#include "support/test_support.h"
 
 namespace sarvel {
 namespace {
@@ -130,6 +133,97 @@ TEST(Corotational, TangentIsTheDerivativeOfTheInternalForces) {
     }
     const Eigen::MatrixXd sym = 0.5 * (fd + fd.transpose());
     EXPECT_LT((sym - dense).norm(), 1e-6 * dense.norm());
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// A clamped shallow circular arch in the x-z plane, span 4 m, rise 0.2 m, of
+// `count` straight beams, held in its plane; the apex is node count / 2.
+FrameModel shallow_arch(std::size_t count) {
+    const double span = 4.0, rise = 0.2;
+    const double radius = (span * span / 4.0 + rise * rise) / (2.0 * rise);
+    const double half = std::asin(span / 2.0 / radius);
+    FrameModel m;
+    for (std::size_t i = 0; i <= count; ++i) {
+        const double a = -half + 2.0 * half * double(i) / double(count);
+        m.nodes.push_back({radius * std::sin(a), 0.0, radius * std::cos(a) - (radius - rise)});
+        m.held.push_back(0b101010u);  // y, and the rotations about x and z
+    }
+    for (std::size_t i = 0; i < count; ++i) m.members.push_back({{i, i + 1}, {0, 0, 1}});
+    m.held.front() = m.held.back() = HOLD_ALL;
+    m.e = 2.1e8, m.g = 2.1e8 / 2.6, m.area = 0.04 * 0.04, m.iy = std::pow(0.04, 4) / 12.0, m.iz = m.iy;
+    m.j = 0.1406 * std::pow(0.04, 4);
+    return m;
+}
+
+// The same arch as a CalculiX deck: B31 beams, NLGEOM, the apex load P in
+// twenty equal increments, the apex displacement printed at each.
+std::string arch_deck(const FrameModel& m, double p) {
+    std::ostringstream d;
+    d.precision(17);
+    d << "*NODE, NSET=NALL\n";
+    for (std::size_t i = 0; i < m.nodes.size(); ++i) d << i + 1 << ", " << m.nodes[i].x << ", 0, " << m.nodes[i].z << "\n";
+    d << "*ELEMENT, TYPE=B31, ELSET=EALL\n";
+    for (std::size_t i = 0; i < m.members.size(); ++i) d << i + 1 << ", " << i + 1 << ", " << i + 2 << "\n";
+    const std::size_t apex = m.nodes.size() / 2 + 1;
+    d << "*NSET, NSET=NAPEX\n" << apex << "\n";
+    d << "*MATERIAL, NAME=M\n*ELASTIC\n2.1e8, 0.3\n";
+    d << "*BEAM SECTION, ELSET=EALL, MATERIAL=M, SECTION=RECT\n0.04, 0.04\n0, 1, 0\n";
+    d << "*BOUNDARY\n1, 1, 6\n" << m.nodes.size() << ", 1, 6\nNALL, 2, 2\n";
+    d << "*STEP, NLGEOM, INC=1000\n*STATIC\n0.05, 1.0, 1e-6, 0.05\n";
+    d << "*CLOAD\n" << apex << ", 3, " << -p << "\n";
+    d << "*NODE PRINT, NSET=NAPEX\nU\n*END STEP\n";
+    return d.str();
+}
+
+// The apex's vertical displacement at each time of a CalculiX .dat file.
+std::vector<std::pair<double, double>> calculix_apex(const std::string& dat) {
+    std::vector<std::pair<double, double>> out;
+    std::istringstream in(dat);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find("and time");
+        if (at == std::string::npos) continue;
+        const double time = std::stod(line.substr(at + 8));
+        while (std::getline(in, line) && line.find_first_not_of(' ') == std::string::npos) {
+        }
+        std::istringstream row(line);
+        double node = 0, ux = 0, uy = 0, uz = 0;
+        if (row >> node >> ux >> uy >> uz) out.emplace_back(time, uz);
+    }
+    return out;
+}
+
+TEST(ShallowArch, PathAgreesWithCalculixNlgeomUpTo95PercentOfTheLimit) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/ccx")) << "calculix-ccx is not installed";
+    const std::size_t count = 40;
+    const FrameModel m = shallow_arch(count);
+    std::vector<Point3> load(m.nodes.size());
+    load[count / 2] = {0, 0, -1};
+    PathOptions o;
+    o.divisions = 1;
+    o.first_factor = 10.0;
+    const PathResult r = trace_path(m, load, o);
+    ASSERT_TRUE(r.limit_found) << r.points.size() << " " << r.points.back().factor << " " << r.points.back().displacement << " " << r.increments;
+    const double p = 0.95 * r.limit;
+    testing::TempDir dir;
+    testing::spit(dir.file("luk.inp"), arch_deck(m, p));
+    const std::string command = "cd " + testing::shell_quote(dir.path().string()) + " && ccx -i luk > ccx.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing::slurp(dir.file("ccx.log"));
+    const auto ccx = calculix_apex(testing::slurp(dir.file("luk.dat")));
+    ASSERT_GE(ccx.size(), 10u);
+    ASSERT_NEAR(ccx.back().first, 1.0, 1e-9);
+    std::vector<double> factors;
+    for (const auto& [time, uz] : ccx) factors.push_back(time * p);
+    const auto ours = solve_at_factors(m, load, factors, 1);
+    for (std::size_t k = 0; k < ccx.size(); ++k) {
+        const double w = ours[k][count / 2].z;
+        EXPECT_NEAR(ccx[k].second, w, 0.02 * std::abs(w)) << "at " << factors[k] << " of the limit " << r.limit;
+    }
 }
 
 }  // namespace
