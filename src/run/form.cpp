@@ -128,6 +128,18 @@ StructureSettings structure_field(const StructureOptions& options) {
     }
 }
 
+// The nonlinear stability check's request; a value that does not parse
+// throws FieldError naming its control.
+StabilityRequest stability_field(const ExtraOutputs& extras) {
+    try {
+        return parse_stability_options(true, extras.stability_target, extras.imperfection);
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        const bool target = what.rfind(std::string(STABILITY_TARGET_FIELD.option) + ":", 0) == 0;
+        throw FieldError(target ? STABILITY_TARGET_FIELD.label : IMPERFECTION_FIELD.label, what);
+    }
+}
+
 // The build book's settings; a value that does not parse throws FieldError
 // naming the control its option belongs to.
 PlanSettings plan_field(const PlanOptions& options) {
@@ -186,8 +198,9 @@ RunParameters parse_form(const FormSnapshot& form) {
         p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
     }
     p.gltf = form.extras.gltf;
-    p.structure = form.extras.structure;
+    p.structure = form.extras.structure || form.extras.stability;
     if (p.structure) p.structure_settings = structure_field(form.extras.structure_options);
+    if (form.extras.stability) p.stability = stability_field(form.extras);
     p.book = form.extras.book;
     if (p.book) p.plan_settings = plan_field(form.extras.plan_options);
     return p;
