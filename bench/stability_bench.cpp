@@ -95,5 +95,7 @@ void StabilityWholeCheck(benchmark::State& state, const std::string& joints) {
 BENCHMARK_CAPTURE(StabilityOnePath, Rigid, std::string("rigid"))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(StabilityWholeCheck, Rigid, std::string("rigid"))->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(StabilityWholeCheck, Spring10, std::string("10"))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(StabilityWholeCheck, Spring20, std::string("20"))->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(StabilityWholeCheck, Spring30, std::string("30"))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

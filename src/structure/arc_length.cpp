@@ -213,7 +213,7 @@ PathResult trace_path(const FrameModel& model, const std::vector<Point3>& load, 
         state = std::move(next.state);
         if ((out.limit_found && after >= o.increments_after_limit) || state.factor > o.max_factor) break;
         const double grow = std::sqrt(static_cast<double>(o.desired_iterations) / std::max(1, next.iterations));
-        dl = std::min(dl * std::clamp(grow, 0.5, 2.0), 3.0 * first_dl);
+        dl = std::min(dl * std::clamp(grow, 0.5, 2.0), o.largest_arc * first_dl);
     }
     out.factorisations = s.factorisations;
     return out;

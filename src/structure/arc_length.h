@@ -20,6 +20,7 @@ struct PathOptions {
     std::vector<Point3> inner_offsets;   // initial offsets of the inner points, member by member
                                          // (divisions − 1 each); empty: straight members
     double first_factor = 0.1;           // load factor of the first increment
+    double largest_arc = 3.0;            // the arc length grows to at most this times the first
     double max_factor = std::numeric_limits<double>::infinity();  // the path ends past it
     int max_increments = 200;
     int increments_after_limit = 0;      // increments past the first limit before the path ends

@@ -53,11 +53,21 @@ std::vector<Shape> imperfection_shapes(const FrameModel& frame, const std::vecto
         return shapes;
     }
     const int d = divisions_of(frame);
-    const std::vector<Buckling> lowest = buckling_modes(frame, axial, d, 1, stop);
-    if (!lowest.empty()) shapes.push_back({"mod 1", lowest[0].joint_mode, inner_beyond_chords(frame, lowest[0], d)});
-    const std::vector<Buckling> hubs = buckling_modes(frame, axial, 1, 2, stop);
-    for (std::size_t i = 0; i < hubs.size(); ++i) {
-        shapes.push_back({"čvorni mod " + std::to_string(i + 1), hubs[i].joint_mode, {}});
+    const std::vector<Buckling> modes = buckling_modes(frame, axial, d, 12, stop);
+    if (modes.empty()) return shapes;
+    shapes.push_back({"mod 1", modes[0].joint_mode, inner_beyond_chords(frame, modes[0], d)});
+    for (std::size_t i = 1; i < modes.size() && shapes.size() < 3; ++i) {
+        if (!modes[i].joint) continue;
+        shapes.push_back({"čvorni mod " + std::to_string(shapes.size()), modes[i].joint_mode,
+                          inner_beyond_chords(frame, modes[i], d)});
+    }
+    // Too few among them: the modes of single-beam members, which cannot bow
+    // between their hubs.
+    if (shapes.size() < 3) {
+        const std::vector<Buckling> hubs = buckling_modes(frame, axial, 1, 2, stop);
+        for (std::size_t i = 0; i < hubs.size() && shapes.size() < 3; ++i) {
+            shapes.push_back({"čvorni mod " + std::to_string(shapes.size()), hubs[i].joint_mode, {}});
+        }
     }
     return shapes;
 }
@@ -94,37 +104,36 @@ StabilityPath follow(const FrameModel& frame, const std::vector<Point3>& load, c
     return p;
 }
 
-// The limit of the governing shape and sign with the hubs' spring K.
-double limit_with_spring(const StructureCheck& check, std::size_t combination, std::size_t shape, int sign,
-                         double amplitude, double spring, const StopFlag* stop) {
+// Λ of the six paths with the hubs' spring K.
+double lambda_with_spring(const StructureCheck& check, std::size_t combination, double amplitude, double spring,
+                          const StopFlag* stop) {
     FrameModel frame = check.frame;
     frame.spring = spring;
-    const std::vector<Shape> shapes = imperfection_shapes(frame, check.loads[combination], stop);
-    if (shape >= shapes.size()) return std::numeric_limits<double>::infinity();
-    const double linear = buckling_factor(frame, axial_of(frame, check.loads[combination]), divisions_of(frame), stop).factor;
-    return follow(frame, check.loads[combination], shapes[shape], sign * amplitude, linear, stop).limit;
+    const std::vector<Point3>& load = check.loads[combination];
+    const double linear = buckling_factor(frame, axial_of(frame, load), divisions_of(frame), stop).factor;
+    double lambda = std::numeric_limits<double>::infinity();
+    for (const Shape& shape : imperfection_shapes(frame, load, stop)) {
+        for (const double sign : {1.0, -1.0}) {
+            lambda = std::min(lambda, follow(frame, load, shape, sign * amplitude, linear, stop).limit);
+        }
+    }
+    return lambda;
 }
 
+// Doubles K until Λ reaches the target (at most 64 K), then halves the
+// bracket once geometrically; the upper end is the K given.
 void search_spring(NonlinearStability& out, const StructureCheck& check, double amplitude, const StopFlag* stop) {
     out.spring_searched = true;
-    const StabilityPath& g = out.paths[out.governing];
-    const std::size_t shape = out.governing / 2;
     double lo = check.frame.spring, hi = lo;
     bool reached = false;
     while (!reached && hi < 64.0 * check.frame.spring) {
         lo = hi;
         hi *= 2.0;
-        reached = limit_with_spring(check, out.combination, shape, g.sign, amplitude, hi, stop) >= out.target;
+        reached = lambda_with_spring(check, out.combination, amplitude, hi, stop) >= out.target;
     }
     if (!reached) return;
-    for (int n = 0; n < 2; ++n) {
-        const double mid = std::sqrt(lo * hi);
-        if (limit_with_spring(check, out.combination, shape, g.sign, amplitude, mid, stop) >= out.target) {
-            hi = mid;
-        } else {
-            lo = mid;
-        }
-    }
+    const double mid = std::sqrt(lo * hi);
+    if (lambda_with_spring(check, out.combination, amplitude, mid, stop) >= out.target) hi = mid;
     out.needed_spring = hi;
 }
 

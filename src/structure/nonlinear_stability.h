@@ -28,10 +28,10 @@ double support_span(const FrameModel& frame);
 // each scaled so that its largest translation is span / imperfection, in
 // both signs. Each path runs to its first limit and a few increments past it,
 // or to twice the linear factor. For semi-rigid hubs short of the target,
-// the governing shape and sign are traced again at doubled K until the
-// target is reached (at most 64 K), then the bracket is halved twice
-// geometrically; the upper end is the K given. Throws RunStopped on a stop
-// and as trace_path. Complexity: six paths (and up to eight for the search).
+// the six paths are traced again at doubled K until Λ reaches the target
+// (at most 64 K), then the bracket is halved once geometrically; the upper
+// end is the K given. Throws RunStopped on a stop and as trace_path.
+// Complexity: six paths, and six more per K tried.
 NonlinearStability check_nonlinear_stability(const StructureCheck& check, const StabilityRequest& request,
                                              const StopFlag* stop = nullptr);
 
