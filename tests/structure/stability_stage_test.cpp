@@ -102,6 +102,12 @@ TEST_F(DefaultDomeStability, AtTheDesignLoadTheNonlinearDisplacementsAreTheLinea
     }
 }
 
+TEST_F(DefaultDomeStability, ASetStopEndsTheCheck) {
+    const StructureCheck rigid = check("rigid");
+    StopFlag stop{true};
+    EXPECT_THROW(check_nonlinear_stability(rigid, {true, 4.2, 300.0}, &stop), RunStopped);
+}
+
 // The largest connector displacement of the last increment of a CalculiX .dat file, mm.
 double calculix_largest_mm(const std::string& dat, double& time) {
     std::istringstream in(dat);
