@@ -245,6 +245,24 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     qp_entry = field_entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
     second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
     second->addStretch(1);
+    // The nonlinear stability check with its target and imperfection on a
+    // third line, indented under the box.
+    auto* third = new QHBoxLayout();
+    third->addSpacing(20);
+    auto* stability_check = new QCheckBox(QString::fromUtf8(sarvel::STABILITY_CHECK.label), parent);
+    stability_check->setToolTip(QString::fromUtf8(sarvel::STABILITY_CHECK.tooltip));
+    enable_with_check(stability_check);
+    third->addWidget(stability_check);
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        const sarvel::FormField* f = v.field;
+        if (f != &sarvel::STABILITY_TARGET_FIELD && f != &sarvel::IMPERFECTION_FIELD) continue;
+        extra_entries.push_back({f, v.text,
+                                 add_entry(third, QString::fromUtf8(f->label), QString::fromUtf8(f->default_text),
+                                           QString::fromUtf8(f->tooltip), 5)});
+    }
+    third->addStretch(1);
+    column->addLayout(third);
+    extra_checks.push_back({&sarvel::STABILITY_CHECK, &sarvel::ExtraOutputs::stability, stability_check});
 }
 
 void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {

@@ -146,6 +146,18 @@ StructureSettings structure_field(const StructureOptions& options) {
     }
 }
 
+// The nonlinear stability check's request; a value that does not parse
+// throws FieldError naming its control.
+StabilityRequest stability_field(const ExtraOutputs& extras) {
+    try {
+        return parse_stability_options(true, extras.stability_target, extras.imperfection);
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        const bool target = what.rfind(std::string(STABILITY_TARGET_FIELD.option) + ":", 0) == 0;
+        throw FieldError(target ? STABILITY_TARGET_FIELD.label : IMPERFECTION_FIELD.label, what);
+    }
+}
+
 // The build book's settings; a value that does not parse throws FieldError
 // naming the control its option belongs to.
 PlanSettings plan_field(const PlanOptions& options) {
@@ -287,7 +299,7 @@ RunParameters parse_form(const FormSnapshot& form) {
     check_single_precision(form, p);
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
-    if (p.fabrication || form.extras.book || form.extras.structure) {
+    if (p.fabrication || form.extras.book || form.extras.structure || form.extras.stability) {
         p.length_tol = length_tolerance_field(form.extras.length_tol);
         p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
         p.one_sided = form.extras.one_sided;
@@ -296,11 +308,12 @@ RunParameters parse_form(const FormSnapshot& form) {
         p.connector_system = connector_field(form.extras, p.strut_width, p.hub_offset);
     }
     p.gltf = form.extras.gltf;
-    p.structure = form.extras.structure;
+    p.structure = form.extras.structure || form.extras.stability;
     if (p.structure) {
         p.structure_settings = structure_field(form.extras.structure_options);
         apply_connector_system(p.structure_settings, p.connector_system);
     }
+    if (form.extras.stability) p.stability = stability_field(form.extras);
     p.book = form.extras.book;
     if (p.book) p.plan_settings = plan_field(form.extras.plan_options);
     return p;

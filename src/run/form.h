@@ -10,6 +10,7 @@
 
 #include "fabrication/connector_system.h"
 #include "plan/plan_options.h"
+#include "structure/stability_options.h"
 #include "structure/structure_options.h"
 
 namespace sarvel {
@@ -105,6 +106,16 @@ inline constexpr FormField MATERIAL_FIELD = {"Materijal", "c24", "--material",
 inline constexpr FormField GP_FIELD = {"Obloga gp (kN/m²)", "0.25", "--gp", "Težina obloge po površini, u kN/m²."};
 inline constexpr FormField SK_FIELD = {"Sneg sk (kN/m²)", "1.0", "--sk", "Sneg na tlu, u kN/m²; na krovu 0.8·sk."};
 inline constexpr FormField QP_FIELD = {"Vetar qp (kN/m²)", "0.5", "--qp", "Vršni pritisak vetra duž +x, u kN/m²."};
+inline constexpr FormField STABILITY_CHECK = {
+    "Nelinearna stabilnost", "", "--stability",
+    "Uz statičku proveru prati nelinearnu putanju ravnoteže kupole sa početnom imperfekcijom oblika izvijanja "
+    "i daje granični faktor opterećenja Λ (sporo)."};
+// The controls of the nonlinear stability check; their defaults are those of StabilityRequest.
+inline constexpr FormField STABILITY_TARGET_FIELD = {
+    "Cilj Λ", "4.2", "--stability-target", "Najmanji granični faktor opterećenja Λ koji kupola mora da dostigne."};
+inline constexpr FormField IMPERFECTION_FIELD = {
+    "Imperfekcija raspon /", "300", "--imperfection",
+    "Najveći početni pomak imperfekcije je raspon između oslonaca podeljen ovim brojem."};
 
 inline constexpr FormField BOOK_CHECK = {
     "Knjiga za gradnju (PDF)", "", "--book",
@@ -140,6 +151,9 @@ struct ExtraOutputs {
     std::string hubs = HUBS_FIELD.default_text;                // the connector system
     bool book = false;                                     // the build book with its material plan
     PlanOptions plan_options;                              // the book's settings as typed
+    bool stability = false;                                // the nonlinear stability check (and so the structural one)
+    std::string stability_target = STABILITY_TARGET_FIELD.default_text;  // its target Λ
+    std::string imperfection = IMPERFECTION_FIELD.default_text;           // span / largest initial offset
 
     friend bool operator==(const ExtraOutputs&, const ExtraOutputs&) = default;
 };
@@ -155,19 +169,20 @@ struct ExtraSwitch {
     bool ExtraOutputs::*member;
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraSwitch, 5> EXTRA_SWITCHES = {{
+inline constexpr std::array<ExtraSwitch, 6> EXTRA_SWITCHES = {{
     {&FABRICATION_CHECK, &ExtraOutputs::fabrication},
     {&ONE_SIDED_CHECK, &ExtraOutputs::one_sided},
     {&GLTF_CHECK, &ExtraOutputs::gltf},
     {&STRUCTURE_CHECK, &ExtraOutputs::structure},
     {&BOOK_CHECK, &ExtraOutputs::book, true},
+    {&STABILITY_CHECK, &ExtraOutputs::stability, true},
 }};
 struct ExtraValue {
     const FormField* field;
     std::string& (*text)(ExtraOutputs&);  // the member's text
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 19> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 21> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
@@ -187,6 +202,8 @@ inline constexpr std::array<ExtraValue, 19> EXTRA_VALUES = {{
     {&GAP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.gap; }, true},
     {&TRIM_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.trim; }, true},
     {&TEMPLATES_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.templates; }, true},
+    {&STABILITY_TARGET_FIELD, [](ExtraOutputs& e) -> std::string& { return e.stability_target; }, true},
+    {&IMPERFECTION_FIELD, [](ExtraOutputs& e) -> std::string& { return e.imperfection; }, true},
 }};
 
 // How many bytes the longest name a run writes adds to the OBJ file's name:
@@ -229,6 +246,7 @@ struct RunParameters {
     bool gltf = false;
     bool structure = false;
     StructureSettings structure_settings;  // read only when the structural check is on
+    StabilityRequest stability;            // its nonlinear stability check (enabled only with it)
     bool one_sided = false;     // these three read only when fabrication or the book is on
     double strut_width = 0.0;   // millimetres
     double hub_offset = 0.0;    // millimetres
@@ -249,10 +267,13 @@ struct FieldError : std::runtime_error {
 // in it (a name with nothing before ".obj" in its last component, one that
 // names an existing folder, or one output_name_fault refuses, fails), n (1 or more) and segs (0 or more) as whole
 // numbers, the rest as finite reals within single precision, in form order, then,
-// when the fabrication pack or the book is asked for, its two tolerances (the
-// length tolerance from millimetres when given, at most MOST_LENGTH_TOL_MM),
-// the strut width and the hub offset as finite reals of 0 or more, and when the structural
-// check is asked for, its settings (parse_structure_options), and when the
+// when the fabrication pack, the book or the structural check is asked for,
+// its two tolerances (the length tolerance from millimetres when given, at
+// most MOST_LENGTH_TOL_MM), the strut width and the hub offset as finite reals
+// of 0 or more and the connector system, and when the structural
+// check is asked for, its settings (parse_structure_options) and, when the
+// nonlinear stability check is asked for (which asks for the structural
+// check too), its target and imperfection (parse_stability_options), and when the
 // build book is asked for, its settings (parse_plan_options). The first field
 // that does not parse throws FieldError naming its label; a real typed with a
 // decimal comma says to use a point.

@@ -184,11 +184,12 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
             "statička provera",
             [&] {
                 warn_defects();
-                computed.structure =
-                    structure_main_function(computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol},
-                                            runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
+                computed.structure = structure_main_function(
+                    computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol, p.stability},
+                    runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
             },
             "", {paths.csv, paths.json, paths.inp});
+        if (p.stability.enabled) runner.written.push_back(std::filesystem::absolute(paths.stability_inp).string());
     }
     if (p.book) run_book(p, design_json, computed, runner);
 }

@@ -352,25 +352,31 @@ private:
     const StopFlag* stop_;
 };
 
-// The largest eigenvalue μ of −K_G·φ = μ·K·φ and its φ (free degrees of freedom).
-std::pair<double, Eigen::VectorXd> largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg,
-                                              const StopFlag* stop) {
+// The `count` largest eigenvalues μ of −K_G·φ = μ·K·φ, descending, and their
+// φ (free degrees of freedom).
+std::vector<std::pair<double, Eigen::VectorXd>> largest_mus(const Ldlt& ldlt, const SpMat& k, const SpMat& kg,
+                                                            int count, const StopFlag* stop) {
     const Eigen::Index n = k.rows();
+    const Eigen::Index want = std::min<Eigen::Index>(count, n);
+    std::vector<std::pair<double, Eigen::VectorXd>> out;
     if (n <= 60) {
         const Eigen::MatrixXd a = -Eigen::MatrixXd(kg);
         const Eigen::MatrixXd b = Eigen::MatrixXd(k);
         Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(a, b);
-        return {es.eigenvalues()(n - 1), es.eigenvectors().col(n - 1)};
+        for (Eigen::Index i = 0; i < want; ++i) out.emplace_back(es.eigenvalues()(n - 1 - i), es.eigenvectors().col(n - 1 - i));
+        return out;
     }
     StandardForm op(ldlt, kg, stop);
-    const Eigen::Index ncv = std::min<Eigen::Index>(n, 40);
-    Spectra::SymEigsSolver<StandardForm> eigs(op, 4, ncv);
+    const Eigen::Index nev = std::max<Eigen::Index>(4, want);
+    const Eigen::Index ncv = std::min<Eigen::Index>(n, std::max<Eigen::Index>(40, 3 * nev));
+    Spectra::SymEigsSolver<StandardForm> eigs(op, nev, ncv);
     eigs.init();
     eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-10, Spectra::SortRule::LargestAlge);
     if (eigs.info() != Spectra::CompInfo::Successful) {
         throw std::runtime_error("problem stabilnosti nije konvergirao");
     }
-    return {eigs.eigenvalues()(0), op.mode(eigs.eigenvectors().col(0))};
+    for (Eigen::Index i = 0; i < want; ++i) out.emplace_back(eigs.eigenvalues()(i), op.mode(eigs.eigenvectors().col(i)));
+    return out;
 }
 
 // The scale of the eigenvalues μ: the largest |K_G(i,i)| / K(i,i). A μ not
@@ -405,6 +411,10 @@ Buckling describe_mode(const FrameModel& m, const Layout& l, const FreeDofs& f, 
     const double largest = std::max(joint, inner);
     if (largest > 0.0) {
         for (Point3& p : b.joint_mode) p = p / largest;
+    }
+    for (const auto& inner_point : l.inner) {
+        const Point3 v = vec3(u, inner_point.first);
+        b.inner_mode.push_back(largest > 0.0 ? v / largest : v);
     }
     b.joint_share = largest > 0.0 ? joint / largest : 1.0;
     b.joint = joint >= 0.5 * largest;
@@ -451,8 +461,27 @@ Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axi
     Ldlt ldlt;
     factorise(ldlt, k, l, f);
     check_stop(stop);
-    const auto [mu, phi] = largest_mu(ldlt, k, kg, stop);
+    const auto [mu, phi] = largest_mus(ldlt, k, kg, 1, stop).front();
     return describe_mode(model, l, f, mu > 1e-12 * mu_scale(k, kg) ? mu : 0.0, phi);
+}
+
+std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                                     int count, const StopFlag* stop) {
+    if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
+    if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
+    const Layout l = make_layout(model, divisions);
+    const FreeDofs f = free_dofs(l);
+    const SpMat k = free_part(assemble(model, l, false, {}), f);
+    const SpMat kg = free_part(assemble(model, l, true, axial), f);
+    Ldlt ldlt;
+    factorise(ldlt, k, l, f);
+    check_stop(stop);
+    std::vector<Buckling> out;
+    const double floor = 1e-12 * mu_scale(k, kg);
+    for (const auto& [mu, phi] : largest_mus(ldlt, k, kg, count, stop)) {
+        if (mu > floor) out.push_back(describe_mode(model, l, f, mu, phi));
+    }
+    return out;
 }
 
 }  // namespace sarvel

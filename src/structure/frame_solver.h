@@ -83,6 +83,8 @@ struct Buckling {
     double joint_share = 1.0;         // largest joint translation / largest translation anywhere
     std::size_t member_of_largest = 0;  // the member whose inner point moves most (when one moves most)
     bool joint = true;                // largest joint translation ≥ half of largest_anywhere
+    std::vector<Point3> inner_mode;   // the translation of the inner points of divided members, member
+                                      // by member (divisions − 1 each), scaled as joint_mode
 };
 
 // Takes the model, the axial force of each member (positive in tension) and
@@ -97,5 +99,11 @@ struct Buckling {
 // of the eigen-solver).
 Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
                          const StopFlag* stop = nullptr);
+
+// Takes the model, the axial forces, the number of beam elements per member
+// and a count; gives up to `count` modes of the smallest positive factors,
+// ascending, each as buckling_factor gives its one. Throws as buckling_factor.
+std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                                     int count, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

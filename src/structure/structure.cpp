@@ -7,6 +7,7 @@
 #include "common/number_format.h"
 #include "common/paths.h"
 #include "fabrication/pack.h"
+#include "structure/nonlinear_stability.h"
 #include "structure/structure_files.h"
 
 namespace sarvel {
@@ -33,7 +34,7 @@ std::string stability_text(const StabilityCheck& s) {
 
 StructurePaths structure_paths(const std::string& obj_path) {
     const std::string stem = extension_stem(obj_path);
-    return {stem + "_statika.csv", stem + "_statika.json", stem + "_statika.inp"};
+    return {stem + "_statika.csv", stem + "_statika.json", stem + "_statika.inp", stem + "_stabilnost.inp"};
 }
 
 std::vector<std::string> structure_log_lines(const StructureCheck& c, const StructureSettings& s) {
@@ -104,17 +105,26 @@ StructureCheck structure_main_function(const SurfaceResult& surface, const Struc
         throw std::runtime_error("oslonci ne drže konstrukciju (mehanizam, matrica krutosti je singularna); "
                                  "slobodni čvorovi: " + connector_list(e.free_nodes));
     }
+    if (options.stability.enabled) check.nonlinear = check_nonlinear_stability(check, options.stability, stop);
     const std::string csv = structure_csv_text(pack, options.settings, check);
-    const std::string json = structure_json_text(pack, options.settings, check);
+    std::string json = structure_json_text(pack, options.settings, check);
     const std::string inp = structure_inp_text(options.settings, check);
+    std::string stability_inp;
+    if (check.nonlinear) {
+        json = stability_json_text(json, *check.nonlinear);
+        stability_inp = stability_inp_text(options.settings, check, *check.nonlinear);
+    }
     check_stop(stop);
-    for (const auto& [path, text] : {std::pair{&paths.csv, &csv}, std::pair{&paths.json, &json},
-                                     std::pair{&paths.inp, &inp}}) {
+    using Output = std::pair<const std::string*, const std::string*>;
+    for (const auto& [path, text] : {Output{&paths.csv, &csv}, Output{&paths.json, &json}, Output{&paths.inp, &inp},
+                                     Output{&paths.stability_inp, &stability_inp}}) {
+        if (text == &stability_inp && !check.nonlinear) continue;
         write_whole_output(*path, *text, hold);
         log("✅ Sačuvan: " + *path);
     }
     for (const std::string& line : structure_log_lines(check, options.settings)) log(line);
     for (const std::string& line : joint_log_lines(check, options.settings, pack)) log(line);
+    if (check.nonlinear) log(stability_log_line(*check.nonlinear));
     return check;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/output_hold.h"
 #include "common/stop.h"
+#include "structure/stability_options.h"
 #include "structure/structure_check.h"
 #include "structure/structure_options.h"
 #include "surface/obj2stl.h"
@@ -20,6 +21,7 @@ struct StructurePaths {
     std::string csv;   // stem + "_statika.csv"
     std::string json;  // stem + "_statika.json"
     std::string inp;   // stem + "_statika.inp"
+    std::string stability_inp;  // stem + "_stabilnost.inp" (the nonlinear stability check)
 };
 
 // Takes the OBJ path; gives the output paths.
@@ -31,6 +33,7 @@ struct StructureStageOptions {
     StructureSettings settings;
     double length_tol = 0.001;  // strut kinds, metres (as the fabrication pack)
     double angle_tol = 0.5;     // connector kinds, degrees
+    StabilityRequest stability; // the nonlinear stability check, off unless enabled
 };
 
 // Takes the check; gives the stage's closing log lines: largest utilisation
@@ -51,9 +54,11 @@ std::vector<std::string> joint_log_lines(const StructureCheck& check, const Stru
 // Takes the surface (merged vertices, cleaned edges, outward triangles), the
 // options and the fabrication pack of that surface at the options'
 // tolerances when one was built already (null: built here). Builds the check
-// in memory first, then writes the
-// strut table, the summary and the CalculiX deck, logging "✅ Sačuvan: " +
-// path after each, then the closing lines. Gives the check. Throws
+// in memory first (with the nonlinear stability check when it is enabled),
+// then writes the strut table, the summary (with its object "stabilnost")
+// and the CalculiX deck (and the stability deck), logging "✅ Sačuvan: " +
+// path after each, then the closing lines (and the stability line). Gives
+// the check. Throws
 // std::runtime_error naming a few free connectors when the supports do not
 // hold the structure (nothing is written), std::invalid_argument for a
 // tolerance out of range, RunStopped on a stop, and FileError when a file

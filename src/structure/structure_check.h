@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/stop.h"
 #include "fabrication/pack.h"
 #include "structure/frame_solver.h"
+#include "structure/stability_result.h"
 #include "structure/structure_model.h"
 #include "structure/structure_options.h"
 #include "surface/triangles.h"
@@ -62,6 +64,7 @@ struct StructureCheck {
     StabilityCheck hinged;          // of the pin-jointed truss
     double mass = 0.0;              // struts, kg
     std::vector<Point3> deflected;  // translation of every connector under D, m
+    std::optional<NonlinearStability> nonlinear;  // the nonlinear stability check, when asked for
 };
 
 // The fasteners of the strut ends against the axial forces.

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "structure/structure_check.h"
+#include "structure/stability_options.h"
 #include "structure/structure_options.h"
 
 namespace sarvel {
@@ -139,6 +140,33 @@ TEST(StructureOptions, BucklingReductionOfAOneMetreC24Strut) {
     const StructureSettings s = parse_structure_options({});
     EXPECT_NEAR(buckling_reduction(s.section, s.material, 1.0), 0.6263, 2e-4);
     EXPECT_EQ(buckling_reduction(s.section, s.material, 0.05), 1.0);  // stocky: the plateau
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(StabilityOptions, DefaultsParseAndEveryBadValueNamesItsOption) {
+    const StabilityRequest r = parse_stability_options(true, "4.2", "300");
+    EXPECT_TRUE(r.enabled);
+    EXPECT_EQ(r.target, 4.2);
+    EXPECT_EQ(r.imperfection, 300.0);
+    for (const char* bad : {"0", "-1", "abc", "inf", ""}) {
+        try {
+            parse_stability_options(true, bad, "300");
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("--stability-target: ", 0), 0u) << e.what();
+        }
+        try {
+            parse_stability_options(true, "4.2", bad);
+            ADD_FAILURE() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("--imperfection: ", 0), 0u) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "fabrication/pack.h"
+#include "run/processing_run.h"
+#include "structure/arc_length.h"
+#include "structure/nonlinear_stability.h"
+#include "structure/structure.h"
+#include "structure/structure_check.h"
+#include "support/test_support.h"
+
+namespace sarvel {
+namespace {
+
+struct Dome {
+    RunResult result;
+    FabricationPack pack;
+    bool ok = false;
+};
+
+Dome make_dome(const FormSnapshot& form, const std::filesystem::path& dir) {
+    testing::ScopedCwd cwd(dir);
+    Dome d;
+    d.ok = run_processing(form, [](const std::string&) {}, &d.result);
+    if (d.ok) {
+        const SurfaceResult& s = d.result.surface;
+        d.pack = build_fabrication_pack(s.merged.verts, s.edges, s.triangles, 0.001, 0.5);
+    }
+    return d;
+}
+
+StructureSettings settings(const std::string& joints) {
+    StructureOptions o;
+    o.joints = joints;
+    return parse_structure_options(o);
+}
+
+// The form's default dome (12 x 12), computed once.
+class DefaultDomeStability : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testing::TempDir;
+        dome_ = new Dome(make_dome(default_form(), dir_->path()));
+    }
+    static void TearDownTestSuite() {
+        delete dome_;
+        delete dir_;
+    }
+    void SetUp() override { ASSERT_TRUE(dome_->ok); }
+    static StructureCheck check(const std::string& joints) {
+        return check_structure(dome_->pack, dome_->result.surface.merged.verts, dome_->result.surface.triangles,
+                               settings(joints));
+    }
+
+    static inline testing::TempDir* dir_ = nullptr;
+    static inline Dome* dome_ = nullptr;
+};
+
+// Measured by a separate co-rotational solver and by CalculiX NLGEOM on this
+// dome: the perfect rigid frame's limit 12.1 (CalculiX 12.4); with a
+// span/300 imperfection of the worst shape 10.9 (CalculiX 11.2) for rigid
+// hubs and 1.36 (CalculiX 1.40) for springs of 10 kNm/rad.
+TEST_F(DefaultDomeStability, LimitsMatchTheIndependentSolversWithinFivePercent) {
+    const StructureCheck rigid = check("rigid");
+    PathOptions o;
+    o.first_factor = rigid.stability.factor / 10.0;
+    o.locate_tolerance = 1e-3;
+    const PathResult perfect = trace_path(rigid.frame, rigid.loads[COMB_K1], o);
+    ASSERT_TRUE(perfect.limit_found);
+    EXPECT_NEAR(perfect.limit, 12.1, 12.1 * 0.05);
+    struct Case {
+        const char* joints;
+        double lambda;
+    };
+    for (const Case c : {Case{"rigid", 10.9}, Case{"10", 1.36}}) {
+        const StructureCheck linear = check(c.joints);
+        const NonlinearStability r = check_nonlinear_stability(linear, {true, 4.2, 300.0});
+        EXPECT_NEAR(r.lambda, c.lambda, c.lambda * 0.05) << c.joints;
+        EXPECT_EQ(r.paths.size(), 6u);
+        EXPECT_LT(r.lambda, r.linear) << c.joints;
+        EXPECT_EQ(r.holds, r.lambda >= 4.2);
+        for (const StabilityPath& p : r.paths) {
+            EXPECT_GE(p.limit, r.lambda);
+            EXPECT_LE(p.points.size(), 200u);
+        }
+    }
+}
+
+TEST_F(DefaultDomeStability, AtTheDesignLoadTheNonlinearDisplacementsAreTheLinearOnes) {
+    const StructureCheck rigid = check("rigid");
+    const std::vector<Point3> linear = solve_static(rigid.frame, {rigid.loads[COMB_K1]}).front().translation;
+    const std::vector<Point3> nonlinear = solve_at_factors(rigid.frame, rigid.loads[COMB_K1], {1.0}, 4).front();
+    double largest = 0.0;
+    for (const Point3& p : linear) largest = std::max(largest, norm(p));
+    for (std::size_t c = 0; c < linear.size(); ++c) {
+        EXPECT_LE(norm(nonlinear[c] - linear[c]), 0.02 * largest) << "connector " << c + 1;
+    }
+}
+
+TEST_F(DefaultDomeStability, ASetStopEndsTheCheck) {
+    const StructureCheck rigid = check("rigid");
+    StopFlag stop{true};
+    EXPECT_THROW(check_nonlinear_stability(rigid, {true, 4.2, 300.0}, &stop), RunStopped);
+}
+
+// The largest connector displacement of the last increment of a CalculiX .dat file, mm.
+double calculix_largest_mm(const std::string& dat, double& time) {
+    std::istringstream in(dat);
+    std::string line;
+    double largest = 0.0;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find("and time");
+        if (at != std::string::npos) {
+            time = std::stod(line.substr(at + 8));
+            largest = 0.0;
+            continue;
+        }
+        std::istringstream row(line);
+        double node = 0, x = 0, y = 0, z = 0;
+        if (row >> node >> x >> y >> z) largest = std::max(largest, std::sqrt(x * x + y * y + z * z) * 1000.0);
+    }
+    return largest;
+}
+
+// Runs the stage with the stability check; gives its check and log.
+StructureCheck stage(const Dome& dome, const testing::TempDir& out, const std::string& joints,
+                     std::vector<std::string>& log) {
+    StructureStageOptions o;
+    o.obj_path = out.file("kupola.obj");
+    o.settings = settings(joints);
+    o.stability = {true, 4.2, 300.0};
+    return structure_main_function(dome.result.surface, o, [&](const std::string& l) { log.push_back(l); });
+}
+
+TEST_F(DefaultDomeStability, StageWritesTheObjectAndWarnsWithTheStiffnessThatReachesTheTarget) {
+    testing::TempDir out;
+    std::vector<std::string> log;
+    const StructureCheck r = stage(*dome_, out, "10", log);
+    ASSERT_TRUE(r.nonlinear.has_value());
+    const NonlinearStability& s = *r.nonlinear;
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(testing::slurp(out.file("kupola_statika.json")));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : j.at("stabilnost").items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Lambda", "lambda_linearno", "odnos", "cilj", "drzi", "putanje"}));
+    EXPECT_DOUBLE_EQ(j["stabilnost"]["Lambda"].get<double>(), s.lambda);
+    EXPECT_FALSE(j["stabilnost"]["drzi"].get<bool>());
+    EXPECT_EQ(j["stabilnost"]["putanje"].size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(out.file("kupola_stabilnost.inp")));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("⚠️ Upozorenje: nelinearna stabilnost Λ = ", 0), 0u) << log.back();
+    EXPECT_NE(log.back().find("K ≈ "), std::string::npos) << log.back();
+    // The search doubles K from 10: 20 kNm/rad reaches the target here, then
+    // 14.1 is tried.
+    ASSERT_TRUE(s.needed_spring.has_value());
+    EXPECT_GT(*s.needed_spring, 10.0);
+    EXPECT_LE(*s.needed_spring, 20.0);
+}
+
+// CalculiX reaches 0.9 Λ on the stability deck of the rigid dome. Its largest
+// displacement there is within a fifth of the path's: the deck's B31 beams,
+// four per strut, and its torsion modulus (E/2.6, the solver's E/16 for
+// timber) make it stiffer.
+TEST_F(DefaultDomeStability, CalculixFollowsTheRigidDomesStabilityDeckTo09Lambda) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/ccx")) << "calculix-ccx is not installed";
+    testing::TempDir out;
+    std::vector<std::string> log;
+    const StructureCheck r = stage(*dome_, out, "rigid", log);
+    ASSERT_TRUE(r.nonlinear.has_value());
+    const NonlinearStability& s = *r.nonlinear;
+    EXPECT_EQ(log.back().rfind("🧭 Nelinearna stabilnost: Λ = ", 0), 0u) << log.back();
+    const std::string command =
+        "cd " + testing::shell_quote(out.path().string()) + " && ccx -i kupola_stabilnost > ccx.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing::slurp(out.file("ccx.log"));
+    double time = 0.0;
+    const double ccx = calculix_largest_mm(testing::slurp(out.file("kupola_stabilnost.dat")), time);
+    EXPECT_NEAR(time, 1.0, 1e-9);
+    const auto& points = s.paths[s.governing].points;
+    const double at = 0.9 * s.lambda;
+    double ours = 0.0;
+    for (std::size_t k = 1; k < points.size() && points[k - 1][0] < s.lambda; ++k) {
+        if (points[k - 1][0] <= at && points[k][0] >= at) {
+            const double f = (at - points[k - 1][0]) / (points[k][0] - points[k - 1][0]);
+            ours = points[k - 1][1] + f * (points[k][1] - points[k - 1][1]);
+            break;
+        }
+    }
+    ASSERT_GT(ours, 0.0);
+    EXPECT_NEAR(ccx, ours, 0.2 * ours);
+}
+
+}  // namespace
+}  // namespace sarvel
