@@ -104,7 +104,8 @@ std::string batch_usage() {
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
                    std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
-    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD});
+    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD,
+                     &CP_FIELD, &SERVICE_CLASS_FIELD, &DEFL_LIMIT_FIELD});
     u += usage_row(std::string("  ") + BOOK_CHECK.option,
                    std::string(BOOK_CHECK.label) + ": plan dasaka i ploča (JSON), raspored ploča (DXF), knjiga (PDF)");
     u += value_rows({&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD});
