@@ -142,11 +142,21 @@ void deck_line(std::string& out, std::initializer_list<double> values) {
 // still too stiff for the buckling factor.
 constexpr int DECK_DIVISIONS = 8;
 
+// Poisson's ratio that gives the material's G with its E, or none (below 0)
+// when no isotropic material has that pair (timber: G = E/16).
+double isotropic_ratio(const Material& m) {
+    const double nu = m.e / (2.0 * m.g) - 1.0;
+    return nu >= 0.0 && nu < 0.5 ? nu : -1.0;
+}
+
 // The inner nodes of the divided struts, numbered after the connectors, and
-// the elements: B31 (two nodes) for rectangles, B32R (three) for tubes.
+// the elements: B31 (two nodes) for rectangles and round bars, B32R (three)
+// for tubes. A material that is not isotropic gets each strut's axes as its
+// orientation, so that the shear modulus in the planes along the strut (its
+// torsion) is the material's G.
 void deck_beams(std::string& out, const StructureSettings& s, const FrameModel& f) {
     const Section& x = s.section;
-    const int per = x.tube ? 2 * DECK_DIVISIONS : DECK_DIVISIONS;  // node steps along a strut
+    const int per = 2 * DECK_DIVISIONS;  // node steps along a strut
     std::size_t next = f.nodes.size();
     std::vector<std::vector<double>> chains;  // node numbers along each strut
     out += "*NODE, NSET=UNUTRASNJI\n";
@@ -166,23 +176,28 @@ void deck_beams(std::string& out, const StructureSettings& s, const FrameModel& 
         const FrameMember& m = f.members[e];
         std::string set = "S";
         set += std::to_string(e + 1);
-        out += std::string("*ELEMENT, TYPE=") + (x.tube ? "B32R" : "B31") + ", ELSET=" + set + "\n";
+        out += "*ELEMENT, TYPE=B32R, ELSET=" + set + "\n";
         const std::vector<double>& c = chains[e];
         for (int k = 0; k < DECK_DIVISIONS; ++k) {
-            if (x.tube) {
-                deck_line(out, {double(++element), c[2 * k], c[2 * k + 1], c[2 * k + 2]});
-            } else {
-                deck_line(out, {double(++element), c[k], c[k + 1]});
-            }
+            deck_line(out, {double(++element), c[2 * k], c[2 * k + 1], c[2 * k + 2]});
         }
-        out += "*BEAM SECTION, ELSET=" + set + ", MATERIAL=MATERIJAL, SECTION=" + (x.tube ? "PIPE" : "RECT") + "\n";
+        const std::array<Point3, 3> axes = member_axes(f.nodes[m.nodes[0]], f.nodes[m.nodes[1]], m.up);
+        std::string orientation;
+        if (isotropic_ratio(s.material) < 0.0) {
+            orientation = ", ORIENTATION=O" + std::to_string(e + 1);
+            out += "*ORIENTATION, NAME=O" + std::to_string(e + 1) + "\n";
+            deck_line(out, {axes[0].x, axes[0].y, axes[0].z, axes[1].x, axes[1].y, axes[1].z});
+        }
+        const char* shape = x.tube ? "PIPE" : x.shape == SectionShape::round ? "CIRC" : "RECT";
+        out += "*BEAM SECTION, ELSET=" + set + ", MATERIAL=MATERIJAL, SECTION=" + shape + orientation + "\n";
         if (x.tube) {
             deck_line(out, {x.d / 2.0, x.t});
+        } else if (x.shape == SectionShape::round) {
+            deck_line(out, {x.d / 2.0, x.d / 2.0});
         } else {
             deck_line(out, {x.b, x.h});
         }
-        const Point3 y = member_axes(f.nodes[m.nodes[0]], f.nodes[m.nodes[1]], m.up)[1];
-        deck_line(out, {y.x, y.y, y.z});
+        deck_line(out, {axes[1].x, axes[1].y, axes[1].z});
     }
 }
 
@@ -202,7 +217,7 @@ void deck_elements(std::string& out, const StructureSettings& s, const FrameMode
 // A step with the forces of one case (static, printing the connectors'
 // displacements) or of one combination (its first buckling factor).
 void deck_step(std::string& out, const std::string& name, const std::vector<Point3>& load, bool buckle) {
-    out += "** " + name + "\n*STEP\n" + (buckle ? "*BUCKLE\n1\n" : "*STATIC\n") + "*CLOAD, OP=NEW\n";
+    out += "** " + name + "\n*STEP\n" + (buckle ? "*BUCKLE\n3, 1e-06\n" : "*STATIC\n") + "*CLOAD, OP=NEW\n";
     bool any = false;
     for (std::size_t i = 0; i < load.size(); ++i) {
         const double v[3] = {load[i].x, load[i].y, load[i].z};
@@ -302,18 +317,27 @@ std::string structure_inp_text(const StructureSettings& s, const StructureCheck&
                " gredna elementa: B31 sa 4 elementa po stapu precenjuje lambda\n";
     }
     out += "** Koraci: jedan staticki po slucaju opterecenja (kombinacije su njihovi zbirovi sa faktorima),\n"
-           "** zatim jedan *BUCKLE po kombinaciji nosivosti\n";
+           "** zatim jedan *BUCKLE po kombinaciji nosivosti; faktor izvijanja je za\n"
+           "** srednji modul E, a provera deli E drveta sa gama_M: njen lambda je ovaj podeljen sa gama_M\n";
     out += "*HEADING\nSarvel Dunak, staticka provera\n*NODE, NSET=CVOROVI\n";
     for (std::size_t i = 0; i < f.nodes.size(); ++i) deck_line(out, {double(i + 1), f.nodes[i].x, f.nodes[i].y, f.nodes[i].z});
     deck_elements(out, s, f);
     const double e = s.material.e * 1000.0;
-    double nu = s.material.e / (2.0 * s.material.g) - 1.0;
-    if (!(nu >= 0.0 && nu < 0.5)) {
-        out += "** G = E/16 drveta nije izotropno: Poasonov koeficijent 0.3\n";
-        nu = 0.3;
+    const double nu = isotropic_ratio(s.material);
+    if (nu >= 0.0) {
+        out += "*MATERIAL, NAME=MATERIJAL\n*ELASTIC\n";
+        deck_line(out, {e, nu});
+    } else if (s.hubs == HubKind::pinned) {
+        out += "** G = E/16 drveta nije izotropno; stapovi resetke ne nose torziju: Poasonov koeficijent 0.3\n";
+        out += "*MATERIAL, NAME=MATERIJAL\n*ELASTIC\n";
+        deck_line(out, {e, 0.3});
+    } else {
+        out += "** G = E/16 drveta: materijal sa osama stapa (1 duz stapa), E u svim pravcima, G u svim ravnima\n";
+        out += "*MATERIAL, NAME=MATERIJAL\n*ELASTIC, TYPE=ENGINEERING CONSTANTS\n";
+        const double g = s.material.g * 1000.0;
+        deck_line(out, {e, e, e, 0.3, 0.3, 0.3, g, g});
+        deck_line(out, {g, 0.0});
     }
-    out += "*MATERIAL, NAME=MATERIJAL\n*ELASTIC\n";
-    deck_line(out, {e, nu});
     out += "*BOUNDARY\n";
     const int last = s.hubs != HubKind::pinned && s.fixed_supports ? 6 : 3;
     for (std::size_t i = 0; i < f.nodes.size(); ++i) {
