@@ -36,8 +36,20 @@ StructurePaths structure_paths(const std::string& obj_path) {
     return {stem + "_statika.csv", stem + "_statika.json", stem + "_statika.inp"};
 }
 
+std::string structure_input_line(const StructureSettings& s) {
+    const char* hubs = s.hubs == HubKind::pinned ? "zglobni" : s.hubs == HubKind::rigid ? "kruti" : "polukruti";
+    std::string out = std::string("🧮 Ulaz: čvorovi ") + hubs;
+    if (s.hubs == HubKind::semi_rigid) out += " (K = " + plain_number(s.spring) + " kNm/rad)";
+    out += std::string(", oslonci ") + (s.fixed_supports ? "ukliješteni" : "zglobni") + ", presek " + s.section_text +
+           ", materijal " + s.material.name + ", gp " + plain_number(s.gp) + ", sk " + plain_number(s.sk) + ", qp " +
+           plain_number(s.qp) + " kN/m², c_pe " + plain_number(s.cp.windward) + "/" + plain_number(s.cp.crown) + "/" +
+           plain_number(s.cp.leeward);
+    if (s.material.timber) out += ", klasa upotrebe " + std::to_string(s.service_class);
+    return out;
+}
+
 std::vector<std::string> structure_log_lines(const StructureCheck& c, const StructureSettings& s) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{structure_input_line(s)};
     const std::string util = short_number(c.utilisation.value) + " (štap " + std::to_string(c.utilisation.where + 1) +
                              ", " + combination_name(c, c.utilisation.combination) + ")";
     lines.push_back(c.utilisation.value > 1.0 ? "⚠️ Upozorenje: iskorišćenost " + util + " je veća od 1"
@@ -46,7 +58,7 @@ std::vector<std::string> structure_log_lines(const StructureCheck& c, const Stru
         short_number(c.deflection.value * 1000.0) + " mm (čvor " + std::to_string(c.deflection.where + 1) + ", " +
         combination_name(c, c.deflection.combination) + "), raspon/ugib " +
         (c.deflection.value > 0.0 ? std::to_string(std::llround(c.span / c.deflection.value)) : "∞");
-    const std::string limit = "raspon/" + format_double(s.defl_limit) + " = " +
+    const std::string limit = "raspon/" + plain_number(s.defl_limit) + " = " +
                               short_number(c.deflection_limit * 1000.0) + " mm";
     lines.push_back(c.deflection.value > c.deflection_limit
                         ? "⚠️ Upozorenje: ugib " + deflection + " je veći od granice " + limit
@@ -55,7 +67,7 @@ std::vector<std::string> structure_log_lines(const StructureCheck& c, const Stru
     if (c.stability.factor < 1.0) {
         lines.push_back("⚠️ Upozorenje: λ = " + lambda + " je manje od 1");
     } else if (c.stability.factor < s.stability_target) {
-        lines.push_back("⚠️ Upozorenje: λ = " + lambda + " je manje od cilja " + format_double(s.stability_target));
+        lines.push_back("⚠️ Upozorenje: λ = " + lambda + " je manje od cilja " + plain_number(s.stability_target));
     } else {
         lines.push_back("🔁 λ = " + lambda);
     }

@@ -1,6 +1,7 @@
 #include "structure/structure_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -325,6 +326,12 @@ std::vector<Point3> combination_loads(const StructureCheck& check, const std::st
     return combination_loads(check.cases, check.combinations[combination_index(check, name)].combination);
 }
 
+std::string plain_number(double x) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, r.ptr);
+}
+
 std::string structure_verdict(const StructureCheck& c, const StructureSettings& s) {
     const auto three = [](double x) { return format_double(std::nearbyint(x * 1000.0) / 1000.0 + 0.0); };
     std::vector<std::string> failed, passed;
@@ -333,11 +340,11 @@ std::string structure_verdict(const StructureCheck& c, const StructureSettings& 
     const std::string lambda = std::isfinite(c.stability.factor) ? three(c.stability.factor) : "∞";
     const bool stable = !(c.stability.factor < s.stability_target);
     (stable ? passed : failed)
-        .push_back("λ " + lambda + (stable ? " ≥ " : " < ") + format_double(s.stability_target));
+        .push_back("λ " + lambda + (stable ? " ≥ " : " < ") + plain_number(s.stability_target));
     const bool stiff = c.deflection.value <= c.deflection_limit;
     (stiff ? passed : failed)
         .push_back("ugib " + three(c.deflection.value * 1000.0) + " mm" + (stiff ? " ≤ " : " > ") + "raspon/" +
-                   format_double(s.defl_limit) + " = " + three(c.deflection_limit * 1000.0) + " mm");
+                   plain_number(s.defl_limit) + " = " + three(c.deflection_limit * 1000.0) + " mm");
     std::string out = failed.empty() ? "zadovoljava pojednostavljenu proveru (" : "ne zadovoljava: ";
     const std::vector<std::string>& said = failed.empty() ? passed : failed;
     for (std::size_t i = 0; i < said.size(); ++i) out += (i ? ", " : "") + said[i];

@@ -115,6 +115,10 @@ std::size_t combination_index(const StructureCheck& check, const std::string& na
 // connector, kN. Throws as combination_index.
 std::vector<Point3> combination_loads(const StructureCheck& check, const std::string& name);
 
+// Takes a number; gives its shortest text without a forced decimal point
+// (300, 4.2), for limits and targets in the check's texts.
+std::string plain_number(double x);
+
 // Said wherever the check's result is shown.
 inline constexpr const char* NOT_AN_ENGINEERS_DESIGN = "ovo nije projekat inženjera";
 

@@ -150,8 +150,8 @@ double isotropic_ratio(const Material& m) {
 }
 
 // The inner nodes of the divided struts, numbered after the connectors, and
-// the elements: B31 (two nodes) for rectangles and round bars, B32R (three)
-// for tubes. A material that is not isotropic gets each strut's axes as its
+// the elements: B32R (three nodes each), a quadratic beam that stays within
+// about 1 % of the buckling factor where the linear B31 overestimates it. A material that is not isotropic gets each strut's axes as its
 // orientation, so that the shear modulus in the planes along the strut (its
 // torsion) is the material's G.
 void deck_beams(std::string& out, const StructureSettings& s, const FrameModel& f) {
@@ -228,7 +228,7 @@ void deck_step(std::string& out, const std::string& name, const std::vector<Poin
         }
     }
     if (!any) out += "1, 3, 0\n";
-    if (!buckle) out += "*NODE PRINT, NSET=CVOROVI\nU\n";
+    if (!buckle) out += "*NODE PRINT, NSET=CVOROVI\nU\n*NODE PRINT, NSET=OSLONCI\nRF\n";
     out += "*END STEP\n";
 }
 
@@ -303,18 +303,19 @@ std::string structure_json_text(const FabricationPack& pack, const StructureSett
 
 std::string structure_inp_text(const StructureSettings& s, const StructureCheck& c) {
     const FrameModel& f = c.frame;
-    std::string out = "** Sarvel Dunak, staticka provera: ";
+    std::string out;
     if (s.hubs == HubKind::semi_rigid) {
-        out += "polukruti cvorovi (K = ";
+        out += "** Polukruti cvorovi (K = ";
         deck_number(out, s.spring);
-        out += " kNm/rad)\n";
+        out += " kNm/rad) nisu u ovom ulazu: zapisan je kruti okvir\n";
     } else {
-        out += s.hubs == HubKind::pinned ? "resetka sa zglobnim cvorovima\n" : "kruti okvir\n";
+        out += std::string("** Sarvel Dunak, staticka provera: ") +
+               (s.hubs == HubKind::pinned ? "resetka sa zglobnim cvorovima" : "kruti okvir") + "\n";
     }
     out += "** Jedinice: kN, m\n";
     if (s.hubs != HubKind::pinned) {
         out += "** Svaki stap je " + std::to_string(DECK_DIVISIONS) +
-               " gredna elementa: B31 sa 4 elementa po stapu precenjuje lambda\n";
+               " kvadratnih grednih elemenata (B32R): B31 sa 4 elementa po stapu precenjuje lambda\n";
     }
     out += "** Koraci: jedan staticki po slucaju opterecenja (kombinacije su njihovi zbirovi sa faktorima),\n"
            "** zatim jedan *BUCKLE po kombinaciji nosivosti; faktor izvijanja je za\n"
@@ -337,6 +338,10 @@ std::string structure_inp_text(const StructureSettings& s, const StructureCheck&
         const double g = s.material.g * 1000.0;
         deck_line(out, {e, e, e, 0.3, 0.3, 0.3, g, g});
         deck_line(out, {g, 0.0});
+    }
+    out += "*NSET, NSET=OSLONCI\n";
+    for (std::size_t i = 0; i < f.nodes.size(); ++i) {
+        if (f.held[i] != 0) deck_line(out, {double(i + 1)});
     }
     out += "*BOUNDARY\n";
     const int last = s.hubs != HubKind::pinned && s.fixed_supports ? 6 : 3;
