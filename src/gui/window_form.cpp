@@ -217,7 +217,8 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     first->addStretch(1);
     // The material, section and loads on the second line, indented under the box.
     second->addSpacing(20);
-    material_combo = add_combo(second, sarvel::MATERIAL_FIELD, {"c16", "c24", "c30", "gl24h", "gl28h", "s235", "s355", "al6060"});
+    material_combo = add_combo(second, sarvel::MATERIAL_FIELD,
+                               {"c16", "c24", "c30", "s235", "s355", "al6060", "gl24h", "gl28h"});
     material_combo->setCurrentIndex(1);
     const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
         return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);

@@ -153,10 +153,15 @@ TEST_F(DefaultDomeStructure, EveryCaseAndCombinationIsInEquilibrium) {
 }
 
 TEST_F(DefaultDomeStructure, SemiRigidHubsSpanTheTrussAndTheRigidFrame) {
-    const std::vector<Point3> truss = check(*dome_, settings("pinned")).deflected;
-    const std::vector<Point3> rigid = check(*dome_, settings("rigid")).deflected;
-    const std::vector<Point3> soft = check(*dome_, settings("1e-4")).deflected;
-    const std::vector<Point3> stiff = check(*dome_, settings("1e12")).deflected;
+    // The displacements under the undrifted snow, one case for all four.
+    const std::vector<Point3> snow = check(*dome_, settings("pinned")).cases.at(1).forces;
+    const auto under_snow = [&](const char* joints) {
+        return solve_static(structure_frame(dome_->pack, settings(joints)), {snow}).front().translation;
+    };
+    const std::vector<Point3> truss = under_snow("pinned");
+    const std::vector<Point3> rigid = under_snow("rigid");
+    const std::vector<Point3> soft = under_snow("1e-4");
+    const std::vector<Point3> stiff = under_snow("1e12");
     ASSERT_EQ(truss.size(), soft.size());
     const double t = largest(truss), r = largest(rigid);
     for (std::size_t c = 0; c < truss.size(); ++c) {
@@ -265,6 +270,15 @@ std::vector<Point3> calculix_displacements(const std::string& dat, std::size_t c
     return u;
 }
 
+// Cuts the stage's deck after its first step (G), so that CalculiX solves
+// only what a test compares.
+void keep_first_step(const std::string& path) {
+    const std::string deck = testing::slurp(path);
+    const std::size_t end = deck.find("*END STEP\n");
+    ASSERT_NE(end, std::string::npos);
+    std::ofstream(path, std::ios::binary) << deck.substr(0, end + 10);
+}
+
 // Runs CalculiX on the stage's deck for the hubs; gives our displacements
 // under G (the deck's first step) and CalculiX's.
 std::pair<std::vector<Point3>, std::vector<Point3>> ours_and_calculix(const Dome& dome, const std::string& joints) {
@@ -274,6 +288,7 @@ std::pair<std::vector<Point3>, std::vector<Point3>> ours_and_calculix(const Dome
     o.settings = settings(joints);
     const StructureCheck r = structure_main_function(dome.result.surface, o, [](const std::string&) {});
     const std::vector<Point3> ours = solve_static(r.frame, {r.cases.front().forces}).front().translation;
+    keep_first_step(out.file("kupola_statika.inp"));
     const std::string command =
         "cd " + testing::shell_quote(out.path().string()) + " && ccx -i kupola_statika > ccx.log 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testing::slurp(out.file("ccx.log"));
@@ -336,9 +351,10 @@ std::vector<double> calculix_buckling_factors(const std::string& dat) {
     return out;
 }
 
-// Runs CalculiX on the stage's deck for the form and hubs; gives the check
-// and the .dat file.
-std::pair<StructureCheck, std::string> calculix_run(const FormSnapshot& form, const std::string& joints) {
+// Runs CalculiX on the stage's deck for the form and hubs (its first step
+// only, when asked); gives the check and the .dat file.
+std::pair<StructureCheck, std::string> calculix_run(const FormSnapshot& form, const std::string& joints,
+                                                   bool first_step_only) {
     testing::TempDir dir;
     const Dome dome = make_dome(form, dir.path());
     EXPECT_TRUE(dome.ok);
@@ -347,6 +363,7 @@ std::pair<StructureCheck, std::string> calculix_run(const FormSnapshot& form, co
     o.obj_path = out.file("kupola.obj");
     o.settings = settings(joints);
     StructureCheck r = structure_main_function(dome.result.surface, o, [](const std::string&) {});
+    if (first_step_only) keep_first_step(out.file("kupola_statika.inp"));
     const std::string command =
         "cd " + testing::shell_quote(out.path().string()) + " && ccx -i kupola_statika > ccx.log 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testing::slurp(out.file("ccx.log"));
@@ -361,7 +378,7 @@ TEST(StructureCalculix, BucklingFactorOfEveryUltimateCombination) {
     FormSnapshot form = default_form();
     form.texts[N_FIELD] = "6";
     form.texts[SEGS_FIELD] = "6";
-    const auto [r, dat] = calculix_run(form, "rigid");
+    const auto [r, dat] = calculix_run(form, "rigid", false);
     const std::vector<double> ccx = calculix_buckling_factors(dat);
     std::vector<const CombinationCheck*> ultimate;
     for (const CombinationCheck& k : r.combinations) {
@@ -380,7 +397,7 @@ TEST(StructureCalculix, BucklingFactorOfEveryUltimateCombination) {
 // their sum against the load to 1e-9.
 TEST_F(DefaultDomeStructure, CalculixGivesEverySupportsReaction) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/ccx")) << "calculix-ccx is not installed";
-    const auto [r, dat] = calculix_run(default_form(), "pinned");
+    const auto [r, dat] = calculix_run(default_form(), "pinned", true);
     const StaticSolution ours = solve_static(r.frame, {r.cases.front().forces}).front();
     const std::vector<Point3> ccx = calculix_block(dat, "forces", r.frame.nodes.size());
     double largest_reaction = 0.0;
@@ -393,7 +410,10 @@ TEST_F(DefaultDomeStructure, CalculixGivesEverySupportsReaction) {
     EXPECT_LE(norm(sum + r.case_total.front()), 1e-9 * largest_reaction);
     for (std::size_t c = 0; c < ours.reaction.size(); ++c) {
         if (r.frame.held[c] == 0) continue;
-        EXPECT_LE(norm(ccx[c] - ours.reaction[c]), 1e-4 * largest_reaction) << "support " << c + 1;
+        // CalculiX prints K·u at the node, what its struts pass on to it; the
+        // support takes that less the load applied at the support itself.
+        EXPECT_LE(norm(ccx[c] - r.cases.front().forces[c] - ours.reaction[c]), 1e-4 * largest_reaction)
+            << "support " << c + 1;
     }
 }
 
@@ -404,7 +424,7 @@ TEST_F(DefaultDomeStructure, SemiRigidDeckIsTheRigidFrameAndSaysSo) {
     const std::vector<std::string> b = lines_of(structure_inp_text(settings("rigid"), rigid));
     EXPECT_EQ(a.at(0), "** Polukruti cvorovi (K = 10 kNm/rad) nisu u ovom ulazu: zapisan je kruti okvir");
     EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()), std::vector<std::string>(b.begin() + 1, b.end()));
-    for (const std::string& line : a) EXPECT_LE(line.size(), 4 * 22u + 20u);
+    for (const std::string& line : a) EXPECT_LE(line.size(), 132u);  // what CalculiX reads of a line
 }
 
 TEST(StructureMechanism, DomeOnOnePointFailsNamingFreeConnectorsAndWritesNothing) {
