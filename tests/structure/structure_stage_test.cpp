@@ -427,6 +427,20 @@ TEST_F(DefaultDomeStructure, SemiRigidDeckIsTheRigidFrameAndSaysSo) {
     for (const std::string& line : a) EXPECT_LE(line.size(), 132u);  // what CalculiX reads of a line
 }
 
+// A load whose forces overflow fails naming the option, the case and the
+// numbers, before anything of the check is written.
+TEST_F(DefaultDomeStructure, OverflowingLoadFailsNamingItsOption) {
+    StructureOptions o;
+    o.qp = "1e308";
+    try {
+        check(*dome_, parse_structure_options(o));
+        FAIL() << "an overflowing wind was checked";
+    } catch (const std::invalid_argument& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.rfind("--qp: slučaj W0 daje silu koja nije konačan broj (qp = 1e+308 kN/m²", 0), 0u) << what;
+    }
+}
+
 TEST(StructureMechanism, DomeOnOnePointFailsNamingFreeConnectorsAndWritesNothing) {
     testing::TempDir dir;
     FormSnapshot form = default_form();
