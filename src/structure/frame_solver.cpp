@@ -372,14 +372,14 @@ LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const St
         return {es.eigenvalues()(n - 1), es.eigenvectors().col(n - 1), {}};
     }
     StandardForm op(ldlt, kg, stop);
-    const Eigen::Index ncv = std::min<Eigen::Index>(n, 40);
-    Spectra::SymEigsSolver<StandardForm> eigs(op, 4, ncv);
+    const Eigen::Index ncv = std::min<Eigen::Index>(n, 24);
+    Spectra::SymEigsSolver<StandardForm> eigs(op, 2, ncv);
     if (start.size() == n && start.norm() > 0.0) {
         eigs.init(start.data());
     } else {
         eigs.init();
     }
-    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-10, Spectra::SortRule::LargestAlge);
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-8, Spectra::SortRule::LargestAlge);
     if (eigs.info() != Spectra::CompInfo::Successful) {
         throw std::runtime_error("problem stabilnosti nije konvergirao");
     }
