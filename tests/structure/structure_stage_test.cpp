@@ -441,6 +441,36 @@ TEST_F(DefaultDomeStructure, OverflowingLoadFailsNamingItsOption) {
     }
 }
 
+// A hemisphere-like dome (a = b = 4, cut at its widest ring, radius R = 4,
+// the crown over the centre): the wind lifts it by
+// −qp·∫ c_pe dA over the base disc = qp·R²·(−π·c_B − (c_A + c_C − 2·c_B)·2/3)
+// = 1.63660·qp·R² = 13.093 kN at qp 0.5, the same from every direction, and
+// pushes it along the wind. (The closed body of z_cut 0 has no net lift: its
+// lower half, facing down, cancels the upper half's.)
+TEST(StructureLoads, WindLiftsAHemisphereLikeDomeAsTheClosedForm) {
+    testing::TempDir dir;
+    FormSnapshot form = default_form();
+    form.texts[N_FIELD] = "24";
+    form.texts[SEGS_FIELD] = "24";
+    form.texts[H_FIELD] = "8";
+    form.texts[CX_FIELD] = "0";
+    form.texts[ZCUT_FIELD] = "4";
+    const Dome d = make_dome(form, dir.path());
+    ASSERT_TRUE(d.ok);
+    const std::vector<LoadCase> cases =
+        structure_cases(d.pack, d.result.surface.merged.verts, d.result.surface.triangles, settings("pinned"));
+    const double pi = 3.14159265358979323846;
+    const double lift = 0.5 * 16.0 * (1.2 * pi - 3.2 * 2.0 / 3.0);
+    for (const LoadCase& c : cases) {
+        if (c.kind != CaseKind::wind) continue;
+        Point3 t{};
+        for (const Point3& f : c.forces) t = t + f;
+        EXPECT_NEAR(t.z, lift, 0.01 * lift) << c.name;
+        const double angle = c.direction * pi / 180.0;
+        EXPECT_GT(t.x * std::cos(angle) + t.y * std::sin(angle), 0.0) << c.name;
+    }
+}
+
 TEST(StructureMechanism, DomeOnOnePointFailsNamingFreeConnectorsAndWritesNothing) {
     testing::TempDir dir;
     FormSnapshot form = default_form();
