@@ -310,6 +310,7 @@ StaticSolution one_solution(const FrameModel& m, const Layout& l, const FreeDofs
     for (std::size_t k = 0; k < f.list.size(); ++k) u(f.list[k]) = free_u(static_cast<Eigen::Index>(k));
     const Eigen::VectorXd reaction = full * u - force;
     StaticSolution s;
+    s.reaction.assign(m.nodes.size(), Point3{});
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         s.translation.push_back(vec3(u, l.node_base[i]));
         s.rotation.push_back(is_truss(m) ? Point3{} : vec3(u, l.node_base[i] + 3));
@@ -317,6 +318,7 @@ StaticSolution one_solution(const FrameModel& m, const Layout& l, const FreeDofs
             const int d = l.node_base[i] + k;
             if (!l.held[static_cast<std::size_t>(d)]) continue;
             (k == 0 ? s.reaction_sum.x : k == 1 ? s.reaction_sum.y : s.reaction_sum.z) += reaction(d);
+            (k == 0 ? s.reaction[i].x : k == 1 ? s.reaction[i].y : s.reaction[i].z) = reaction(d);
         }
     }
     for (const Element& e : l.elements) s.members.push_back(member_forces(m, e, u));
@@ -351,6 +353,39 @@ private:
     Eigen::VectorXd scale_;
     const StopFlag* stop_;
 };
+
+// The largest eigenvalue μ of −K_G·φ = μ·K·φ, its φ (free degrees of
+// freedom) and, for the iterative solve, its vector ψ in the standard form
+// (a start for the next solve; empty for the dense one).
+struct LargestMu {
+    double mu = 0.0;
+    Eigen::VectorXd phi, psi;
+};
+
+LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const StopFlag* stop,
+                     const Eigen::VectorXd& start) {
+    const Eigen::Index n = k.rows();
+    if (n <= 60) {
+        const Eigen::MatrixXd a = -Eigen::MatrixXd(kg);
+        const Eigen::MatrixXd b = Eigen::MatrixXd(k);
+        Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(a, b);
+        return {es.eigenvalues()(n - 1), es.eigenvectors().col(n - 1), {}};
+    }
+    StandardForm op(ldlt, kg, stop);
+    const Eigen::Index ncv = std::min<Eigen::Index>(n, 24);
+    Spectra::SymEigsSolver<StandardForm> eigs(op, 2, ncv);
+    if (start.size() == n && start.norm() > 0.0) {
+        eigs.init(start.data());
+    } else {
+        eigs.init();
+    }
+    eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-8, Spectra::SortRule::LargestAlge);
+    if (eigs.info() != Spectra::CompInfo::Successful) {
+        throw std::runtime_error("problem stabilnosti nije konvergirao");
+    }
+    const Eigen::VectorXd psi = eigs.eigenvectors().col(0);
+    return {eigs.eigenvalues()(0), op.mode(psi), psi};
+}
 
 // The `count` largest eigenvalues μ of −K_G·φ = μ·K·φ, descending, and their
 // φ (free degrees of freedom).
@@ -452,17 +487,30 @@ std::vector<StaticSolution> solve_static(const FrameModel& model, const std::vec
 
 Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
                          const StopFlag* stop) {
-    if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
+    return buckling_factors(model, {axial}, divisions, stop).front();
+}
+
+std::vector<Buckling> buckling_factors(const FrameModel& model, const std::vector<std::vector<double>>& axial_sets,
+                                       int divisions, const StopFlag* stop) {
+    for (const std::vector<double>& axial : axial_sets) {
+        if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
+    }
     if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
     const Layout l = make_layout(model, divisions);
     const FreeDofs f = free_dofs(l);
     const SpMat k = free_part(assemble(model, l, false, {}), f);
-    const SpMat kg = free_part(assemble(model, l, true, axial), f);
     Ldlt ldlt;
     factorise(ldlt, k, l, f);
-    check_stop(stop);
-    const auto [mu, phi] = largest_mus(ldlt, k, kg, 1, stop).front();
-    return describe_mode(model, l, f, mu > 1e-12 * mu_scale(k, kg) ? mu : 0.0, phi);
+    std::vector<Buckling> out;
+    Eigen::VectorXd start;
+    for (const std::vector<double>& axial : axial_sets) {
+        check_stop(stop);
+        const SpMat kg = free_part(assemble(model, l, true, axial), f);
+        const LargestMu r = largest_mu(ldlt, k, kg, stop, start);
+        out.push_back(describe_mode(model, l, f, r.mu > 1e-12 * mu_scale(k, kg) ? r.mu : 0.0, r.phi));
+        if (r.mu > 0.0) start = r.psi;
+    }
+    return out;
 }
 
 std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,

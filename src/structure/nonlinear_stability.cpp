@@ -109,7 +109,7 @@ double lambda_with_spring(const StructureCheck& check, std::size_t combination, 
                           const StopFlag* stop) {
     FrameModel frame = check.frame;
     frame.spring = spring;
-    const std::vector<Point3>& load = check.loads[combination];
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[combination].combination);
     const double linear = buckling_factor(frame, axial_of(frame, load), divisions_of(frame), stop).factor;
     double lambda = std::numeric_limits<double>::infinity();
     for (const Shape& shape : imperfection_shapes(frame, load, stop)) {
@@ -147,7 +147,19 @@ std::string number_text(double v) {
 
 }  // namespace
 
-std::size_t stability_combination(const StructureCheck&) { return COMB_K1; }
+std::size_t stability_combination(const StructureCheck& check) {
+    std::size_t best = 0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < check.combinations.size(); ++k) {
+        const CombinationCheck& c = check.combinations[k];
+        if (c.combination.state != LimitState::ultimate) continue;
+        if (c.stability.factor > 0.0 && c.stability.factor < smallest) {
+            smallest = c.stability.factor;
+            best = k;
+        }
+    }
+    return best;
+}
 
 double support_span(const FrameModel& frame) {
     double span = 0.0;
@@ -167,7 +179,8 @@ NonlinearStability check_nonlinear_stability(const StructureCheck& check, const 
     out.linear = check.stability.factor;
     out.target = request.target;
     out.divisions = divisions_of(check.frame);
-    const std::vector<Point3>& load = check.loads[out.combination];
+    out.combination_name = combination_name(check, out.combination);
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[out.combination].combination);
     const double amplitude = support_span(check.frame) / request.imperfection;
     const std::vector<Shape> shapes = imperfection_shapes(check.frame, load, stop);
     for (const Shape& shape : shapes) {
@@ -197,11 +210,11 @@ std::string stability_log_line(const NonlinearStability& r) {
     const std::string lambda = std::isfinite(r.lambda) ? three(r.lambda) : "∞";
     const std::string ratio = std::isfinite(r.lambda) && std::isfinite(r.linear) ? three(r.lambda / r.linear) : "—";
     if (r.holds) {
-        return "🧭 Nelinearna stabilnost: Λ = " + lambda + " (" + load_set_name(r.combination) + "), Λ/λ = " + ratio +
+        return "🧭 Nelinearna stabilnost: Λ = " + lambda + " (" + r.combination_name + "), Λ/λ = " + ratio +
                ", cilj " + three(r.target) + ": drži";
     }
     const StabilityPath& g = r.paths[r.governing];
-    std::string line = "⚠️ Upozorenje: nelinearna stabilnost Λ = " + lambda + " (" + load_set_name(r.combination) +
+    std::string line = "⚠️ Upozorenje: nelinearna stabilnost Λ = " + lambda + " (" + r.combination_name +
                        ", imperfekcija " + g.shape + (g.sign < 0 ? " −" : " +") + ", najveće pomeranje u čvoru " +
                        std::to_string(g.connector + 1) + ") je manja od cilja " + three(r.target);
     if (r.needed_spring) {
@@ -238,7 +251,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
     const std::string deck = structure_inp_text(settings, imperfect);
     std::istringstream in(deck);
     std::string out = "** Nelinearna provera stabilnosti: imperfektna geometrija, " +
-                      load_set_name(r.combination) + " do 0.9 Lambda (Lambda = " + number_text(r.lambda) + ")\n";
+                      r.combination_name + " do 0.9 Lambda (Lambda = " + number_text(r.lambda) + ")\n";
     std::string line;
     bool inner = false;
     std::size_t next_inner = 0, per = 0;
@@ -288,7 +301,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
         out += k.substr(0, k.find(',')) + ", " + number_text(p.x) + ", " + number_text(p.y) + ", " + number_text(p.z) + "\n";
     }
     out += "*STEP, NLGEOM, INC=1000\n*STATIC\n0.05, 1.0, 1e-06, 0.05\n*CLOAD\n";
-    const std::vector<Point3>& load = check.loads[r.combination];
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[r.combination].combination);
     const double scale = 0.9 * r.lambda;
     for (std::size_t i = 0; i < load.size(); ++i) {
         const double v[3] = {load[i].x, load[i].y, load[i].z};
