@@ -1,5 +1,6 @@
 #include "structure/structure_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -172,7 +173,12 @@ void deck_step(std::string& out, const std::vector<Point3>& load, std::size_t se
 std::string structure_csv_text(const FabricationPack& pack, const StructureSettings& s, const StructureCheck& c) {
     const bool frame = s.hubs != HubKind::pinned;
     std::string out = "Štap,Vrsta,Čvor 1,Čvor 2,Dužina (m),N K1 (kN),N K2 (kN),N K3 (kN),";
-    out += frame ? "|M_y| (kNm),|M_z| (kNm),Iskorišćenost,Kombinacija\n" : "Iskorišćenost,Kombinacija\n";
+    out += frame ? "|M_y| (kNm),|M_z| (kNm),Iskorišćenost,Kombinacija" : "Iskorišćenost,Kombinacija";
+    // With a connector system: its word, the joints' spring K (empty unless
+    // semi-rigid) and each strut's dowel utilisation (empty when not checked).
+    const bool system = !s.hub_system.empty();
+    const bool fasteners = s.end_capacity > 0.0;
+    out += system ? ",Sistem čvorova,K (kNm/rad),Iskorišćenost spoja\n" : "\n";
     for (std::size_t i = 0; i < pack.struts.size(); ++i) {
         const Strut& strut = pack.struts[i];
         const StrutCheck& r = c.struts[i];
@@ -192,6 +198,16 @@ std::string structure_csv_text(const FabricationPack& pack, const StructureSetti
         field(out, r.utilisation);
         out.push_back(',');
         out += load_set_name(r.governing);
+        if (system) {
+            out += "," + s.hub_system + ",";
+            if (s.hubs == HubKind::semi_rigid) append_double(out, s.spring);
+            out.push_back(',');
+            if (fasteners) {
+                double force = 0.0;
+                for (const double n : r.n) force = std::max(force, std::fabs(n));
+                append_double(out, force / s.end_capacity);
+            }
+        }
         out.push_back('\n');
     }
     return out;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "dome/wireframe.h"
 #include "run/dome_lattice.h"
@@ -482,6 +483,66 @@ TEST(ProcessingRun, SideBySideStagesGiveTheFilesAndLinesOfStagesRunInTurn) {
             EXPECT_TRUE(run_files == folder_bytes(turn_dir.path())) << size << " " << z_cut;
         }
     }
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The lines of a run that start with prefix.
+std::vector<std::string> lines_from(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& l : lines) {
+        if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    }
+    return found;
+}
+
+// The structural check takes its joints and strut from the connector system:
+// fin plates semi-rigid with their dowel group's K and a dowel check, printed
+// hubs pinned with their own strut, typed rigid joints with a warning.
+TEST(ProcessingRun, TheConnectorSystemSetsTheChecksJointsSectionAndDowelCheck) {
+    testing::TempDir dir;
+    testing::ScopedCwd cwd(dir.path());
+    FormSnapshot form = default_form();
+    form.extras.structure = true;
+    std::vector<std::string> log = run(form);
+    ASSERT_EQ(log.back(), "✅ Gotovo!");
+    EXPECT_EQ(lines_from(log, "🔗 "),
+              std::vector<std::string>{"🔗 Sistem čvorova: limovi, polukruti spojevi, K = 32.334 kNm/rad (iz sistema)"});
+    // Two Ø12 dowels per end do not carry the default dome's largest strut force.
+    EXPECT_EQ(lines_from(log, "⚠️ Upozorenje: trnovi ne nose silu u štapu").size(), 1u);
+    const std::string csv = testing::slurp(dir.file("sarvel_dunak_ellipse_statika.csv"));
+    const std::string header = csv.substr(0, csv.find('\n'));
+    const std::string columns = ",Sistem čvorova,K (kNm/rad),Iskorišćenost spoja";
+    ASSERT_GT(header.size(), columns.size());
+    EXPECT_EQ(header.substr(header.size() - columns.size()), columns) << header;
+    const std::string json = testing::slurp(dir.file("sarvel_dunak_ellipse_statika.json"));
+    EXPECT_NE(json.find("\"sistem_cvorova\": \"limovi\""), std::string::npos);
+    EXPECT_NE(json.find("\"nosivost_kraja_kN\": 11.40854750764"), std::string::npos) << json.substr(0, 400);
+
+    form.extras.structure_options.joints = "rigid";
+    log = run(form);
+    EXPECT_EQ(lines_from(log, "⚠️ Upozorenje: kruti čvorovi su pretpostavka").size(), 1u);
+
+    form.extras.structure_options.joints = "sistem";
+    form.extras.hubs = "stampani";
+    log = run(form);
+    EXPECT_EQ(lines_from(log, "🔗 "), std::vector<std::string>{"🔗 Sistem čvorova: stampani, zglobni spojevi (iz sistema)"});
+    EXPECT_NE(testing::slurp(dir.file("sarvel_dunak_ellipse_statika.json")).find("\"opis\": \"round:20.0\""),
+              std::string::npos);
+
+    // Fin plates take rectangular timber only: a tube fails naming the section before anything is written.
+    testing::TempDir other;
+    testing::ScopedCwd in_other(other.path());
+    form.extras.hubs = "limovi";
+    form.extras.structure_options.section = "tube:60:3";
+    log = run(form);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("❌ Greška: --section: sistem čvorova limovi uzima drvene štapove", 0), 0u) << log[0];
+    EXPECT_FALSE(std::filesystem::exists(other.file("sarvel_dunak_ellipse.obj")));
 }
 
 }  // namespace
