@@ -127,6 +127,11 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     auto* pack_layout = new QHBoxLayout();
     pack_layout->addSpacing(20);
     extras_column->addLayout(pack_layout);
+    // The connector system on a line of its own under the pack's settings: it
+    // decides the cut lengths, the hub drawings and the joints of the check.
+    auto* system_layout = new QHBoxLayout();
+    system_layout->addSpacing(20);
+    extras_column->addLayout(system_layout);
     auto* gltf_layout = new QHBoxLayout();
     extras_column->addLayout(gltf_layout);
     const auto add_tolerance = [&](QHBoxLayout* line, const sarvel::FormField& f) {
@@ -150,11 +155,6 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     strut_width_entry = add_tolerance(pack_layout, sarvel::STRUT_WIDTH_FIELD);
     hub_offset_entry = add_tolerance(pack_layout, sarvel::HUB_OFFSET_FIELD);
     pack_layout->addStretch(1);
-    // The connector system on a line of its own: it decides the cut lengths,
-    // the hub drawings and the joints of the check.
-    auto* system_layout = new QHBoxLayout();
-    system_layout->addSpacing(20);
-    extras_column->addLayout(system_layout);
     system_layout->addWidget(new QLabel(QString::fromUtf8(sarvel::HUBS_FIELD.label), extras_row));
     hub_system_combo = new QComboBox(extras_row);
     for (const auto& [word, text] : {std::pair{"limovi", "limovi (čelik i trnovi, drvo)"},
