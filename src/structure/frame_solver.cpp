@@ -450,23 +450,13 @@ std::vector<StaticSolution> solve_static(const FrameModel& model, const std::vec
     return out;
 }
 
-Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
-                         const StopFlag* stop) {
-    if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
-    if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
-    const Layout l = make_layout(model, divisions);
-    const FreeDofs f = free_dofs(l);
-    const SpMat k = free_part(assemble(model, l, false, {}), f);
-    const SpMat kg = free_part(assemble(model, l, true, axial), f);
-    Ldlt ldlt;
-    factorise(ldlt, k, l, f);
-    check_stop(stop);
-    const auto [mu, phi] = largest_mus(ldlt, k, kg, 1, stop).front();
-    return describe_mode(model, l, f, mu > 1e-12 * mu_scale(k, kg) ? mu : 0.0, phi);
-}
+namespace {
 
-std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
-                                     int count, const StopFlag* stop) {
+// The `count` lowest buckling modes on one factorisation of K; a factor too
+// small to tell from round-off is a mechanism, kept as 0 when asked for and
+// left out otherwise.
+std::vector<Buckling> lowest_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                                   int count, bool keep_mechanism, const StopFlag* stop) {
     if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
     if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
     const Layout l = make_layout(model, divisions);
@@ -479,9 +469,25 @@ std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<
     std::vector<Buckling> out;
     const double floor = 1e-12 * mu_scale(k, kg);
     for (const auto& [mu, phi] : largest_mus(ldlt, k, kg, count, stop)) {
-        if (mu > floor) out.push_back(describe_mode(model, l, f, mu, phi));
+        if (mu > floor) {
+            out.push_back(describe_mode(model, l, f, mu, phi));
+        } else if (keep_mechanism) {
+            out.push_back(describe_mode(model, l, f, 0.0, phi));
+        }
     }
     return out;
+}
+
+}  // namespace
+
+Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                         const StopFlag* stop) {
+    return lowest_modes(model, axial, divisions, 1, true, stop).front();
+}
+
+std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
+                                     int count, const StopFlag* stop) {
+    return lowest_modes(model, axial, divisions, count, false, stop);
 }
 
 }  // namespace sarvel
