@@ -25,8 +25,11 @@ struct Shape {
 int divisions_of(const FrameModel& frame) { return frame.hubs == HubKind::pinned ? 1 : 4; }
 
 std::vector<double> axial_of(const FrameModel& frame, const std::vector<Point3>& load) {
+    // The solution is kept: a loop over a member of a temporary's element
+    // would read it after the temporary is gone.
+    const std::vector<StaticSolution> solved = solve_static(frame, {load});
     std::vector<double> n;
-    for (const MemberForces& f : solve_static(frame, {load}).front().members) n.push_back(f.n);
+    for (const MemberForces& f : solved.front().members) n.push_back(f.n);
     return n;
 }
 
