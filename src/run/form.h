@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/name_check.h"
 #include "fabrication/connector_system.h"
 #include "plan/plan_options.h"
 #include "structure/stability_options.h"
@@ -258,8 +259,10 @@ struct RunParameters {
 // A field that does not parse: the text names the field and the reason, label
 // is the field's label (the file name field for a name that names no file).
 struct FieldError : std::runtime_error {
+    // The text shows a control character or a byte that is not UTF-8 typed
+    // in a field as \xNN, so a log line never passes it to the terminal.
     FieldError(const std::string& field_label, const std::string& what)
-        : std::runtime_error(what), label(field_label) {}
+        : std::runtime_error(printable_text(what)), label(field_label) {}
     std::string label;
 };
 
