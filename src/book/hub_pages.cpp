@@ -2,6 +2,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <QStringList>
+
 #include "book/book_pages.h"
 #include "fabrication/fixed_decimals.h"
 
@@ -43,24 +45,25 @@ void draw_polar_diagram(Canvas& canvas, const HubPart& hub, const StrutParts& st
     }
 }
 
-// How a hub of the connector system is made, under its slot table: the
-// setback column is the distance from the hub's centre to the strut's end face.
-QString system_note(const ConnectorSystem& system) {
+// How a hub of the connector system is made, under its slot table, in lines
+// that fit half a page: the setback column is the distance from the hub's
+// centre to the strut's end face.
+QStringList system_note(const ConnectorSystem& system) {
     if (system.kind == HubSystem::fin_plate) {
         const FinLayout layout = fin_layout(system.plate);
         QString dowels;
         for (double d : layout.dowels) dowels += (dowels.isEmpty() ? QString() : QStringLiteral(", ")) + fixed(d, 0);
-        return QStringLiteral("Limovi ") + fixed(system.plate.fin_thickness, 0) + QStringLiteral(" × ") +
-               fixed(layout.fin_height, 0) + QStringLiteral(" mm, dužina od jezgra = odst. + ") +
-               fixed(fin_length(system.plate, 0.0), 0) + QStringLiteral(" mm; trnovi Ø") +
-               fixed(system.plate.dowel_diameter, 0) + QStringLiteral(" na ") + dowels +
-               QStringLiteral(" mm od kraja štapa");
+        return {QStringLiteral("Limovi ") + fixed(system.plate.fin_thickness, 0) + QStringLiteral(" × ") +
+                    fixed(layout.fin_height, 0) + QStringLiteral(" mm, dužina od jezgra = odst. + ") +
+                    fixed(fin_length(system.plate, 0.0), 0) + QStringLiteral(" mm;"),
+                QStringLiteral("trnovi Ø") + fixed(system.plate.dowel_diameter, 0) + QStringLiteral(" na ") + dowels +
+                    QStringLiteral(" mm od kraja štapa")};
     }
     if (system.kind == HubSystem::printed) {
-        return QStringLiteral("Štampani čvor: dno otvora na odst. od centra; zavrtanj Ø") +
-               fixed(system.printed.bolt_diameter, 0) + QStringLiteral(" popreko");
+        return {QStringLiteral("Štampani čvor: dno otvora na odst. od centra;"),
+                QStringLiteral("zavrtanj Ø") + fixed(system.printed.bolt_diameter, 0) + QStringLiteral(" popreko")};
     }
-    return QStringLiteral("Odstupanje zadato rukom");
+    return {QStringLiteral("Odstupanje zadato rukom")};
 }
 
 constexpr double DIAGRAM_RADIUS_MM = 22.0;
@@ -69,7 +72,7 @@ constexpr double ROW_MM = 3.4;  // a row of the slot table
 // The height of a hub's cell: its heading, the diagram with its labels and
 // the table of its slots.
 double cell_height(std::size_t slots) {
-    return 12.0 + 2.0 * (DIAGRAM_RADIUS_MM + 11.0) + 4.0 + static_cast<double>(slots + 3) * ROW_MM;
+    return 12.0 + 2.0 * (DIAGRAM_RADIUS_MM + 11.0) + 4.0 + static_cast<double>(slots + 5) * ROW_MM;
 }
 
 // A hub in its cell: heading, first connector, polar diagram, slot table
@@ -100,7 +103,10 @@ void draw_hub_cell(Canvas& canvas, const HubPart& hub, const StrutParts& struts,
         for (std::size_t c = 0; c < 6; ++c) text_at(canvas, {cell.left() + columns[c], y}, cells[c], 7);
     }
     y += ROW_MM * 1.5;
-    text_at(canvas, {cell.left(), y}, system_note(system), 6.5);
+    for (const QString& line : system_note(system)) {
+        text_at(canvas, {cell.left(), y}, line, 6.5);
+        y += ROW_MM;
+    }
 }
 
 }  // namespace

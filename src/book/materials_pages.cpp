@@ -59,9 +59,9 @@ std::vector<std::vector<QString>> fastener_rows(const BookMaterial& material) {
                             QStringLiteral(" krajeva štapova × ") +
                             QString::number(f.dowels / std::max<std::size_t>(1, f.strut_ends)) + QStringLiteral(")")});
         rows.push_back({QStringLiteral("Limovi ") + fixed(material.system.plate.fin_thickness, 0) +
-                            QStringLiteral(" mm, S235 (po vrstama na listovima čvorova)"),
+                            QStringLiteral(" mm, S235"),
                         QString::number(f.fin_plates) + QStringLiteral(" kom., ") + fixed(f.steel_mass, 1) +
-                            QStringLiteral(" kg")});
+                            QStringLiteral(" kg (mere na listovima čvorova)")});
     }
     if (f.bolts > 0) {
         rows.push_back({QStringLiteral("Zavrtnji M") + fixed(f.bolt_diameter, 0) + QStringLiteral(" × ") +
