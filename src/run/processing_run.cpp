@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <initializer_list>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -55,7 +54,7 @@ struct StageRunner {
 
     template <class Work>
     void run(const char* name, const Work& work, const std::string& done_line,
-             std::initializer_list<std::string> files) {
+             const std::vector<std::string>& files) {
         check_stop(control.stop);
         if (control.progress) control.progress({stage, count, false, name});
         work();
@@ -170,8 +169,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
                 warn_defects();
                 write_fabrication_files(*computed.workshop, p.filename, runner.log);
             },
-            "", {});
-        for (const std::string& f : files) runner.written.push_back(std::filesystem::absolute(f).string());
+            "", files);
     }
     if (p.gltf) {
         const std::string glb_path = gltf_model_path(p.filename);
@@ -188,8 +186,8 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
                     computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol, p.stability},
                     runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
             },
-            "", {paths.csv, paths.json, paths.inp});
-        if (p.stability.enabled) runner.written.push_back(std::filesystem::absolute(paths.stability_inp).string());
+            "", p.stability.enabled ? std::vector<std::string>{paths.csv, paths.json, paths.inp, paths.stability_inp}
+                                    : std::vector<std::string>{paths.csv, paths.json, paths.inp});
     }
     if (p.book) run_book(p, design_json, computed, runner);
 }

@@ -143,14 +143,19 @@ StructureCheck check_structure(const FabricationPack& pack, const std::vector<Po
     return out;
 }
 
+double strut_end_force(const StrutCheck& strut) {
+    double force = 0.0;
+    for (const double n : strut.n) force = std::max(force, std::fabs(n));
+    return force;
+}
+
 JointCheck check_joints(const StructureCheck& check, const StructureSettings& settings) {
     JointCheck out;
     if (!(settings.end_capacity > 0.0)) return out;
     out.capacity = settings.end_capacity;
     out.utilisation = 0.0;
     for (std::size_t s = 0; s < check.struts.size(); ++s) {
-        double force = 0.0;
-        for (const double n : check.struts[s].n) force = std::max(force, std::fabs(n));
+        const double force = strut_end_force(check.struts[s]);
         if (force / out.capacity > out.utilisation) out = {force / out.capacity, s, force, out.capacity};
     }
     return out;

@@ -75,6 +75,10 @@ struct JointCheck {
     double capacity = std::numeric_limits<double>::quiet_NaN();  // of one strut end, kN
 };
 
+// Takes a strut's check; gives the largest |N| its ends carry over the
+// combinations, kN. O(combinations).
+double strut_end_force(const StrutCheck& strut);
+
 // Takes a check and its settings; gives the largest utilisation of a strut
 // end's fasteners: the strut's largest axial force over every combination
 // against settings.end_capacity (both ends of a strut carry the same force

@@ -202,11 +202,7 @@ std::string structure_csv_text(const FabricationPack& pack, const StructureSetti
             out += "," + s.hub_system + ",";
             if (s.hubs == HubKind::semi_rigid) append_double(out, s.spring);
             out.push_back(',');
-            if (fasteners) {
-                double force = 0.0;
-                for (const double n : r.n) force = std::max(force, std::fabs(n));
-                append_double(out, force / s.end_capacity);
-            }
+            if (fasteners) append_double(out, strut_end_force(r) / s.end_capacity);
         }
         out.push_back('\n');
     }
