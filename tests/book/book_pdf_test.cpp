@@ -78,7 +78,8 @@ TEST_F(BookPdf, EveryPageTypeIsThereOnA4WithTheDesignAttached) {
     const std::string info = command_output("pdfinfo " + shell_quote(path_)).value_or("");
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     EXPECT_EQ(static_cast<std::size_t>(testing::number_after(info, "Pages:")), pages_.size());
-    for (const char* title : {"Knjiga za gradnju: sarvel_dunak_ellipse", "Spisak materijala", "Plan sečenja dasaka",
+    for (const char* title : {"Knjiga za gradnju: sarvel_dunak_ellipse", "stampani: štampani čvor sa utičnicama",
+                              "Spisak materijala", "Plan sečenja dasaka",
                               "Raspored panela na pločama", "Čvor C1 · ", "red 1 · kol. 1", "Mapa sklapanja: pogled odozgo",
                               "Mapa sklapanja: pogled sa strane", "Statička provera"}) {
         EXPECT_NE(page_with(title), 0u) << title;
