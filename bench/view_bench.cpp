@@ -49,7 +49,9 @@ const Scene& scene() {
         form.texts[9] = std::to_string(0);  // z_cut 0: every level survives
         {
             QuietStdout quiet;
-            s->ok = sarvel::run_processing(form, [](const std::string&) {}, &s->result);
+            sarvel::RunControl control;
+            control.workshop_for_view = true;  // the strut part mode shows the workshop's parts
+            s->ok = sarvel::run_processing(form, [](const std::string&) {}, &s->result, control);
         }
         std::filesystem::remove_all(dir);
         s->palette = view::type_palette(s->result.analysis.grouping.labels);

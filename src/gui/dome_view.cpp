@@ -256,11 +256,22 @@ const std::vector<view::DrawTriangle>& DomeView::frame() {
 void paint_struts(QPainter& painter, const std::vector<view::DrawStrut>& struts,
                   const std::vector<sarvel::Rgb>& colours) {
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // Consecutive struts of one colour go to the painter as one batch.
+    std::vector<QLineF> batch;
+    sarvel::Rgb batch_colour{};
+    const auto flush = [&] {
+        if (batch.empty()) return;
+        painter.setPen(QPen(to_qcolor(batch_colour), 2.5, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(batch.data(), static_cast<int>(batch.size()));
+        batch.clear();
+    };
     for (const view::DrawStrut& s : struts) {
         const sarvel::Rgb c = s.index < colours.size() ? colours[s.index] : sarvel::Rgb{128, 128, 128};
-        painter.setPen(QPen(to_qcolor(c), 2.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(s.from.x, s.from.y), QPointF(s.to.x, s.to.y));
+        if (!batch.empty() && !(c.red == batch_colour.red && c.green == batch_colour.green && c.blue == batch_colour.blue)) flush();
+        batch_colour = c;
+        batch.emplace_back(QPointF(s.from.x, s.from.y), QPointF(s.to.x, s.to.y));
     }
+    flush();
 }
 
 bool DomeView::showing_struts() const {

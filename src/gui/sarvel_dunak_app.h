@@ -53,7 +53,7 @@ class QProgressBar;
 class QPushButton;
 class QUrl;
 class QSplitter;
-class QTableWidget;
+class LegendTable;
 class QToolBar;
 class QWidget;
 class RunController;
@@ -224,8 +224,8 @@ public:
     // Checkable, one of them checked: the colour modes in ColourMode order,
     // shared by the tool bar and the "Prikaz" menu.
     std::array<QAction*, sarvel::view::COLOUR_MODE_COUNT> colour_actions{};
-    QTableWidget* legend = nullptr;
-    QTableWidget* strut_legend = nullptr;  // the strut parts, in the strut part mode
+    LegendTable* legend = nullptr;
+    LegendTable* strut_legend = nullptr;  // the strut parts, in the strut part mode
     ColourBar* colour_bar = nullptr;          // the quality mode's legend
     QStackedWidget* legend_stack = nullptr;   // a table or the colour bar
     QWidget* crowded_bar = nullptr;           // shown over a legend of more than 60 groups

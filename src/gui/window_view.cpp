@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSplitter>
 #include <QStringList>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -137,7 +138,8 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
                      [this] { view->show_preset(sarvel::view::Preset::three_quarter); });
     QObject::connect(wireframe_action, &QAction::toggled, view, [this](bool on) { view->set_wireframe(on); });
     view->on_strut_pick = [this](std::optional<std::size_t> strut) { strut_picked(strut); };
-    QObject::connect(legend, &QTableWidget::itemSelectionChanged, view, [this] { legend_selection_changed(); });
+    QObject::connect(legend->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { legend_selection_changed(); });
     view->on_pick = [this](std::optional<std::size_t> triangle) { triangle_picked(triangle); };
     return view_panel;
 }
@@ -203,7 +205,7 @@ void SarvelDunakApp::show_legend() {
         fill_strut_legend(strut_legend, view->strut_parts(), view->strut_palette());
     } else {
         fill_type_legend(legend, view->groups(), view->palette());
-        legend->horizontalHeaderItem(legend_type)->setText(parts ? QStringLiteral("Deo") : QStringLiteral("Tip"));
+        legend->set_header(legend_type, parts ? QStringLiteral("Deo") : QStringLiteral("Tip"));
     }
     const std::size_t groups = struts ? view->strut_parts().parts.size() : view->groups().groups.size();
     const bool crowded = !quality && !utilisation && view->result() && groups > sarvel::view::MAX_READABLE_GROUPS;

@@ -233,7 +233,7 @@ TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     EXPECT_EQ(parts.labels, expected.labels);
     EXPECT_LT(parts.groups.size(), 40u);
     EXPECT_EQ(app_->legend->rowCount(), static_cast<int>(parts.groups.size()));
-    EXPECT_EQ(app_->legend->horizontalHeaderItem(legend_type)->text(), QStringLiteral("Deo"));
+    EXPECT_EQ(app_->legend->header(legend_type), QStringLiteral("Deo"));
     int total = 0;
     for (int row = 0; row < app_->legend->rowCount(); ++row) total += count_in_row(app_->legend, row);
     EXPECT_EQ(total, 156);
@@ -259,11 +259,11 @@ TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
         EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
         const auto& groups = app_->view->groups();
         ASSERT_EQ(app_->legend->rowCount(), static_cast<int>(groups.groups.size()));
-        EXPECT_EQ(app_->legend->horizontalHeaderItem(legend_type)->text(), QString::fromUtf8(c.header));
+        EXPECT_EQ(app_->legend->header(legend_type), QString::fromUtf8(c.header));
         for (int row = 0; row < app_->legend->rowCount(); ++row) {
             const int type = type_in_row(app_->legend, row);
             const sarvel::Rgb colour = sarvel::view::type_color(app_->view->palette(), type);
-            EXPECT_EQ(app_->legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+            EXPECT_EQ(app_->legend->cell(row, legend_swatch, Qt::DecorationRole).value<QColor>(),
                       QColor(colour.red, colour.green, colour.blue))
                 << "row " << row;
         }
@@ -346,10 +346,10 @@ TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
     int total = 0;
     for (int row = 0; row < app_->strut_legend->rowCount(); ++row) {
         const auto& part = parts.parts[static_cast<std::size_t>(row)];
-        EXPECT_EQ(app_->strut_legend->item(row, strut_legend_part)->text().toStdString(), part.name);
-        EXPECT_EQ(app_->strut_legend->item(row, strut_legend_count)->text().toInt(),
+        EXPECT_EQ(app_->strut_legend->text(row, strut_legend_part).toStdString(), part.name);
+        EXPECT_EQ(app_->strut_legend->text(row, strut_legend_count).toInt(),
                   static_cast<int>(part.struts.size()));
-        total += app_->strut_legend->item(row, strut_legend_count)->text().toInt();
+        total += app_->strut_legend->text(row, strut_legend_count).toInt();
     }
     EXPECT_EQ(total, static_cast<int>(pack.struts.size()));
 

@@ -169,7 +169,7 @@ inline QRgb expected_pixel(const DomeView& view, std::size_t triangle, const std
     return qRgb(c.red, c.green, c.blue);
 }
 
-inline int count_in_row(const QTableWidget* legend, int row) { return legend->item(row, legend_count)->text().toInt(); }
-inline int type_in_row(const QTableWidget* legend, int row) { return legend->item(row, legend_type)->text().toInt(); }
+inline int count_in_row(const LegendTable* legend, int row) { return legend->text(row, legend_count).toInt(); }
+inline int type_in_row(const LegendTable* legend, int row) { return legend->text(row, legend_type).toInt(); }
 
 }  // namespace gui_testing

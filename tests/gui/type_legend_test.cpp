@@ -7,7 +7,7 @@ using namespace gui_testing;
 TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    QTableWidget* legend = app_->legend;
+    LegendTable* legend = app_->legend;
     const auto& grouping = app_->view->result()->analysis.grouping;
     ASSERT_EQ(legend->rowCount(), 40);
     std::int64_t total = 0;
@@ -15,7 +15,7 @@ TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
         total += count_in_row(legend, row);
         EXPECT_EQ(type_in_row(legend, row), row + 1) << "rows start in type order";
         const sarvel::Rgb c = sarvel::generate_colors(40)[static_cast<std::size_t>(row)];
-        EXPECT_EQ(legend->item(row, legend_swatch)->data(Qt::DecorationRole).value<QColor>(),
+        EXPECT_EQ(legend->cell(row, legend_swatch, Qt::DecorationRole).value<QColor>(),
                   QColor(c.red, c.green, c.blue));
     }
     EXPECT_EQ(total, 156);
@@ -30,7 +30,7 @@ TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
     }
     legend->sortByColumn(legend_l3, Qt::AscendingOrder);
     for (int row = 1; row < legend->rowCount(); ++row) {
-        EXPECT_LE(legend->item(row - 1, legend_l3)->text().toDouble(), legend->item(row, legend_l3)->text().toDouble());
+        EXPECT_LE(legend->text(row - 1, legend_l3).toDouble(), legend->text(row, legend_l3).toDouble());
     }
 
     // Select two rows: their triangles keep their colour, every other one is dimmed.
