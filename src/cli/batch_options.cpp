@@ -105,7 +105,7 @@ std::string batch_usage() {
                    "isto u metrima (zastarelo; podrazumevano: " + std::string(LENGTH_TOL_FIELD.default_text) + ")");
     u += value_rows({&ANGLE_TOL_FIELD});
     u += usage_row(std::string("  ") + ONE_SIDED_CHECK.option, ONE_SIDED_CHECK.label);
-    u += value_rows({&STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD});
+    u += value_rows({&HUBS_FIELD, &STRUT_WIDTH_FIELD, &HUB_OFFSET_FIELD});
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
                    std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
@@ -115,7 +115,7 @@ std::string batch_usage() {
     u += value_rows({&STABILITY_TARGET_FIELD, &IMPERFECTION_FIELD});
     u += usage_row(std::string("  ") + BOOK_CHECK.option,
                    std::string(BOOK_CHECK.label) + ": plan dasaka i ploča (JSON), raspored ploča (DXF), knjiga (PDF)");
-    u += value_rows({&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD});
+    u += value_rows({&PAPER_FIELD, &STOCK_FIELD, &KERF_FIELD, &SHEET_FIELD, &GAP_FIELD, &TRIM_FIELD, &TEMPLATES_FIELD});
     u += usage_row("  --design FAJL", "forma iz fajla dizajna (.sarvel.json); opcije posle nje ga menjaju");
     u += usage_row("  --yes", "pokreni i proračun koji bi napisao više od 1 GB fajlova");
     u += usage_row("  --no-wait", "ne čekaj drugi proračun koji piše iste fajlove, nego odmah završi greškom");

@@ -126,6 +126,13 @@ TEST(BatchCommand, ExitStatusForFailuresAndUsage) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--zcut"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
+    // Every option the form has is in the usage, with its default.
+    for (const ExtraSwitch& e : EXTRA_SWITCHES) {
+        EXPECT_NE(help.out.find(std::string("  ") + e.field->option + " "), std::string::npos) << e.field->option;
+    }
+    for (const ExtraValue& e : EXTRA_VALUES) {
+        EXPECT_NE(help.out.find(std::string("  ") + e.field->option + " "), std::string::npos) << e.field->option;
+    }
 }
 
 TEST(BatchCommand, RunOverAGigabyteNeedsYes) {
