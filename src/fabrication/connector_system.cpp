@@ -1,11 +1,13 @@
 #include "fabrication/connector_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 
 #include "common/number_format.h"
+#include "common/number_parse.h"
 
 namespace sarvel {
 namespace {
@@ -23,6 +25,33 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// Reads "limovi:N:D", the fin-plate hub with N dowels of diameter D mm per
+// strut end, into hub; throws std::invalid_argument naming what is wrong.
+void read_dowels(const std::string& word, FinPlateHub& hub) {
+    const std::string rest = word.substr(std::string("limovi:").size());
+    const auto colon = rest.find(':');
+    const std::string count = rest.substr(0, colon);
+    const std::string diameter = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    const std::string form = "Sistem čvorova: '" + word + "' nije limovi:N:D (N trnova prečnika D mm po kraju štapa, ";
+    std::int64_t n = 0;
+    double d = 0.0;
+    try {
+        n = parse_int(count);
+        d = parse_real(diameter);
+    } catch (const NumberError&) {
+        throw std::invalid_argument(form + "na primer limovi:2:12)");
+    }
+    if (n < 1 || n > static_cast<std::int64_t>(MOST_DOWELS)) {
+        throw std::invalid_argument(form + "N od 1 do " + std::to_string(MOST_DOWELS) + ", a ne " + count + ")");
+    }
+    if (!(d >= SMALLEST_DOWEL && d <= LARGEST_DOWEL)) {
+        throw std::invalid_argument(form + "D od " + format_double(SMALLEST_DOWEL) + " do " +
+                                    format_double(LARGEST_DOWEL) + " mm, a ne " + trimmed(diameter) + ")");
+    }
+    hub.dowels = static_cast<std::size_t>(n);
+    hub.dowel_diameter = d;
+}
+
 }  // namespace
 
 ConnectorSystem parse_hub_system(const std::string& word) {
@@ -31,13 +60,14 @@ ConnectorSystem parse_hub_system(const std::string& word) {
     if (w == "stampani" || w == "stampani-kvadrat") {
         system.kind = HubSystem::printed;
         system.printed.round = w == "stampani";
-    } else if (w == "limovi") {
+    } else if (w == "limovi" || w.rfind("limovi:", 0) == 0) {
         system.kind = HubSystem::fin_plate;
+        if (w != "limovi") read_dowels(w, system.plate);
     } else if (w == "rucno") {
         system.kind = HubSystem::given;
     } else {
         throw std::invalid_argument("Sistem čvorova: nepoznat sistem '" + w +
-                                    "' (stampani, stampani-kvadrat, limovi ili rucno)");
+                                    "' (stampani, stampani-kvadrat, limovi, limovi:N:D ili rucno)");
     }
     return system;
 }
@@ -45,7 +75,13 @@ ConnectorSystem parse_hub_system(const std::string& word) {
 std::string hub_system_word(const ConnectorSystem& system) {
     switch (system.kind) {
         case HubSystem::printed: return system.printed.round ? "stampani" : "stampani-kvadrat";
-        case HubSystem::fin_plate: return "limovi";
+        case HubSystem::fin_plate: {
+            const FinPlateHub defaults;
+            if (system.plate.dowels == defaults.dowels && system.plate.dowel_diameter == defaults.dowel_diameter) {
+                return "limovi";
+            }
+            return "limovi:" + std::to_string(system.plate.dowels) + ":" + format_double(system.plate.dowel_diameter);
+        }
         case HubSystem::given: break;
     }
     return "rucno";

@@ -51,13 +51,20 @@ struct ConnectorSystem {
     double given_setback = 0.0;  // the "rucno" system's setback at every strut end
 };
 
-// Takes a word ("stampani", "stampani-kvadrat", "limovi", "rucno", white space
-// around it ignored); gives the system with its default parameters. Throws
-// std::invalid_argument naming the field "Sistem čvorova" for another word.
+// The dowels a fin-plate strut end may have, and their diameters (mm).
+inline constexpr std::size_t MOST_DOWELS = 8;
+inline constexpr double SMALLEST_DOWEL = 6.0;
+inline constexpr double LARGEST_DOWEL = 30.0;
+
+// Takes a word ("stampani", "stampani-kvadrat", "limovi", "limovi:N:D" for
+// N dowels of diameter D mm per strut end, "rucno", white space around it
+// ignored); gives the system with its default parameters and those the word
+// gives. Throws std::invalid_argument naming the field "Sistem čvorova" and
+// what is wrong for another word, N outside 1..8 or D outside 6..30 mm.
 ConnectorSystem parse_hub_system(const std::string& word);
 
 // Takes a system; gives its word ("stampani", "stampani-kvadrat", "limovi",
-// "rucno").
+// "limovi:N:D" when the dowels are not the default 2 of 12 mm, "rucno").
 std::string hub_system_word(const ConnectorSystem& system);
 
 // Takes a system; gives its name for people ("štampani čvor sa utičnicama",

@@ -90,7 +90,14 @@ void SarvelDunakApp::set_form(const sarvel::FormSnapshot& form) {
     set_structure_controls(form.extras.structure_options);
     const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
     if (paper >= 0) paper_combo->setCurrentIndex(paper);
-    const int system = hub_system_combo->findData(QString::fromStdString(form.extras.hubs));
+    // A system with its own parameters (limovi:3:16 from a design file or the
+    // command line) gets an item of its own, so the form keeps it.
+    const QString hubs = QString::fromStdString(form.extras.hubs).trimmed();
+    int system = hub_system_combo->findData(hubs);
+    if (system < 0 && !hubs.isEmpty()) {
+        hub_system_combo->addItem(hubs, hubs);
+        system = hub_system_combo->count() - 1;
+    }
     if (system >= 0) hub_system_combo->setCurrentIndex(system);
     const int templates = templates_combo->findText(QString::fromStdString(form.extras.plan_options.templates));
     if (templates >= 0) templates_combo->setCurrentIndex(templates);

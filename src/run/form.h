@@ -84,7 +84,8 @@ inline constexpr FormField HUB_OFFSET_FIELD = {
     "dva puta ovoliko."};
 inline constexpr FormField HUBS_FIELD = {
     "Sistem čvorova", "limovi", "--hubs",
-    "limovi: čelični čvor sa limom po štapu i trnovima, za drvene štapove preseka rect:B:H; stampani: štampani "
+    "limovi: čelični čvor sa limom po štapu i trnovima, za drvene štapove preseka rect:B:H (limovi:N:D: N trnova "
+    "prečnika D mm po kraju štapa, podrazumevano 2 od 12 mm); stampani: štampani "
     "čvor sa utičnicama za okrugle štapove širine štapa (stampani-kvadrat: kvadratne); rucno: bilo koji čvor sa "
     "zadatim odstupanjem čvora. Određuje dužine sečenja, crteže čvorova, spojnice i spojeve statičke provere."};
 inline constexpr FormField GLTF_CHECK = {"glTF model (.glb)", "", "--gltf",

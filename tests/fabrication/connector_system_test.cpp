@@ -121,11 +121,37 @@ TEST(ConnectorSystem, WordsSectionsAndARefusedWord) {
     EXPECT_EQ(system_section(parse_hub_system("stampani-kvadrat")), "rect:20.0:20.0");
     EXPECT_EQ(system_section(parse_hub_system("limovi")), "rect:45.0:95.0");
     EXPECT_EQ(system_section(parse_hub_system("rucno")), "");
-    try {
-        parse_hub_system("kuglice");
-        ADD_FAILURE() << "accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Sistem čvorova: nepoznat sistem 'kuglice'", 0), 0u) << e.what();
+    // The fin-plate hub's dowels: count and diameter, written back only when
+    // they are not the defaults.
+    const ConnectorSystem three = parse_hub_system("limovi:3:16");
+    EXPECT_EQ(three.plate.dowels, 3u);
+    EXPECT_EQ(three.plate.dowel_diameter, 16.0);
+    EXPECT_EQ(hub_system_word(three), "limovi:3:16.0");
+    EXPECT_EQ(hub_system_word(parse_hub_system(hub_system_word(three))), "limovi:3:16.0");
+    EXPECT_EQ(hub_system_word(parse_hub_system("limovi:2:12")), "limovi");
+    EXPECT_EQ(system_section(three), "rect:45.0:95.0");
+    const struct {
+        const char* word;
+        const char* says;
+    } refused[] = {
+        {"kuglice", "Sistem čvorova: nepoznat sistem 'kuglice'"},
+        {"limovi:", "na primer limovi:2:12"},
+        {"limovi:2", "na primer limovi:2:12"},
+        {"limovi:dva:12", "na primer limovi:2:12"},
+        {"limovi:0:12", "N od 1 do 8, a ne 0"},
+        {"limovi:9:12", "N od 1 do 8, a ne 9"},
+        {"limovi:2:5", "D od 6.0 do 30.0 mm, a ne 5"},
+        {"limovi:2:nan", "D od 6.0 do 30.0 mm, a ne nan"},
+        {"limovi:2:40", "D od 6.0 do 30.0 mm, a ne 40"},
+    };
+    for (const auto& c : refused) {
+        try {
+            parse_hub_system(c.word);
+            ADD_FAILURE() << c.word << " accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("Sistem čvorova: ", 0), 0u) << e.what();
+        }
     }
     // A strut alone at its hub (180°) still gets a finite setback.
     EXPECT_TRUE(std::isfinite(plate_setback(FinPlateHub{}, 180.0)));
