@@ -309,18 +309,20 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     extra_checks.push_back({&sarvel::BOOK_CHECK, &ExtraOutputs::book, book_check});
     // The book is made of the fabrication pack's parts: their settings count
     // while either box is checked; the connector system counts for the
-    // structural check too.
+    // structural check too, and the hub offset only for the given system.
     const auto enable_pack = [this] {
         const bool on = fabrication_check->isChecked() || book_check->isChecked();
         for (QWidget* w : std::initializer_list<QWidget*>{length_tol_entry, angle_tol_entry, one_sided_check,
-                                                          strut_width_entry, hub_offset_entry}) {
+                                                          strut_width_entry}) {
             w->setEnabled(on);
         }
+        hub_offset_entry->setEnabled(on && hub_system_combo->currentData().toString() == QStringLiteral("rucno"));
         hub_system_combo->setEnabled(on || structure_check->isChecked());
     };
     QObject::connect(book_check, &QCheckBox::toggled, root, enable_pack);
     QObject::connect(fabrication_check, &QCheckBox::toggled, root, enable_pack);
     QObject::connect(structure_check, &QCheckBox::toggled, root, enable_pack);
+    QObject::connect(hub_system_combo, &QComboBox::currentIndexChanged, root, enable_pack);
 }
 
 void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {

@@ -116,6 +116,9 @@ TEST_F(Gui, PartControlsFollowTheFabricationBoxAndReachTheSnapshot) {
     app_->fabrication_check->setChecked(true);
     EXPECT_TRUE(app_->one_sided_check->isEnabled());
     EXPECT_TRUE(app_->strut_width_entry->isEnabled());
+    // The hub offset counts only for the given system.
+    EXPECT_FALSE(app_->hub_offset_entry->isEnabled());
+    app_->hub_system_combo->setCurrentIndex(app_->hub_system_combo->findData(QStringLiteral("rucno")));
     EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
     app_->one_sided_check->setChecked(true);
     app_->strut_width_entry->setText(QStringLiteral("18"));
@@ -540,10 +543,10 @@ TEST_F(Gui, BookStartsOffAndItsControlsReachTheSnapshotAndAreRemembered) {
     app_->book_check->setChecked(true);
     EXPECT_TRUE(app_->paper_combo->isEnabled());
     EXPECT_TRUE(entry("Daske (mm)")->isEnabled());
-    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    EXPECT_TRUE(app_->strut_width_entry->isEnabled());
     app_->fabrication_check->setChecked(true);
     app_->fabrication_check->setChecked(false);
-    EXPECT_TRUE(app_->hub_offset_entry->isEnabled());
+    EXPECT_TRUE(app_->strut_width_entry->isEnabled());
     app_->paper_combo->setCurrentIndex(2);
     entry("Daske (mm)")->setText(QStringLiteral("2000,2500"));
     entry("Ploča (mm)")->setText(QStringLiteral("1250x2500"));
