@@ -66,7 +66,8 @@ void StabilityOnePath(benchmark::State& state, const std::string& joints) {
     o.tolerance = 1e-8;
     sarvel::PathResult r;
     for (auto _ : state) {
-        r = sarvel::trace_path(c.frame, c.loads[sarvel::COMB_K1], o);
+        const auto load = sarvel::combination_loads(c.cases, c.combinations[sarvel::stability_combination(c)].combination);
+        r = sarvel::trace_path(c.stability_frame, load, o);
         benchmark::DoNotOptimize(r.limit);
     }
     state.counters["limit"] = r.limit;

@@ -172,9 +172,23 @@ QString without_pictograph(const QString& line) {
 void draw_structure_summary(Canvas& canvas, const BookContent& content) {
     if (!content.structure) return;
     double y = begin_page(canvas, QStringLiteral("Statička provera"));
+    // The lines as the log gives them (the inputs first, the verdict last),
+    // long ones broken at spaces to stay within the page.
+    constexpr qsizetype WIDEST = 90;
     for (const std::string& line : structure_log_lines(*content.structure, content.params.structure_settings)) {
-        text_at(canvas, {PAGE_MARGIN_MM, y + 3}, without_pictograph(QString::fromStdString(line)), 10);
-        y += line_height_mm(10) + 1.5;
+        QString rest = without_pictograph(QString::fromStdString(line));
+        bool first = true;
+        while (!rest.isEmpty()) {
+            qsizetype cut = rest.size();
+            if (cut > WIDEST) {
+                cut = rest.lastIndexOf(QLatin1Char(' '), WIDEST);
+                if (cut <= 0) cut = WIDEST;
+            }
+            text_at(canvas, {PAGE_MARGIN_MM + (first ? 0.0 : 6.0), y + 3}, rest.left(cut), 10);
+            y += line_height_mm(10) + (cut < rest.size() ? 0.5 : 1.5);
+            rest = rest.mid(cut).trimmed();
+            first = false;
+        }
     }
     const StructurePaths files = structure_paths(content.params.filename);
     const auto name = [](const std::string& path) {

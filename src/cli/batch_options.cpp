@@ -109,7 +109,8 @@ std::string batch_usage() {
     u += usage_row(std::string("  ") + GLTF_CHECK.option, GLTF_CHECK.label);
     u += usage_row(std::string("  ") + STRUCTURE_CHECK.option,
                    std::string(STRUCTURE_CHECK.label) + ": štapovi pod težinom, snegom i vetrom (CSV, JSON, CalculiX)");
-    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD});
+    u += value_rows({&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD, &SK_FIELD, &QP_FIELD,
+                     &CP_FIELD, &SERVICE_CLASS_FIELD, &DEFL_LIMIT_FIELD});
     u += usage_row(std::string("  ") + STABILITY_CHECK.option,
                    std::string(STABILITY_CHECK.label) + ": granični faktor Λ sa imperfekcijom (uključuje i --structure), sporo");
     u += value_rows({&STABILITY_TARGET_FIELD, &IMPERFECTION_FIELD});

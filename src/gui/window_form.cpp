@@ -234,7 +234,8 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     first->addStretch(1);
     // The material, section and loads on the second line, indented under the box.
     second->addSpacing(20);
-    material_combo = add_combo(second, sarvel::MATERIAL_FIELD, {"c16", "c24", "c30", "s235", "s355", "al6060"});
+    material_combo = add_combo(second, sarvel::MATERIAL_FIELD,
+                               {"c16", "c24", "c30", "s235", "s355", "al6060", "gl24h", "gl28h"});
     material_combo->setCurrentIndex(1);
     const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
         return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
@@ -244,6 +245,14 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     sk_entry = field_entry(sarvel::SK_FIELD, QStringLiteral("sk"), 5);
     qp_entry = field_entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
     second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
+    // The wind pattern, the service class and the deflection limit travel
+    // with the other valued extras.
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        const sarvel::FormField* f = v.field;
+        if (f != &sarvel::CP_FIELD && f != &sarvel::SERVICE_CLASS_FIELD && f != &sarvel::DEFL_LIMIT_FIELD) continue;
+        QLineEdit* entry = field_entry(*f, QString::fromUtf8(f->label), f == &sarvel::CP_FIELD ? 11 : 4);
+        extra_entries.push_back({f, v.text, entry});
+    }
     second->addStretch(1);
     // The nonlinear stability check with its target and imperfection on a
     // third line, indented under the box.

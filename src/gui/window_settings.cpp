@@ -70,9 +70,9 @@ sarvel::FormSnapshot SarvelDunakApp::snapshot() const {
         form.texts[i] = entries[i]->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
+    form.extras.structure_options = structure_controls();
     for (const ExtraEntry& e : extra_entries) e.text(form.extras) = e.entry->text().toStdString();
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
-    form.extras.structure_options = structure_controls();
     form.extras.plan_options.paper = paper_combo->currentText().toStdString();
     form.extras.hubs = hub_system_combo->currentData().toString().toStdString();
     form.extras.plan_options.templates = templates_combo->currentText().toStdString();

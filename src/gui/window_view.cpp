@@ -280,11 +280,12 @@ void SarvelDunakApp::strut_picked(std::optional<std::size_t> strut) {
     status.index = *strut;
     status.kind = c.kind;
     status.length = sarvel::norm(check.frame.nodes[ends[1]] - check.frame.nodes[ends[0]]);
-    status.n = c.n;
+    status.n_min = c.n_min;
+    status.n_max = c.n_max;
     status.frame = check.frame.hubs != sarvel::HubKind::pinned;
     status.my = c.my;
     status.mz = c.mz;
     status.utilisation = c.utilisation;
-    status.governing = sarvel::load_set_name(c.governing);
+    status.governing = c.governing < check.combinations.size() ? check.combinations[c.governing].combination.name : "";
     status_label->setText(QString::fromStdString(sarvel::view::strut_status(status)));
 }

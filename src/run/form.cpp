@@ -139,7 +139,7 @@ StructureSettings structure_field(const StructureOptions& options) {
     } catch (const std::invalid_argument& e) {
         const std::string what = e.what();
         for (const FormField* f : {&JOINTS_FIELD, &SUPPORTS_FIELD, &SECTION_FIELD, &MATERIAL_FIELD, &GP_FIELD,
-                                   &SK_FIELD, &QP_FIELD}) {
+                                   &SK_FIELD, &QP_FIELD, &CP_FIELD, &SERVICE_CLASS_FIELD, &DEFL_LIMIT_FIELD}) {
             if (what.rfind(std::string(f->option) + ":", 0) == 0) throw FieldError(f->label, what);
         }
         throw FieldError(STRUCTURE_CHECK.label, what);
@@ -195,7 +195,7 @@ ConnectorSystem connector_field(const ExtraOutputs& e, double strut_width, doubl
         } catch (const std::invalid_argument& error) {
             throw FieldError(SECTION_FIELD.label, std::string("--section: ") + error.what());
         }
-        if (section.tube) {
+        if (section.shape != SectionShape::rect) {
             throw FieldError(SECTION_FIELD.label, "--section: sistem čvorova limovi uzima drvene štapove pravougaonog "
                                                   "preseka rect:B:H, a presek je '" + e.structure_options.section + "'");
         }

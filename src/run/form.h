@@ -101,13 +101,15 @@ inline constexpr FormField JOINTS_FIELD = {
     "krutost rotacionih opruga K u kNm/rad (polukruti)."};
 inline constexpr FormField SUPPORTS_FIELD = {"Oslonci", "pinned", "--supports",
                                              "pinned (drže tri pomeranja) ili fixed (drže i tri rotacije)."};
-inline constexpr FormField SECTION_FIELD = {"Presek štapa", "rect:45:95", "--section",
-                                            "rect:B:H (širina i visina) ili tube:D:T (prečnik i zid), u milimetrima."};
-inline constexpr FormField MATERIAL_FIELD = {"Materijal", "c24", "--material",
-                                             "c16, c24, c30 (drvo), s235, s355 (čelik) ili al6060 (aluminijum)."};
+inline constexpr FormField SECTION_FIELD = {
+    "Presek štapa", "rect:45:95", "--section",
+    "rect:B:H (širina i visina), round:D (pun krug), tube:D:T (toplo oblikovana cev) ili tube-cf:D:T "
+    "(hladno oblikovana cev), u milimetrima."};
+inline constexpr FormField MATERIAL_FIELD = {
+    "Materijal", "c24", "--material",
+    "c16, c24, c30 (drvo), gl24h, gl28h (lepljeno lamelirano drvo), s235, s355 (čelik) ili al6060 (aluminijum)."};
 inline constexpr FormField GP_FIELD = {"Obloga gp (kN/m²)", "0.25", "--gp", "Težina obloge po površini, u kN/m²."};
 inline constexpr FormField SK_FIELD = {"Sneg sk (kN/m²)", "1.0", "--sk", "Sneg na tlu, u kN/m²; na krovu 0.8·sk."};
-inline constexpr FormField QP_FIELD = {"Vetar qp (kN/m²)", "0.5", "--qp", "Vršni pritisak vetra duž +x, u kN/m²."};
 inline constexpr FormField STABILITY_CHECK = {
     "Nelinearna stabilnost", "", "--stability",
     "Uz statičku proveru prati nelinearnu putanju ravnoteže kupole sa početnom imperfekcijom oblika izvijanja "
@@ -118,6 +120,16 @@ inline constexpr FormField STABILITY_TARGET_FIELD = {
 inline constexpr FormField IMPERFECTION_FIELD = {
     "Imperfekcija raspon /", "300", "--imperfection",
     "Najveći početni pomak imperfekcije je raspon između oslonaca podeljen ovim brojem."};
+inline constexpr FormField QP_FIELD = {"Vetar qp (kN/m²)", "0.5", "--qp",
+                                       "Vršni pritisak vetra, u kN/m²; vetar duva iz 8 pravaca."};
+inline constexpr FormField CP_FIELD = {
+    "Koeficijenti vetra", "0.8,-1.2,0.0", "--cp",
+    "Koeficijenti pritiska vetra A,B,C: na ivici u privetrini, na temenu i na ivici u zavetrini."};
+inline constexpr FormField SERVICE_CLASS_FIELD = {
+    "Klasa upotrebe", "2", "--service-class",
+    "Klasa upotrebe drveta 1, 2 ili 3 (k_def 0.6, 0.8, 2.0 za puzanje pod stalnim opterećenjem)."};
+inline constexpr FormField DEFL_LIMIT_FIELD = {"Granica ugiba", "300", "--defl-limit",
+                                               "Dozvoljeni ugib je raspon podeljen ovim brojem."};
 
 inline constexpr FormField BOOK_CHECK = {
     "Knjiga za gradnju (PDF)", "", "--book",
@@ -184,7 +196,7 @@ struct ExtraValue {
     std::string& (*text)(ExtraOutputs&);  // the member's text
     bool omitted_at_default = false;
 };
-inline constexpr std::array<ExtraValue, 21> EXTRA_VALUES = {{
+inline constexpr std::array<ExtraValue, 24> EXTRA_VALUES = {{
     {&LENGTH_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.length_tol; }},
     {&ANGLE_TOL_FIELD, [](ExtraOutputs& e) -> std::string& { return e.angle_tol; }},
     {&STRUT_WIDTH_FIELD, [](ExtraOutputs& e) -> std::string& { return e.strut_width; }},
@@ -197,6 +209,9 @@ inline constexpr std::array<ExtraValue, 21> EXTRA_VALUES = {{
     {&GP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.gp; }},
     {&SK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.sk; }},
     {&QP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.qp; }},
+    {&CP_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.cp; }, true},
+    {&SERVICE_CLASS_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.service_class; }, true},
+    {&DEFL_LIMIT_FIELD, [](ExtraOutputs& e) -> std::string& { return e.structure_options.defl_limit; }, true},
     {&PAPER_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.paper; }, true},
     {&STOCK_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.stock; }, true},
     {&KERF_FIELD, [](ExtraOutputs& e) -> std::string& { return e.plan_options.kerf; }, true},

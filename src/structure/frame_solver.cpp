@@ -310,6 +310,7 @@ StaticSolution one_solution(const FrameModel& m, const Layout& l, const FreeDofs
     for (std::size_t k = 0; k < f.list.size(); ++k) u(f.list[k]) = free_u(static_cast<Eigen::Index>(k));
     const Eigen::VectorXd reaction = full * u - force;
     StaticSolution s;
+    s.reaction.assign(m.nodes.size(), Point3{});
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         s.translation.push_back(vec3(u, l.node_base[i]));
         s.rotation.push_back(is_truss(m) ? Point3{} : vec3(u, l.node_base[i] + 3));
@@ -317,6 +318,7 @@ StaticSolution one_solution(const FrameModel& m, const Layout& l, const FreeDofs
             const int d = l.node_base[i] + k;
             if (!l.held[static_cast<std::size_t>(d)]) continue;
             (k == 0 ? s.reaction_sum.x : k == 1 ? s.reaction_sum.y : s.reaction_sum.z) += reaction(d);
+            (k == 0 ? s.reaction[i].x : k == 1 ? s.reaction[i].y : s.reaction[i].z) = reaction(d);
         }
     }
     for (const Element& e : l.elements) s.members.push_back(member_forces(m, e, u));
@@ -352,6 +354,118 @@ private:
     const StopFlag* stop_;
 };
 
+// The largest eigenvalue μ of −K_G·φ = μ·K·φ, its φ (free degrees of
+// freedom) and, for the iterative solve, its vector ψ in the standard form
+// (a start for the next solve; empty for the dense one).
+struct LargestMu {
+    double mu = 0.0;
+    Eigen::VectorXd phi, psi;
+};
+
+// The scale of the eigenvalues μ: the largest |K_G(i,i)| / K(i,i). A μ not
+// above 1e-12 of it is round-off of a zero: nothing buckles.
+double mu_scale(const SpMat& k, const SpMat& kg) {
+    const Eigen::VectorXd kd = k.diagonal();
+    const Eigen::VectorXd gd = kg.diagonal();
+    double scale = 0.0;
+    for (Eigen::Index i = 0; i < kd.size(); ++i) scale = std::max(scale, std::abs(gd(i)) / kd(i));
+    return scale;
+}
+
+// The standard form shifted by σ: its eigenvalues are μ + σ. Lanczos stops
+// on a residual relative to the eigenvalue, which never comes when the
+// largest μ is a cluster at zero (nothing, or almost nothing, in
+// compression); shifted, the same residual is relative to σ.
+class ShiftedForm {
+public:
+    using Scalar = double;
+    ShiftedForm(const StandardForm& op, double shift) : op_(op), shift_(shift) {}
+    Eigen::Index rows() const { return op_.rows(); }
+    Eigen::Index cols() const { return op_.cols(); }
+    void perform_op(const double* x_in, double* y_out) const {
+        op_.perform_op(x_in, y_out);
+        for (Eigen::Index i = 0; i < rows(); ++i) y_out[i] += shift_ * x_in[i];
+    }
+
+private:
+    const StandardForm& op_;
+    double shift_;
+};
+
+// The largest μ of the dense pencil, for small problems and as the last
+// resort of the iterative solve.
+LargestMu dense_largest_mu(const SpMat& k, const SpMat& kg) {
+    const Eigen::Index n = k.rows();
+    const Eigen::MatrixXd a = -Eigen::MatrixXd(kg);
+    const Eigen::MatrixXd b = Eigen::MatrixXd(k);
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(a, b);
+    if (es.info() != Eigen::Success) throw std::runtime_error("problem stabilnosti nije konvergirao");
+    return {es.eigenvalues()(n - 1), es.eigenvectors().col(n - 1), {}};
+}
+
+// Problems up to this many free degrees of freedom are solved densely when
+// the iterative solve does not converge (a second or two at most).
+constexpr Eigen::Index DENSE_FALLBACK = 1500;
+
+LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const StopFlag* stop,
+                     const Eigen::VectorXd& start) {
+    const Eigen::Index n = k.rows();
+    if (n <= 60) return dense_largest_mu(k, kg);
+    StandardForm op(ldlt, kg, stop);
+    // The previous combination's vector usually starts the iteration close to
+    // the answer. Should the iteration break down from it (a start that spans
+    // an invariant subspace) or not converge (the largest values clustered,
+    // as on a symmetric dome under one-sided snow), it runs again from
+    // Spectra's own start, then with a wider subspace, then densely.
+    struct Attempt {
+        bool warm;
+        Eigen::Index ncv;
+        double tolerance;
+    };
+    const bool warm = start.size() == n && start.norm() > 0.0;
+    for (const Attempt& a : {Attempt{true, 24, 1e-8}, Attempt{false, 24, 1e-8}, Attempt{false, 80, 1e-7}}) {
+        if (a.warm && !warm) continue;
+        Spectra::SymEigsSolver<StandardForm> eigs(op, 2, std::min(n, a.ncv));
+        if (a.warm) {
+            eigs.init(start.data());
+        } else {
+            eigs.init();
+        }
+        try {
+            eigs.compute(Spectra::SortRule::LargestAlge, 2000, a.tolerance, Spectra::SortRule::LargestAlge);
+        } catch (const RunStopped&) {
+            throw;
+        } catch (const std::runtime_error&) {
+            continue;  // Spectra's breakdown of the small dense problem
+        } catch (const std::logic_error&) {
+            continue;
+        }
+        if (eigs.info() != Spectra::CompInfo::Successful) continue;
+        const Eigen::VectorXd psi = eigs.eigenvectors().col(0);
+        return {eigs.eigenvalues()(0), op.mode(psi), psi};
+    }
+    check_stop(stop);
+    const double shift = mu_scale(k, kg);
+    if (shift > 0.0) {
+        ShiftedForm shifted(op, shift);
+        Spectra::SymEigsSolver<ShiftedForm> eigs(shifted, 2, std::min<Eigen::Index>(n, 24));
+        eigs.init();
+        try {
+            eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-10, Spectra::SortRule::LargestAlge);
+            if (eigs.info() == Spectra::CompInfo::Successful) {
+                const Eigen::VectorXd psi = eigs.eigenvectors().col(0);
+                return {eigs.eigenvalues()(0) - shift, op.mode(psi), psi};
+            }
+        } catch (const RunStopped&) {
+            throw;
+        } catch (const std::runtime_error&) {
+        } catch (const std::logic_error&) {
+        }
+    }
+    if (n <= DENSE_FALLBACK) return dense_largest_mu(k, kg);
+    throw std::runtime_error("problem stabilnosti nije konvergirao");
+}
+
 // The `count` largest eigenvalues μ of −K_G·φ = μ·K·φ, descending, and their
 // φ (free degrees of freedom).
 std::vector<std::pair<double, Eigen::VectorXd>> largest_mus(const Ldlt& ldlt, const SpMat& k, const SpMat& kg,
@@ -379,15 +493,6 @@ std::vector<std::pair<double, Eigen::VectorXd>> largest_mus(const Ldlt& ldlt, co
     return out;
 }
 
-// The scale of the eigenvalues μ: the largest |K_G(i,i)| / K(i,i). A μ not
-// above 1e-12 of it is round-off of a zero: nothing buckles.
-double mu_scale(const SpMat& k, const SpMat& kg) {
-    const Eigen::VectorXd kd = k.diagonal();
-    const Eigen::VectorXd gd = kg.diagonal();
-    double scale = 0.0;
-    for (Eigen::Index i = 0; i < kd.size(); ++i) scale = std::max(scale, std::abs(gd(i)) / kd(i));
-    return scale;
-}
 
 Buckling describe_mode(const FrameModel& m, const Layout& l, const FreeDofs& f, double mu, const Eigen::VectorXd& phi) {
     Buckling b;
@@ -488,6 +593,34 @@ Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axi
 std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
                                      int count, const StopFlag* stop) {
     return lowest_modes(model, axial, divisions, count, false, stop);
+}
+
+std::vector<Buckling> buckling_factors(const FrameModel& model, const std::vector<std::vector<double>>& axial_sets,
+                                       int divisions, const StopFlag* stop) {
+    for (const std::vector<double>& axial : axial_sets) {
+        if (axial.size() != model.members.size()) throw std::invalid_argument("sile ne odgovaraju štapovima");
+    }
+    if (divisions < 1) throw std::invalid_argument("broj delova štapa mora biti bar 1");
+    const Layout l = make_layout(model, divisions);
+    const FreeDofs f = free_dofs(l);
+    const SpMat k = free_part(assemble(model, l, false, {}), f);
+    Ldlt ldlt;
+    factorise(ldlt, k, l, f);
+    std::vector<Buckling> out;
+    Eigen::VectorXd start;
+    for (const std::vector<double>& axial : axial_sets) {
+        check_stop(stop);
+        // Members all in tension stiffen the frame: nothing can buckle.
+        if (std::none_of(axial.begin(), axial.end(), [](double a) { return a < 0.0; })) {
+            out.emplace_back();
+            continue;
+        }
+        const SpMat kg = free_part(assemble(model, l, true, axial), f);
+        const LargestMu r = largest_mu(ldlt, k, kg, stop, start);
+        out.push_back(describe_mode(model, l, f, r.mu > 1e-12 * mu_scale(k, kg) ? r.mu : 0.0, r.phi));
+        if (r.mu > 0.0) start = r.psi;
+    }
+    return out;
 }
 
 }  // namespace sarvel

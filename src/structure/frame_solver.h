@@ -53,6 +53,7 @@ struct StaticSolution {
     std::vector<Point3> rotation;     // per node (zero for a truss)
     std::vector<MemberForces> members;
     Point3 reaction_sum{};            // the forces the supports exert, added up
+    std::vector<Point3> reaction;     // per node, the force its support exerts (zero where free)
 };
 
 // The supports do not hold the structure: its stiffness matrix is singular.
@@ -105,5 +106,11 @@ Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axi
 // ascending, each as buckling_factor gives its one. Throws as buckling_factor.
 std::vector<Buckling> buckling_modes(const FrameModel& model, const std::vector<double>& axial, int divisions,
                                      int count, const StopFlag* stop = nullptr);
+// Takes the model, several sets of axial forces and the divisions; gives the
+// factor and mode of each set as buckling_factor would, on one factorisation
+// of K (each eigen-solve starts from the previous set's mode). Throws as
+// buckling_factor.
+std::vector<Buckling> buckling_factors(const FrameModel& model, const std::vector<std::vector<double>>& axial_sets,
+                                       int divisions, const StopFlag* stop = nullptr);
 
 }  // namespace sarvel

@@ -110,9 +110,9 @@ StabilityPath follow(const FrameModel& frame, const std::vector<Point3>& load, c
 // Λ of the six paths with the hubs' spring K.
 double lambda_with_spring(const StructureCheck& check, std::size_t combination, double amplitude, double spring,
                           const StopFlag* stop) {
-    FrameModel frame = check.frame;
+    FrameModel frame = check.stability_frame;
     frame.spring = spring;
-    const std::vector<Point3>& load = check.loads[combination];
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[combination].combination);
     const double linear = buckling_factor(frame, axial_of(frame, load), divisions_of(frame), stop).factor;
     double lambda = std::numeric_limits<double>::infinity();
     for (const Shape& shape : imperfection_shapes(frame, load, stop)) {
@@ -127,9 +127,9 @@ double lambda_with_spring(const StructureCheck& check, std::size_t combination, 
 // bracket once geometrically; the upper end is the K given.
 void search_spring(NonlinearStability& out, const StructureCheck& check, double amplitude, const StopFlag* stop) {
     out.spring_searched = true;
-    double lo = check.frame.spring, hi = lo;
+    double lo = check.stability_frame.spring, hi = lo;
     bool reached = false;
-    while (!reached && hi < 64.0 * check.frame.spring) {
+    while (!reached && hi < 64.0 * check.stability_frame.spring) {
         lo = hi;
         hi *= 2.0;
         reached = lambda_with_spring(check, out.combination, amplitude, hi, stop) >= out.target;
@@ -150,7 +150,19 @@ std::string number_text(double v) {
 
 }  // namespace
 
-std::size_t stability_combination(const StructureCheck&) { return COMB_K1; }
+std::size_t stability_combination(const StructureCheck& check) {
+    std::size_t best = 0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < check.combinations.size(); ++k) {
+        const CombinationCheck& c = check.combinations[k];
+        if (c.combination.state != LimitState::ultimate) continue;
+        if (c.stability.factor > 0.0 && c.stability.factor < smallest) {
+            smallest = c.stability.factor;
+            best = k;
+        }
+    }
+    return best;
+}
 
 double support_span(const FrameModel& frame) {
     double span = 0.0;
@@ -169,13 +181,14 @@ NonlinearStability check_nonlinear_stability(const StructureCheck& check, const 
     out.combination = stability_combination(check);
     out.linear = check.stability.factor;
     out.target = request.target;
-    out.divisions = divisions_of(check.frame);
-    const std::vector<Point3>& load = check.loads[out.combination];
-    const double amplitude = support_span(check.frame) / request.imperfection;
-    const std::vector<Shape> shapes = imperfection_shapes(check.frame, load, stop);
+    out.divisions = divisions_of(check.stability_frame);
+    out.combination_name = combination_name(check, out.combination);
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[out.combination].combination);
+    const double amplitude = support_span(check.stability_frame) / request.imperfection;
+    const std::vector<Shape> shapes = imperfection_shapes(check.stability_frame, load, stop);
     for (const Shape& shape : shapes) {
         for (const double sign : {1.0, -1.0}) {
-            out.paths.push_back(follow(check.frame, load, shape, sign * amplitude, out.linear, stop));
+            out.paths.push_back(follow(check.stability_frame, load, shape, sign * amplitude, out.linear, stop));
             const StabilityPath& p = out.paths.back();
             if (p.limit < out.lambda) {
                 out.lambda = p.limit;
@@ -187,10 +200,12 @@ NonlinearStability check_nonlinear_stability(const StructureCheck& check, const 
     if (!out.paths.empty()) {
         const Shape& g = shapes[out.governing / 2];
         const double a = out.paths[out.governing].sign * amplitude;
-        for (std::size_t i = 0; i < check.frame.nodes.size(); ++i) out.imperfect_nodes.push_back(check.frame.nodes[i] + a * g.joints[i]);
+        for (std::size_t i = 0; i < check.stability_frame.nodes.size(); ++i) {
+            out.imperfect_nodes.push_back(check.stability_frame.nodes[i] + a * g.joints[i]);
+        }
         for (const Point3& p : g.inner) out.inner_offsets.push_back(a * p);
     }
-    if (!out.holds && check.frame.hubs == HubKind::semi_rigid && !out.paths.empty()) {
+    if (!out.holds && check.stability_frame.hubs == HubKind::semi_rigid && !out.paths.empty()) {
         search_spring(out, check, amplitude, stop);
     }
     return out;
@@ -200,11 +215,11 @@ std::string stability_log_line(const NonlinearStability& r) {
     const std::string lambda = std::isfinite(r.lambda) ? three(r.lambda) : "∞";
     const std::string ratio = std::isfinite(r.lambda) && std::isfinite(r.linear) ? three(r.lambda / r.linear) : "—";
     if (r.holds) {
-        return "🧭 Nelinearna stabilnost: Λ = " + lambda + " (" + load_set_name(r.combination) + "), Λ/λ = " + ratio +
+        return "🧭 Nelinearna stabilnost: Λ = " + lambda + " (" + r.combination_name + "), Λ/λ = " + ratio +
                ", cilj " + three(r.target) + ": drži";
     }
     const StabilityPath& g = r.paths[r.governing];
-    std::string line = "⚠️ Upozorenje: nelinearna stabilnost Λ = " + lambda + " (" + load_set_name(r.combination) +
+    std::string line = "⚠️ Upozorenje: nelinearna stabilnost Λ = " + lambda + " (" + r.combination_name +
                        ", imperfekcija " + g.shape + (g.sign < 0 ? " −" : " +") + ", najveće pomeranje u čvoru " +
                        std::to_string(g.connector + 1) + ") je manja od cilja " + three(r.target);
     if (r.needed_spring) {
@@ -236,12 +251,18 @@ std::string stability_json_text(const std::string& summary, const NonlinearStabi
 
 std::string stability_inp_text(const StructureSettings& settings, const StructureCheck& check,
                                const NonlinearStability& r) {
+    // The deck is the frame the paths follow: the imperfect geometry and, for
+    // timber, E and G divided by γ_M as for every stability check.
     StructureCheck imperfect = check;
+    imperfect.frame = check.stability_frame;
     imperfect.frame.nodes = r.imperfect_nodes;
-    const std::string deck = structure_inp_text(settings, imperfect);
+    StructureSettings stable = settings;
+    stable.material.e = settings.material.e * (check.stability_frame.e / check.frame.e);
+    stable.material.g = settings.material.g * (check.stability_frame.g / check.frame.g);
+    const std::string deck = structure_inp_text(stable, imperfect);
     std::istringstream in(deck);
     std::string out = "** Nelinearna provera stabilnosti: imperfektna geometrija, " +
-                      load_set_name(r.combination) + " do 0.9 Lambda (Lambda = " + number_text(r.lambda) + ")\n";
+                      r.combination_name + " do 0.9 Lambda (Lambda = " + number_text(r.lambda) + ")\n";
     std::string line;
     bool inner = false;
     std::size_t next_inner = 0, per = 0;
@@ -257,7 +278,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
         if (k.rfind("*", 0) == 0) inner = k == "*NODE, NSET=UNUTRASNJI";
         else if (inner) ++inner_count;
     }
-    const std::size_t members = check.frame.members.size();
+    const std::size_t members = check.stability_frame.members.size();
     if (members > 0) per = inner_count / members + 1;
     inner = false;
     for (const std::string& k : kept) {
@@ -273,7 +294,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
         const std::size_t member = next_inner / (per - 1);
         const std::size_t step = next_inner % (per - 1) + 1;
         ++next_inner;
-        const FrameMember& m = check.frame.members[member];
+        const FrameMember& m = check.stability_frame.members[member];
         const Point3 a = r.imperfect_nodes[m.nodes[0]], b = r.imperfect_nodes[m.nodes[1]];
         const double t = static_cast<double>(step) / static_cast<double>(per);
         Point3 p = a + t * (b - a);
@@ -291,7 +312,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
         out += k.substr(0, k.find(',')) + ", " + number_text(p.x) + ", " + number_text(p.y) + ", " + number_text(p.z) + "\n";
     }
     out += "*STEP, NLGEOM, INC=1000\n*STATIC\n0.05, 1.0, 1e-06, 0.05\n*CLOAD\n";
-    const std::vector<Point3>& load = check.loads[r.combination];
+    const std::vector<Point3> load = combination_loads(check.cases, check.combinations[r.combination].combination);
     const double scale = 0.9 * r.lambda;
     for (std::size_t i = 0; i < load.size(); ++i) {
         const double v[3] = {load[i].x, load[i].y, load[i].z};

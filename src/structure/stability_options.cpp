@@ -8,7 +8,7 @@
 namespace sarvel {
 namespace {
 
-double positive_value(const std::string& text, const std::string& option) {
+double positive_option(const std::string& text, const std::string& option) {
     double v = 0.0;
     try {
         v = parse_real(text);
@@ -26,8 +26,8 @@ double positive_value(const std::string& text, const std::string& option) {
 StabilityRequest parse_stability_options(bool enabled, const std::string& target, const std::string& imperfection) {
     StabilityRequest r;
     r.enabled = enabled;
-    r.target = positive_value(target, "--stability-target");
-    r.imperfection = positive_value(imperfection, "--imperfection");
+    r.target = positive_option(target, "--stability-target");
+    r.imperfection = positive_option(imperfection, "--imperfection");
     return r;
 }
 

@@ -28,7 +28,8 @@ struct NonlinearStability {
     double linear = std::numeric_limits<double>::infinity();  // the linear buckling factor λ
     double target = 4.2;
     bool holds = true;              // Λ ≥ target
-    std::size_t combination = 0;    // the load set of the paths
+    std::size_t combination = 0;    // the combination of the paths, in the check's combinations
+    std::string combination_name;   // its name
     std::size_t governing = 0;      // the path that gives Λ
     std::vector<StabilityPath> paths;
     std::optional<double> needed_spring;  // semi-rigid hubs short of the target: the K that reaches it

@@ -22,12 +22,12 @@ std::string connector_list(const std::vector<std::size_t>& connectors) {
     return out;
 }
 
-std::string stability_text(const StabilityCheck& s) {
+std::string stability_text(const StructureCheck& c, const StabilityCheck& s) {
     if (s.factor == 0.0) return "0 (mehanizam, čvorovi " + connector_list(s.connectors) + ")";
     if (!std::isfinite(s.factor)) return "nema izvijanja (nema pritiska)";
     const std::string kind = s.joint ? "čvorni oblik, čvorovi " + connector_list(s.connectors)
                                      : "izvijanje štapa " + std::to_string(s.strut + 1);
-    return short_number(s.factor) + " (" + kind + ")";
+    return short_number(s.factor) + " (" + kind + ", " + combination_name(c, s.combination) + ")";
 }
 
 }  // namespace
@@ -37,24 +37,62 @@ StructurePaths structure_paths(const std::string& obj_path) {
     return {stem + "_statika.csv", stem + "_statika.json", stem + "_statika.inp", stem + "_stabilnost.inp"};
 }
 
+std::string structure_input_line(const StructureSettings& s) {
+    const char* hubs = s.hubs == HubKind::pinned ? "zglobni" : s.hubs == HubKind::rigid ? "kruti" : "polukruti";
+    std::string out = std::string("🧮 Ulaz: čvorovi ") + hubs;
+    if (s.hubs == HubKind::semi_rigid) out += " (K = " + plain_number(s.spring) + " kNm/rad)";
+    out += std::string(", oslonci ") + (s.fixed_supports ? "ukliješteni" : "zglobni") + ", presek " + s.section_text +
+           ", materijal " + s.material.name + ", gp " + plain_number(s.gp) + ", sk " + plain_number(s.sk) + ", qp " +
+           plain_number(s.qp) + " kN/m², c_pe " + plain_number(s.cp.windward) + "/" + plain_number(s.cp.crown) + "/" +
+           plain_number(s.cp.leeward);
+    if (s.material.timber) out += ", klasa upotrebe " + std::to_string(s.service_class);
+    return out;
+}
+
 std::vector<std::string> structure_log_lines(const StructureCheck& c, const StructureSettings& s) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{structure_input_line(s)};
     const std::string util = short_number(c.utilisation.value) + " (štap " + std::to_string(c.utilisation.where + 1) +
-                             ", " + load_set_name(c.utilisation.combination) + ")";
+                             ", " + combination_name(c, c.utilisation.combination) + ")";
     lines.push_back(c.utilisation.value > 1.0 ? "⚠️ Upozorenje: iskorišćenost " + util + " je veća od 1"
                                               : "🏗️ Najveća iskorišćenost: " + util);
-    lines.push_back("📉 Najveći ugib (G + S): " + short_number(c.deflection.value * 1000.0) + " mm (čvor " +
-                    std::to_string(c.deflection.where + 1) + "), raspon/ugib " +
-                    (c.deflection.value > 0.0 ? std::to_string(std::llround(c.span / c.deflection.value)) : "∞"));
-    const std::string lambda = stability_text(c.stability);
-    lines.push_back(c.stability.factor < 1.0 ? "⚠️ Upozorenje: λ = " + lambda + " je manje od 1"
-                                             : "🔁 λ = " + lambda);
-    lines.push_back("🔩 λ sa zglobnim čvorovima: " + stability_text(c.hinged));
+    const std::string deflection =
+        short_number(c.deflection.value * 1000.0) + " mm (čvor " + std::to_string(c.deflection.where + 1) + ", " +
+        combination_name(c, c.deflection.combination) + "), raspon/ugib " +
+        (c.deflection.value > 0.0 ? std::to_string(std::llround(c.span / c.deflection.value)) : "∞");
+    const std::string limit = "raspon/" + plain_number(s.defl_limit) + " = " +
+                              short_number(c.deflection_limit * 1000.0) + " mm";
+    lines.push_back(c.deflection.value > c.deflection_limit
+                        ? "⚠️ Upozorenje: ugib " + deflection + " je veći od granice " + limit
+                        : "📉 Najveći ugib: " + deflection + ", granica " + limit);
+    const std::string lambda = stability_text(c, c.stability);
+    if (c.stability.factor < 1.0) {
+        lines.push_back("⚠️ Upozorenje: λ = " + lambda + " je manje od 1");
+    } else if (c.stability.factor < s.stability_target) {
+        lines.push_back("⚠️ Upozorenje: λ = " + lambda + " je manje od cilja " + plain_number(s.stability_target));
+    } else {
+        lines.push_back("🔁 λ = " + lambda);
+    }
+    const std::string hinged = "λ sa zglobnim čvorovima: " + stability_text(c, c.hinged);
+    lines.push_back(c.hinged.factor < 1.0 ? "⚠️ Upozorenje: " + hinged + " je manje od 1" : "🔩 " + hinged);
+    double amplifier = 1.0;
+    for (const CombinationCheck& k : c.combinations) {
+        if (std::isfinite(k.amplifier)) amplifier = std::max(amplifier, k.amplifier);
+    }
+    if (amplifier > 1.0) {
+        lines.push_back("📈 Momenti kombinacija sa λ < 10 uvećani su za 1/(1 − 1/λ), najviše " +
+                        short_number(amplifier) + " puta");
+    }
     if (s.hubs != HubKind::pinned) {
         lines.push_back("🔧 Najveći moment u čvoru: " + short_number(c.hub_moment.value) + " kNm (štap " +
-                        std::to_string(c.hub_moment.where + 1) + ", " + load_set_name(c.hub_moment.combination) + ")");
+                        std::to_string(c.hub_moment.where + 1) + ", " + combination_name(c, c.hub_moment.combination) +
+                        ")");
     }
+    lines.push_back(c.uplift.value > 0.0 ? "⬆️ Najveće odizanje oslonca: " + short_number(c.uplift.value) +
+                                               " kN (čvor " + std::to_string(c.uplift.where + 1) + ", " +
+                                               combination_name(c, c.uplift.combination) + ")"
+                                         : "⬆️ Nijedan oslonac se ne odiže");
     lines.push_back("⚖️ Masa štapova: " + short_number(c.mass) + " kg");
+    lines.push_back("📋 Ocena: " + structure_verdict(c, s));
     return lines;
 }
 

@@ -36,10 +36,17 @@ struct StructureStageOptions {
     StabilityRequest stability; // the nonlinear stability check, off unless enabled
 };
 
-// Takes the check; gives the stage's closing log lines: largest utilisation
-// (strut, combination), largest deflection under D, λ and its kind, the
-// hinged-hub λ, the largest hub moment (frames), strut mass. A utilisation
-// above 1 or a λ below 1 is said as a warning.
+// Takes the settings; gives the line that states the check's inputs: hubs,
+// supports, section, material, loads, wind coefficients, service class.
+std::string structure_input_line(const StructureSettings& settings);
+
+// Takes the check; gives the stage's closing log lines: the inputs, largest
+// utilisation (strut, combination), largest deflection with its limit, the
+// smallest λ with its kind and combination, the hinged-hub λ, the moment
+// amplification (when any λ is below 10), the largest hub moment (frames),
+// the largest uplift, strut mass and the verdict. A utilisation above 1, a
+// deflection above its limit, a λ below 1 or below the stability target and
+// a hinged-hub λ below 1 are said as warnings.
 std::vector<std::string> structure_log_lines(const StructureCheck& check, const StructureSettings& settings);
 
 // Takes the check, its settings and the pack it was built on; gives the lines

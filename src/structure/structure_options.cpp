@@ -60,14 +60,14 @@ Section rect_section(double b, double h) {
     return s;
 }
 
-// A tube, or with t = d/2 a solid round bar.
-Section tube_section(double d, double t, const std::string& whole) {
-    if (!(t <= d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + whole + "'");
+// A hollow circle, or with t = D/2 a solid one.
+Section circle_section(double d, double t, SectionShape shape) {
     Section s;
-    s.tube = true;
+    s.shape = shape;
+    s.tube = shape == SectionShape::tube || shape == SectionShape::tube_cold;
     s.d = d;
-    s.t = t;
-    const double inner = d - 2.0 * t;
+    s.t = s.tube ? t : 0.0;
+    const double inner = s.tube ? d - 2.0 * t : 0.0;
     s.area = std::numbers::pi / 4.0 * (d * d - inner * inner);
     s.iy = std::numbers::pi / 64.0 * (d * d * d * d - inner * inner * inner * inner);
     s.iz = s.iy;
@@ -75,6 +75,11 @@ Section tube_section(double d, double t, const std::string& whole) {
     s.wy = s.iy / (d / 2.0);
     s.wz = s.wy;
     return s;
+}
+
+Section tube_section(double d, double t, const std::string& whole, SectionShape shape) {
+    if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + whole + "'");
+    return circle_section(d, t, shape);
 }
 
 // A load in kN/m², finite and 0 or more.
@@ -110,6 +115,48 @@ void check_spring(const StructureSettings& s, const std::string& typed) {
     }
 }
 
+// The three wind pressure coefficients "A,B,C", each finite.
+WindPattern wind_pattern(const std::string& text) {
+    std::vector<double> v;
+    std::string part;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ',') {
+            part.push_back(text[i]);
+            continue;
+        }
+        double x = 0.0;
+        try {
+            x = parse_real(part);
+        } catch (const NumberError&) {
+            throw std::invalid_argument("--cp: koeficijent nije broj: '" + part + "' u '" + text + "'");
+        }
+        if (!std::isfinite(x) || std::abs(x) > 10.0) {
+            throw std::invalid_argument("--cp: koeficijent mora biti konačan broj između -10 i 10: '" + part + "'");
+        }
+        v.push_back(x);
+        part.clear();
+    }
+    if (v.size() != 3) {
+        throw std::invalid_argument("--cp: tri koeficijenta A,B,C (privetrina, teme, zavetrina), dato " +
+                                    std::to_string(v.size()) + ": '" + text + "'");
+    }
+    return {v[0], v[1], v[2]};
+}
+
+// A finite number above 0.
+double positive_value(const std::string& text, const std::string& option) {
+    double v = 0.0;
+    try {
+        v = parse_real(text);
+    } catch (const NumberError& e) {
+        throw std::invalid_argument(option + ": " + e.what());
+    }
+    if (!std::isfinite(v) || !(v > 0.0)) {
+        throw std::invalid_argument(option + ": mora biti konačan broj veći od nule: '" + text + "'");
+    }
+    return v;
+}
+
 }  // namespace
 
 Section parse_section(const std::string& text) {
@@ -124,53 +171,78 @@ Section parse_section(const std::string& text) {
         }
         return rect_section(b, h);
     }
-    if (parts.size() == 3 && parts[0] == "tube") {
-        const double d = size_mm(parts[1], text, "prečnik D");
-        const double t = size_mm(parts[2], text, "zid T");
-        if (!(t < d / 2.0)) throw std::invalid_argument("zid cevi mora biti tanji od D/2: '" + text + "'");
-        return tube_section(d, t, text);
-    }
     if (parts.size() == 2 && parts[0] == "round") {
-        const double d = size_mm(parts[1], text, "prečnik D");
-        Section s = tube_section(d, d / 2.0, text);
-        s.round = true;
-        return s;
+        return circle_section(size_mm(parts[1], text, "prečnik D"), 0.0, SectionShape::round);
     }
-    throw std::invalid_argument("presek mora biti rect:B:H, tube:D:T ili round:D (mm): '" + text + "'");
+    if (parts.size() == 3 && (parts[0] == "tube" || parts[0] == "tube-cf")) {
+        const SectionShape shape = parts[0] == "tube" ? SectionShape::tube : SectionShape::tube_cold;
+        const double d = size_mm(parts[1], text, "prečnik D");
+        return tube_section(d, size_mm(parts[2], text, "zid T"), text, shape);
+    }
+    throw std::invalid_argument("presek mora biti rect:B:H, round:D, tube:D:T ili tube-cf:D:T (mm): '" + text + "'");
 }
 
+namespace {
+
+// The characteristic density of a timber preset, kg/m³ (strength classes of
+// sawn timber and glulam); 0 for metals.
+double characteristic_density(std::string_view name) {
+    static constexpr std::array<std::pair<std::string_view, double>, 5> rows = {
+        {{"c16", 310.0}, {"c24", 350.0}, {"c30", 380.0}, {"gl24h", 385.0}, {"gl28h", 425.0}}};
+    for (const auto& [preset, density] : rows) {
+        if (preset == name) return density;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
 Material material_preset(const std::string& name) {
+    enum Kind { timber, steel, aluminium };
     struct Row {
         std::string_view name;
-        std::array<double, 7> v;  // E, E_b, density, f_t, f_c, beta, lambda0
-        bool timber;
-        double density_k;  // characteristic density of timber, kg/m³
+        Kind kind;
+        std::array<double, 9> v;  // E, E_b, density, f_t,k, f_c,k, f_m,k, beta, lambda0, gamma_M
     };
-    static constexpr std::array<Row, 6> rows = {{
-        {"c16", {8000, 5400, 370, 6.9, 11.8, 0.2, 0.3}, true, 310},
-        {"c24", {11000, 7400, 420, 9.7, 14.5, 0.2, 0.3}, true, 350},
-        {"c30", {12000, 8000, 460, 12.5, 16.6, 0.2, 0.3}, true, 380},
-        {"s235", {210000, 210000, 7850, 235, 235, 0.21, 0.2}, false, 0},
-        {"s355", {210000, 210000, 7850, 355, 355, 0.21, 0.2}, false, 0},
-        {"al6060", {69000, 69000, 2700, 136, 136, 0.2, 0.1}, false, 0},
+    static constexpr std::array<Row, 8> rows = {{
+        {"c16", timber, {8000, 5400, 370, 10, 17, 16, 0.2, 0.3, 1.3}},
+        {"c24", timber, {11000, 7400, 420, 14, 21, 24, 0.2, 0.3, 1.3}},
+        {"c30", timber, {12000, 8000, 460, 18, 23, 30, 0.2, 0.3, 1.3}},
+        {"gl24h", timber, {11500, 9600, 420, 19.2, 24, 24, 0.1, 0.3, 1.25}},
+        {"gl28h", timber, {12600, 10500, 460, 22.3, 28, 28, 0.1, 0.3, 1.25}},
+        {"s235", steel, {210000, 210000, 7850, 235, 235, 235, 0.21, 0.2, 1.0}},
+        {"s355", steel, {210000, 210000, 7850, 355, 355, 355, 0.21, 0.2, 1.0}},
+        {"al6060", aluminium, {69000, 69000, 2700, 136, 136, 136, 0.2, 0.1, 1.0}},
     }};
+    constexpr double K_MOD = 0.9;  // timber under short-term actions (snow, wind)
     for (const Row& r : rows) {
         if (r.name != name) continue;
         Material m;
         m.name = name;
+        m.timber = r.kind == timber;
+        m.steel = r.kind == steel;
         m.e = r.v[0];
         m.e_b = r.v[1];
         m.density = r.v[2];
-        m.f_t = r.v[3];
-        m.f_c = r.v[4];
-        m.beta = r.v[5];
-        m.lambda0 = r.v[6];
-        m.timber = r.timber;
-        m.density_k = r.density_k;
-        m.g = r.timber ? m.e / 16.0 : m.e / 2.6;
+        m.gamma_m = r.v[8];
+        const double to_design = (m.timber ? K_MOD : 1.0) / m.gamma_m;
+        m.f_t = r.v[3] * to_design;
+        m.f_c = r.v[4] * to_design;
+        m.f_m = r.v[5] * to_design;
+        m.f_c_k = r.v[4];
+        m.beta = r.v[6];
+        m.lambda0 = r.v[7];
+        m.g = m.timber ? m.e / 16.0 : m.e / 2.6;
+        if (m.timber) m.k_def = {0.6, 0.8, 2.0};
+        m.density_k = characteristic_density(name);
         return m;
     }
-    throw std::invalid_argument("nepoznat materijal '" + name + "' (c16, c24, c30, s235, s355, al6060)");
+    throw std::invalid_argument("nepoznat materijal '" + name + "' (c16, c24, c30, gl24h, gl28h, s235, s355, al6060)");
+}
+
+double imperfection_factor(const Material& material, const Section& section) {
+    if (!material.steel) return material.beta;
+    return section.shape == SectionShape::tube ? 0.21 : 0.49;
 }
 
 StructureSettings parse_structure_options(const StructureOptions& o) {
@@ -214,6 +286,13 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
     s.gp = load_value(o.gp, "--gp");
     s.sk = load_value(o.sk, "--sk");
     s.qp = load_value(o.qp, "--qp");
+    s.cp = wind_pattern(o.cp);
+    const std::string service{trim(o.service_class)};
+    if (service != "1" && service != "2" && service != "3") {
+        throw std::invalid_argument("--service-class: klasa upotrebe mora biti 1, 2 ili 3: '" + o.service_class + "'");
+    }
+    s.service_class = service[0] - '0';
+    s.defl_limit = positive_value(o.defl_limit, "--defl-limit");
     return s;
 }
 

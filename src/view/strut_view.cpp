@@ -70,8 +70,7 @@ Rgb utilisation_color(double u) {
 
 std::string strut_status(const StrutStatus& s) {
     std::string out = "Štap " + std::to_string(s.index + 1) + " (" + s.kind + ") · dužina " + three_places(s.length) +
-                      " m · N: K1 " + three_places(s.n[0]) + ", K2 " + three_places(s.n[1]) + ", K3 " +
-                      three_places(s.n[2]) + " kN";
+                      " m · N od " + three_places(s.n_min) + " do " + three_places(s.n_max) + " kN";
     if (s.frame) out += " · M_y " + three_places(s.my) + ", M_z " + three_places(s.mz) + " kNm";
     out += " · iskorišćenost " + three_places(s.utilisation) + " (" + s.governing + ")";
     return out;

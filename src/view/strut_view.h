@@ -43,16 +43,16 @@ struct StrutStatus {
     std::size_t index = 0;  // position in the strut list
     std::string kind;       // A, B, ...
     double length = 0.0;    // m
-    std::array<double, 3> n{};  // axial force in K1, K2, K3, kN
+    double n_min = 0.0, n_max = 0.0;  // axial force over the ultimate combinations, kN
     bool frame = false;     // moments are given
     double my = 0.0, mz = 0.0;  // largest |M_y|, |M_z|, kNm
     double utilisation = 0.0;
-    std::string governing;  // K1, K2 or K3
+    std::string governing;  // the governing combination's name
 };
 
-// Takes the status; gives "Štap N (A) · N: K1 …, K2 …, K3 … kN · M_y … M_z …
-// kNm · iskorišćenost U (K1)" with N counted from 1, forces to 3 decimals, the
-// moments only for frames.
+// Takes the status; gives "Štap N (A) · dužina L m · N od … do … kN · M_y …
+// M_z … kNm · iskorišćenost U (combination)" with N counted from 1, forces to
+// 3 decimals, the moments only for frames.
 std::string strut_status(const StrutStatus& status);
 
 }  // namespace sarvel::view

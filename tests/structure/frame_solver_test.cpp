@@ -143,6 +143,27 @@ TEST(Column, TensionDoesNotBuckleAndOneMemberBucklesBetweenItsJoints) {
     EXPECT_EQ(b.member_of_largest, 0u);
 }
 
+// One factorisation for several sets of forces, each starting from the last
+// one's vector: a set all in tension, or with next to nothing in compression
+// (the largest μ a cluster at zero, where the iteration cannot stop on a
+// relative residual), gives no buckling and does not upset the next set.
+TEST(Column, EverySetOfForcesOnOneFactorisation) {
+    const double length = 3.0;
+    const FrameModel m = column(10, length);
+    const double euler = std::numbers::pi * std::numbers::pi * m.e * m.iz / (length * length);
+    std::vector<double> almost_none(10, 1.0);
+    almost_none[4] = -1e-300;
+    const std::vector<Buckling> b =
+        buckling_factors(m, {std::vector<double>(10, -1.0), std::vector<double>(10, 1.0), almost_none,
+                             std::vector<double>(10, -2.0)},
+                         4);
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_NEAR(b[0].factor, euler, euler * 1e-4);
+    EXPECT_TRUE(std::isinf(b[1].factor));
+    EXPECT_GT(b[2].factor, 1e12 * euler);
+    EXPECT_NEAR(b[3].factor, euler / 2.0, euler * 1e-4);
+}
+
 TEST(Column, ASetStopEndsTheEigenSolve) {
     const FrameModel m = column(10, 3.0);
     StopFlag stop{true};

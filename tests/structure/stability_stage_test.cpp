@@ -17,6 +17,12 @@
 namespace sarvel {
 namespace {
 
+// The load set the nonlinear check follows: the ultimate combination of the
+// smallest linear buckling factor.
+std::vector<Point3> stability_load(const StructureCheck& check) {
+    return combination_loads(check.cases, check.combinations[stability_combination(check)].combination);
+}
+
 struct Dome {
     RunResult result;
     FabricationPack pack;
@@ -61,40 +67,46 @@ protected:
     static inline Dome* dome_ = nullptr;
 };
 
-// Measured by a separate co-rotational solver and by CalculiX NLGEOM on this
-// dome: the perfect rigid frame's limit 12.1 (CalculiX 12.4); with a
-// span/300 imperfection of the worst shape 10.9 (CalculiX 11.2) for rigid
-// hubs and 1.36 (CalculiX 1.40) for springs of 10 kNm/rad.
-TEST_F(DefaultDomeStability, LimitsMatchTheIndependentSolversWithinFivePercent) {
+// CalculiX NLGEOM on this dome's stability deck (the imperfect rigid frame,
+// its load raised to 1.3 Λ) stops converging at 4.54 times the drifted snow's
+// ultimate combination. The perfect frame's limit lies above the imperfect
+// one's, and hubs of 10 kNm/rad lower the limit far below the rigid hubs'.
+TEST_F(DefaultDomeStability, LimitsMatchCalculixAndFallWithImperfectionAndSofterHubs) {
     const StructureCheck rigid = check("rigid");
     PathOptions o;
     o.first_factor = rigid.stability.factor / 10.0;
     o.locate_tolerance = 1e-3;
-    const PathResult perfect = trace_path(rigid.frame, rigid.loads[COMB_K1], o);
+    const PathResult perfect = trace_path(rigid.stability_frame, stability_load(rigid), o);
     ASSERT_TRUE(perfect.limit_found);
-    EXPECT_NEAR(perfect.limit, 12.1, 12.1 * 0.05);
+    double rigid_lambda = 0.0;
     struct Case {
         const char* joints;
-        double lambda;
     };
-    for (const Case c : {Case{"rigid", 10.9}, Case{"10", 1.36}}) {
+    for (const Case c : {Case{"rigid"}, Case{"10"}}) {
         const StructureCheck linear = check(c.joints);
         const NonlinearStability r = check_nonlinear_stability(linear, {true, 4.2, 300.0});
-        EXPECT_NEAR(r.lambda, c.lambda, c.lambda * 0.05) << c.joints;
+        EXPECT_EQ(r.combination_name, "1.35G+1.5Su0") << c.joints;
         EXPECT_EQ(r.paths.size(), 6u);
-        EXPECT_LT(r.lambda, r.linear) << c.joints;
         EXPECT_EQ(r.holds, r.lambda >= 4.2);
         for (const StabilityPath& p : r.paths) {
             EXPECT_GE(p.limit, r.lambda);
             EXPECT_LE(p.points.size(), 200u);
+        }
+        if (std::string(c.joints) == "rigid") {
+            EXPECT_NEAR(r.lambda, 4.54, 4.54 * 0.05);
+            EXPECT_LT(r.lambda, perfect.limit);
+            rigid_lambda = r.lambda;
+        } else {
+            EXPECT_LT(r.lambda, 0.5 * rigid_lambda);
+            EXPECT_LT(r.lambda, r.linear);
         }
     }
 }
 
 TEST_F(DefaultDomeStability, AtTheDesignLoadTheNonlinearDisplacementsAreTheLinearOnes) {
     const StructureCheck rigid = check("rigid");
-    const std::vector<Point3> linear = solve_static(rigid.frame, {rigid.loads[COMB_K1]}).front().translation;
-    const std::vector<Point3> nonlinear = solve_at_factors(rigid.frame, rigid.loads[COMB_K1], {1.0}, 4).front();
+    const std::vector<Point3> linear = solve_static(rigid.frame, {stability_load(rigid)}).front().translation;
+    const std::vector<Point3> nonlinear = solve_at_factors(rigid.frame, stability_load(rigid), {1.0}, 4).front();
     double largest = 0.0;
     for (const Point3& p : linear) largest = std::max(largest, norm(p));
     for (std::size_t c = 0; c < linear.size(); ++c) {
@@ -154,11 +166,12 @@ TEST_F(DefaultDomeStability, StageWritesTheObjectAndWarnsWithTheStiffnessThatRea
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().rfind("⚠️ Upozorenje: nelinearna stabilnost Λ = ", 0), 0u) << log.back();
     EXPECT_NE(log.back().find("K ≈ "), std::string::npos) << log.back();
-    // The search doubles K from 10: 20 kNm/rad reaches the target here, then
-    // 14.1 is tried.
+    // The search doubles K from 10: under the drifted snow, with timber's E
+    // over γ_M, 320 kNm/rad is the first to reach the target here, then
+    // 226 between 160 and 320 is tried.
     ASSERT_TRUE(s.needed_spring.has_value());
-    EXPECT_GT(*s.needed_spring, 10.0);
-    EXPECT_LE(*s.needed_spring, 20.0);
+    EXPECT_GT(*s.needed_spring, 160.0);
+    EXPECT_LE(*s.needed_spring, 320.0);
 }
 
 // CalculiX reaches 0.9 Λ on the stability deck of the rigid dome. Its largest

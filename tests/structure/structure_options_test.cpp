@@ -71,6 +71,12 @@ TEST(StructureOptions, EveryBadValueNamesItsOption) {
         {with([](StructureOptions& o) { o.joints = "nan"; }), "--joints"},
         {with([](StructureOptions& o) { o.joints = "stiff"; }), "--joints"},
         {with([](StructureOptions& o) { o.supports = "clamped"; }), "--supports"},
+        {with([](StructureOptions& o) { o.section = "round:0"; }), "--section"},
+        {with([](StructureOptions& o) { o.section = "tube-cf:60:40"; }), "--section"},
+        {with([](StructureOptions& o) { o.cp = "0.8;-1.2;0"; }), "--cp"},
+        {with([](StructureOptions& o) { o.service_class = "4"; }), "--service-class"},
+        {with([](StructureOptions& o) { o.defl_limit = "0"; }), "--defl-limit"},
+        {with([](StructureOptions& o) { o.defl_limit = "inf"; }), "--defl-limit"},
     };
     for (const Case& c : cases) {
         try {
@@ -135,11 +141,63 @@ TEST(StructureOptions, ExtremeValuesNameTheirOptionAndTheRange) {
 }
 
 TEST(StructureOptions, BucklingReductionOfAOneMetreC24Strut) {
-    // By hand: N_cr = π²·7400e3·721406e-12 = 52.69 kN, A·f_c = 61.99 kN,
-    // λ̄ = 1.0847, φ = 1.1668, χ = 0.6263.
+    // By hand, with the characteristic compression strength 21 MPa:
+    // N_cr = π²·7400e3·721406e-12 = 52.688 kN, A·f_c,k = 89.775 kN,
+    // λ̄ = 1.30534, φ = 1.45248, χ = 0.47858 (the design strength 14.54 MPa
+    // would give 0.6253, 31 % too high).
     const StructureSettings s = parse_structure_options({});
-    EXPECT_NEAR(buckling_reduction(s.section, s.material, 1.0), 0.6263, 2e-4);
+    EXPECT_NEAR(s.material.f_c_k, 21.0, 0.0);
+    EXPECT_NEAR(s.material.f_c, 21.0 * 0.9 / 1.3, 1e-12);
+    EXPECT_NEAR(buckling_reduction(s.section, s.material, 1.0), 0.47858, 1e-5);
     EXPECT_EQ(buckling_reduction(s.section, s.material, 0.05), 1.0);  // stocky: the plateau
+}
+
+// χ by hand for the other materials and sections: steel by the section's
+// curve, glulam with β_c 0.1.
+TEST(StructureOptions, BucklingReductionByCurveAndMaterial) {
+    struct Case {
+        const char* section;
+        const char* material;
+        double length, chi;
+    };
+    // CHS 60 × 3, L = 2 m: A = 537.21 mm², I = 218779.7 mm⁴, N_cr = 113.362 kN,
+    // λ̄ = 1.05529; cold-formed (α 0.49) φ = 1.26637, χ = 0.50854; hot-finished
+    // (α 0.21) φ = 1.14663, χ = 0.62693. Solid Ø30, L = 1 m: λ̄ = 1.41975,
+    // φ = 1.80669, χ = 0.34199. GL24h 90 × 180, L = 3 m: N_cr = 115.119 kN,
+    // λ̄ = 1.83776, φ = 2.26557, χ = 0.27851.
+    for (const Case& c : {Case{"tube-cf:60:3", "s235", 2.0, 0.50854}, Case{"tube:60:3", "s235", 2.0, 0.62693},
+                          Case{"round:30", "s235", 1.0, 0.34199}, Case{"rect:90:180", "gl24h", 3.0, 0.27851}}) {
+        StructureOptions o;
+        o.section = c.section;
+        o.material = c.material;
+        const StructureSettings s = parse_structure_options(o);
+        EXPECT_NEAR(buckling_reduction(s.section, s.material, c.length), c.chi, 1e-5) << c.section;
+    }
+}
+
+TEST(StructureOptions, RoundSectionAndTheCheckSettings) {
+    StructureOptions o;
+    o.section = "round:30";
+    o.cp = " 0.7, -1.0 ,0.1";
+    o.service_class = "3";
+    o.defl_limit = "250";
+    const StructureSettings s = parse_structure_options(o);
+    EXPECT_EQ(s.section.shape, SectionShape::round);
+    EXPECT_FALSE(s.section.tube);
+    const double i = std::numbers::pi / 64.0 * std::pow(0.03, 4);
+    EXPECT_NEAR(s.section.iy, i, i * 1e-12);
+    EXPECT_NEAR(s.section.area, std::numbers::pi / 4.0 * 0.03 * 0.03, 1e-15);
+    EXPECT_NEAR(s.section.wz, i / 0.015, i * 1e-9);
+    EXPECT_DOUBLE_EQ(s.cp.windward, 0.7);
+    EXPECT_DOUBLE_EQ(s.cp.crown, -1.0);
+    EXPECT_DOUBLE_EQ(s.cp.leeward, 0.1);
+    EXPECT_EQ(s.service_class, 3);
+    EXPECT_DOUBLE_EQ(s.defl_limit, 250.0);
+    EXPECT_DOUBLE_EQ(s.material.k_def[2], 2.0);
+    for (const char* bad : {"0.8,-1.2", "0.8,x,0", "0.8,-1.2,0,1", "0.8,nan,0"}) {
+        o.cp = bad;
+        EXPECT_THROW(parse_structure_options(o), std::invalid_argument) << bad;
+    }
 }
 
 }  // namespace

@@ -49,16 +49,17 @@ TEST(StrutStatus, NamesTheStrutItsForcesAndItsUtilisation) {
     s.index = 11;
     s.kind = "B";
     s.length = 0.61234;
-    s.n = {-3.21049, 1.5, 0.0};
+    s.n_min = -3.21049;
+    s.n_max = 1.5;
     s.utilisation = 0.54349;
-    s.governing = "K1";
+    s.governing = "1.35G+1.5S";
     EXPECT_EQ(strut_status(s),
-              "Štap 12 (B) · dužina 0.612 m · N: K1 -3.21, K2 1.5, K3 0.0 kN · iskorišćenost 0.543 (K1)");
+              "Štap 12 (B) · dužina 0.612 m · N od -3.21 do 1.5 kN · iskorišćenost 0.543 (1.35G+1.5S)");
     s.frame = true;
     s.my = 0.1234;
     s.mz = 0.02;
-    EXPECT_EQ(strut_status(s), "Štap 12 (B) · dužina 0.612 m · N: K1 -3.21, K2 1.5, K3 0.0 kN · M_y 0.123, M_z 0.02 kNm "
-                               "· iskorišćenost 0.543 (K1)");
+    EXPECT_EQ(strut_status(s), "Štap 12 (B) · dužina 0.612 m · N od -3.21 do 1.5 kN · M_y 0.123, M_z 0.02 kNm "
+                               "· iskorišćenost 0.543 (1.35G+1.5S)");
 }
 
 }  // namespace
