@@ -16,5 +16,8 @@ cmake -S . -B build-sanitized -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FL
   -DSARVEL_SANITIZE=ON -DSARVEL_BUILD_BENCH=OFF -DSARVEL_UNITY_BUILD=OFF "$@"
 cmake --build build-sanitized
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)"
+# The tests labelled slow (the nonlinear stability on the default dome, and
+# CalculiX on its deck: minutes of arithmetic each under the sanitizers) run in
+# the release suite; the nonlinear solver's own tests run here.
+ctest --test-dir build-sanitized --output-on-failure -j "$(nproc)" -LE slow
 echo "Sanitized suite passed (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer)."

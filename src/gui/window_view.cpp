@@ -20,6 +20,7 @@
 #include "gui/dome_view.h"
 #include "gui/sarvel_dunak_app.h"
 #include "gui/type_legend.h"
+#include "structure/structure.h"
 #include "view/strut_view.h"
 #include "view/view_text.h"
 
@@ -222,7 +223,17 @@ void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) 
     const sarvel::view::DomeSummary summary =
         sarvel::view::summarize(result->surface.merged.verts, result->surface.edges, grouping.labels.size(),
                                 grouping.group_stats.size(), result->params.z_cut);
-    summary_label->setText(QString::fromStdString(sarvel::view::summary_line(summary)));
+    QString text = QString::fromStdString(sarvel::view::summary_line(summary));
+    QString tip;
+    if (result->structure) {
+        // The check's verdict under the dome's summary; its inputs with it on hover.
+        const sarvel::StructureSettings& settings = result->params.structure_settings;
+        const QString verdict = QString::fromStdString(sarvel::structure_verdict(*result->structure, settings));
+        text += QStringLiteral("\nStatika: ") + verdict;
+        tip = QString::fromStdString(sarvel::structure_input_line(settings)) + QStringLiteral("\n") + verdict;
+    }
+    summary_label->setText(text);
+    summary_label->setToolTip(tip);
     status_label->setText(view_hint());
 }
 

@@ -280,6 +280,7 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     // line says what the mode needs; the run with the check then shows the
     // struts in the mode still chosen.
     run_in(dir);
+    EXPECT_FALSE(app_->summary_label->text().contains(QStringLiteral("Statika: ")));
     app_->utilisation_action->setChecked(true);
     EXPECT_EQ(view->colour_mode(), sarvel::view::ColourMode::utilisation);
     EXPECT_FALSE(view->showing_struts());
@@ -289,6 +290,11 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     run_in(dir);
     ASSERT_NE(view->result(), nullptr);
     ASSERT_TRUE(view->result()->structure.has_value());
+    // The summary gives the check's verdict, which says it is no engineer's
+    // design; its inputs show on hover.
+    EXPECT_TRUE(app_->summary_label->text().contains(QStringLiteral("\nStatika: ")));
+    EXPECT_TRUE(app_->summary_label->text().endsWith(QStringLiteral("ovo nije projekat inženjera")));
+    EXPECT_TRUE(app_->summary_label->toolTip().startsWith(QStringLiteral("🧮 Ulaz: čvorovi ")));
     EXPECT_TRUE(view->showing_struts());
     EXPECT_FALSE(app_->status_label->text().contains(QStringLiteral("statičkom proverom")));
     app_->colour_actions[0]->trigger();
