@@ -5,6 +5,7 @@
 #include <Eigen/SparseCholesky>
 #include <Spectra/SymEigsSolver.h>
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 
@@ -583,6 +584,63 @@ std::vector<Buckling> lowest_modes(const FrameModel& model, const std::vector<do
     return out;
 }
 
+// The geometric stiffness under a unit axial force in every member, on the
+// free degrees of freedom: its pattern, and for each entry an element adds to
+// it, where it goes among the pattern's values, its value and its member. The
+// geometric stiffness is linear in the axial forces, so that of any set of
+// forces is Σ N_m·G_m filled into the one pattern, with no assembly.
+struct UnitGeometric {
+    SpMat pattern;
+    std::vector<int> position;
+    std::vector<double> value;
+    std::vector<std::uint32_t> member;
+};
+
+UnitGeometric unit_geometric(const FrameModel& m, const Layout& l, const FreeDofs& f) {
+    UnitGeometric g;
+    Triplets triplets;
+    std::vector<std::pair<int, int>> places;
+    for (const Element& e : l.elements) {
+        const std::vector<int> dofs = element_dofs(e, is_truss(m));
+        const Eigen::MatrixXd k = element_matrix(m, e, true, 1.0);
+        for (std::size_t i = 0; i < dofs.size(); ++i) {
+            const int fi = f.index[static_cast<std::size_t>(dofs[i])];
+            if (fi < 0) continue;
+            for (std::size_t j = 0; j < dofs.size(); ++j) {
+                const int fj = f.index[static_cast<std::size_t>(dofs[j])];
+                const double v = k(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+                if (fj < 0 || v == 0.0) continue;
+                triplets.emplace_back(fi, fj, 1.0);
+                places.emplace_back(fi, fj);
+                g.value.push_back(v);
+                g.member.push_back(static_cast<std::uint32_t>(e.member));
+            }
+        }
+    }
+    const auto n = static_cast<Eigen::Index>(f.list.size());
+    g.pattern.resize(n, n);
+    g.pattern.setFromTriplets(triplets.begin(), triplets.end());
+    g.pattern.makeCompressed();
+    const int* outer = g.pattern.outerIndexPtr();
+    const int* inner = g.pattern.innerIndexPtr();
+    g.position.reserve(places.size());
+    for (const auto& [row, col] : places) {
+        const int* at = std::lower_bound(inner + outer[col], inner + outer[col + 1], row);
+        g.position.push_back(static_cast<int>(at - inner));
+    }
+    return g;
+}
+
+// Takes the unit geometric stiffness and each member's axial force; gives
+// the geometric stiffness of those forces. O(entries).
+SpMat geometric_of(const UnitGeometric& g, const std::vector<double>& axial) {
+    SpMat kg = g.pattern;
+    double* values = kg.valuePtr();
+    std::fill(values, values + kg.nonZeros(), 0.0);
+    for (std::size_t t = 0; t < g.position.size(); ++t) values[g.position[t]] += axial[g.member[t]] * g.value[t];
+    return kg;
+}
+
 }  // namespace
 
 Buckling buckling_factor(const FrameModel& model, const std::vector<double>& axial, int divisions,
@@ -606,6 +664,7 @@ std::vector<Buckling> buckling_factors(const FrameModel& model, const std::vecto
     const SpMat k = free_part(assemble(model, l, false, {}), f);
     Ldlt ldlt;
     factorise(ldlt, k, l, f);
+    const UnitGeometric unit = unit_geometric(model, l, f);
     std::vector<Buckling> out;
     Eigen::VectorXd start;
     for (const std::vector<double>& axial : axial_sets) {
@@ -615,7 +674,7 @@ std::vector<Buckling> buckling_factors(const FrameModel& model, const std::vecto
             out.emplace_back();
             continue;
         }
-        const SpMat kg = free_part(assemble(model, l, true, axial), f);
+        const SpMat kg = geometric_of(unit, axial);
         const LargestMu r = largest_mu(ldlt, k, kg, stop, start);
         out.push_back(describe_mode(model, l, f, r.mu > 1e-12 * mu_scale(k, kg) ? r.mu : 0.0, r.phi));
         if (r.mu > 0.0) start = r.psi;
