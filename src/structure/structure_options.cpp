@@ -143,19 +143,6 @@ WindPattern wind_pattern(const std::string& text) {
     return {v[0], v[1], v[2]};
 }
 
-// A finite number above 0.
-double positive_value(const std::string& text, const std::string& option) {
-    double v = 0.0;
-    try {
-        v = parse_real(text);
-    } catch (const NumberError& e) {
-        throw std::invalid_argument(option + ": " + e.what());
-    }
-    if (!std::isfinite(v) || !(v > 0.0)) {
-        throw std::invalid_argument(option + ": mora biti konačan broj veći od nule: '" + text + "'");
-    }
-    return v;
-}
 
 }  // namespace
 
@@ -292,8 +279,21 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
         throw std::invalid_argument("--service-class: klasa upotrebe mora biti 1, 2 ili 3: '" + o.service_class + "'");
     }
     s.service_class = service[0] - '0';
-    s.defl_limit = positive_value(o.defl_limit, "--defl-limit");
+    s.defl_limit = positive_option(o.defl_limit, "--defl-limit");
     return s;
+}
+
+double positive_option(const std::string& text, const std::string& option) {
+    double v = 0.0;
+    try {
+        v = parse_real(text);
+    } catch (const NumberError& e) {
+        throw std::invalid_argument(option + ": " + e.what());
+    }
+    if (!std::isfinite(v) || !(v > 0.0)) {
+        throw std::invalid_argument(option + ": mora biti konačan pozitivan broj: '" + text + "'");
+    }
+    return v;
 }
 
 }  // namespace sarvel

@@ -147,4 +147,8 @@ double imperfection_factor(const Material& material, const Section& section);
 // above 0.
 StructureSettings parse_structure_options(const StructureOptions& options);
 
+// Takes an option's text and its name; gives the finite number above 0 it
+// holds. Throws std::invalid_argument naming the option otherwise. O(text).
+double positive_option(const std::string& text, const std::string& option);
+
 }  // namespace sarvel
