@@ -64,7 +64,10 @@ private:
 }  // namespace
 
 SarvelDunakApp::SarvelDunakApp(QWidget* root_window)
-    : root(root_window), runs_(std::make_unique<RunController>()), restore_(std::make_unique<RunController>()) {
+    : root(root_window),
+      runs_(std::make_unique<RunController>()),
+      restore_(std::make_unique<RunController>()),
+      preview_(std::make_unique<RunController>()) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
     confirm_large_run = [this](const QString& question) {
         // "Ne" is the default: Enter does not start a run of gigabytes.
@@ -97,10 +100,13 @@ SarvelDunakApp::~SarvelDunakApp() {
     // The workers stop and are joined before anything they call goes.
     runs_.reset();
     restore_.reset();
+    preview_.reset();
     if (root) root->removeEventFilter(close_guard_.get());
 }
 
-bool SarvelDunakApp::busy() const { return runs_->active() || restore_->active() || !pending_runs_.empty(); }
+bool SarvelDunakApp::busy() const {
+    return runs_->active() || restore_->active() || preview_->active() || !pending_runs_.empty();
+}
 
 void SarvelDunakApp::create_widgets() {
     // The form scrolls when the window is smaller than it, so the window fits
@@ -150,6 +156,8 @@ bool SarvelDunakApp::close_requested() {
     close_pending_ = true;
     stop_program();
     restore_->stop();
+    pending_preview_.reset();
+    preview_->stop();
     log(QStringLiteral("⏳ Zatvaranje: čeka se da se proračun zaustavi…"));
     return false;
 }

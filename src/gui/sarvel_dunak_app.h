@@ -90,10 +90,13 @@ public:
     // previews it in the view, a double-click puts it into the form.
     void open_explorer();
 
-    // Shows the design of the form in the view, computed in memory (no file
-    // is written, no run is started); a design that fails says so in the
-    // status line and leaves the view as it was.
+    // Shows the design of the form in the view, computed in memory on a
+    // worker thread (no file is written, no run is started); a design that
+    // fails says so in the status line and leaves the view as it was. A
+    // preview asked for while one computes stops it; the latest is shown.
     void preview_design(const sarvel::FormSnapshot& design);
+    // True while a preview computes.
+    bool previewing() const;
 
     // Asks the running run to stop and drops the runs waiting after it.
     void stop_program();
@@ -296,6 +299,9 @@ private:
     // is closing (result null: nothing to show).
     void restore_finished(std::shared_ptr<const sarvel::RunResult> result,
                           const std::optional<sarvel::view::Camera>& camera);
+    // Shows what a preview computed, or its failure, or starts the preview
+    // asked for meanwhile.
+    void preview_finished(std::shared_ptr<const sarvel::RunResult> result, const std::string& error);
     // Closes the window when a close is waiting and no work is left.
     void close_when_idle();
     // Lists files named like this run's optional outputs that it did not
@@ -310,4 +316,6 @@ private:
     // restore. Destroyed first, so no worker outlives what it calls.
     std::unique_ptr<RunController> runs_;
     std::unique_ptr<RunController> restore_;
+    std::unique_ptr<RunController> preview_;
+    std::optional<sarvel::FormSnapshot> pending_preview_;
 };

@@ -92,13 +92,46 @@ void SarvelDunakApp::open_explorer() {
 }
 
 void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
-    std::shared_ptr<const sarvel::RunResult> result;
-    try {
-        result = sarvel::design_preview(design);
-    } catch (const std::exception& e) {
-        status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+    if (close_pending_) return;
+    if (preview_->active()) {
+        // The one computing is stopped; the latest asked for follows it.
+        pending_preview_ = design;
+        preview_->stop();
         return;
     }
+    status_label->setText(QStringLiteral("Pregled dizajna se računa…"));
+    preview_->start([this, design](const sarvel::StopFlag& stop, const RunController::Post&) {
+        std::shared_ptr<const sarvel::RunResult> result;
+        std::string error;
+        try {
+            result = sarvel::design_preview(design, &stop);
+        } catch (const sarvel::RunStopped&) {
+            // A newer preview, or the window closing, stopped this one.
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return RunController::MainCall([this, result, error] { preview_finished(result, error); });
+    });
+}
+
+bool SarvelDunakApp::previewing() const { return preview_->active() || pending_preview_.has_value(); }
+
+void SarvelDunakApp::preview_finished(std::shared_ptr<const sarvel::RunResult> result, const std::string& error) {
+    if (close_pending_) {
+        close_when_idle();
+        return;
+    }
+    if (pending_preview_) {
+        const sarvel::FormSnapshot next = std::move(*pending_preview_);
+        pending_preview_.reset();
+        preview_design(next);
+        return;
+    }
+    if (!error.empty()) {
+        status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(error));
+        return;
+    }
+    if (!result) return;
     // Shown as a run's dome is, so the legend follows the colour mode.
     show_dome(result);
     status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));

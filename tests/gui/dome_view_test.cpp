@@ -255,6 +255,8 @@ TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
         SCOPED_TRACE(c.header);
         app_->set_colour_mode(c.mode);
         app_->preview_design(design);
+        EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna se računa…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
         ASSERT_NE(app_->view->result(), nullptr);
         EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
         const auto& groups = app_->view->groups();
@@ -268,6 +270,32 @@ TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
                 << "row " << row;
         }
     }
+}
+
+// Previews computed on a worker thread: one asked for while another computes
+// stops it and is the one shown; a close during a preview waits for it and
+// shows nothing more.
+TEST_F(Gui, TheLatestPreviewIsShownAndACloseWaitsForOne) {
+    sarvel::FormSnapshot large = sarvel::default_form();
+    large.texts[sarvel::N_FIELD] = "120";
+    large.texts[sarvel::SEGS_FIELD] = "120";
+    large.texts[sarvel::ZCUT_FIELD] = "0";
+    sarvel::FormSnapshot small = sarvel::default_form();
+    small.texts[sarvel::N_FIELD] = "14";
+    app_->preview_design(large);
+    app_->preview_design(small);
+    EXPECT_TRUE(app_->previewing());
+    EXPECT_TRUE(app_->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
+    ASSERT_NE(app_->view->result(), nullptr);
+    EXPECT_EQ(app_->view->result()->params.n, 14);
+
+    root_->show();
+    app_->preview_design(large);
+    EXPECT_FALSE(root_->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!root_->isVisible(), 60000);
+    EXPECT_FALSE(app_->busy());
+    EXPECT_EQ(app_->view->result()->params.n, 14);
 }
 
 // The utilisation colour mode after a default run with the structural check:

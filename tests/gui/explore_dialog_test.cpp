@@ -155,6 +155,8 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
             << values->min() << " " << values->max() << " " << values->tickCount();
         EXPECT_NEAR(values->min() / step, std::round(values->min() / step), 1e-9);
     }
+    // The design is computed on a worker thread, then shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
     ASSERT_NE(app_->view->result(), nullptr);
     EXPECT_EQ(QString::number(app_->view->result()->surface.triangles.size()),
               explorer->table->item(row, explorer->column("trouglovi"))->text());
