@@ -39,6 +39,7 @@ class ColourBar;
 class DomeView;
 class ExploreDialog;
 class QAction;
+class QDialog;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -116,6 +117,10 @@ public:
     // quality mode when it has more than 60 groups), the colour bar for the
     // quality mode.
     void set_colour_mode(sarvel::view::ColourMode mode);
+
+    // Opens a window with the equilibrium paths of the shown dome's nonlinear
+    // stability check (nothing when it has none), in place of one open.
+    void show_stability_paths();
 
     // Writes the form as a design file; logs the path, or the failure.
     void save_design_file(const QString& path);
@@ -244,6 +249,8 @@ public:
     QAction* open_folder_action = nullptr;   // "Otvori folder"
     QAction* quit_action = nullptr;          // "Izlaz"
     QAction* explore_action = nullptr;       // "Istraži…"
+    QAction* stability_action = nullptr;     // "Putanje stabilnosti…": the shown dome's nonlinear check
+    QDialog* stability_window = nullptr;     // the last one opened, while it is open
     QAction* about_action = nullptr;         // "O programu"
 
 private:

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDialog>
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include "gui/colour_bar.h"
 #include "gui/dome_view.h"
 #include "gui/sarvel_dunak_app.h"
+#include "gui/stability_chart.h"
 #include "gui/type_legend.h"
 #include "structure/structure.h"
 #include "view/strut_view.h"
@@ -234,6 +236,8 @@ void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) 
     }
     summary_label->setText(text);
     summary_label->setToolTip(tip);
+    stability_action->setEnabled(result->structure && result->structure->nonlinear);
+    if (stability_window) stability_window->close();
     status_label->setText(view_hint());
 }
 
@@ -299,4 +303,16 @@ void SarvelDunakApp::strut_picked(std::optional<std::size_t> strut) {
     status.utilisation = c.utilisation;
     status.governing = c.governing < check.combinations.size() ? check.combinations[c.governing].combination.name : "";
     status_label->setText(QString::fromStdString(sarvel::view::strut_status(status)));
+}
+
+void SarvelDunakApp::show_stability_paths() {
+    const auto& result = view->result();
+    if (!result || !result->structure || !result->structure->nonlinear) return;
+    if (stability_window) stability_window->close();
+    stability_window = make_stability_window(*result->structure->nonlinear, root);
+    QDialog* opened = stability_window;
+    QObject::connect(opened, &QObject::destroyed, root, [this, opened] {
+        if (stability_window == opened) stability_window = nullptr;
+    });
+    opened->show();
 }

@@ -6,6 +6,13 @@
 #include "run/panel_groups.h"
 #include "gui/gui_fixture.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QDialog>
+#include <QLineSeries>
+
+#include "gui/stability_chart.h"
+
 #include <QStackedWidget>
 
 namespace {
@@ -296,6 +303,41 @@ TEST_F(Gui, TheLatestPreviewIsShownAndACloseWaitsForOne) {
     QTRY_VERIFY_WITH_TIMEOUT(!root_->isVisible(), 60000);
     EXPECT_FALSE(app_->busy());
     EXPECT_EQ(app_->view->result()->params.n, 14);
+}
+
+// A run with the nonlinear stability check offers its equilibrium paths: a
+// chart with a line per path, each path's limit, the target and Λ.
+TEST_F(Gui, StabilityPathsOpenInAChartOfTheShownDome) {
+    sarvel::testing::TempDir dir;
+    EXPECT_FALSE(app_->stability_action->isEnabled());
+    sarvel::FormSnapshot form = app_->snapshot();
+    form.extras.structure = true;
+    form.extras.stability = true;
+    form.extras.structure_options.joints = "pinned";
+    app_->set_form(form);
+    run_in(dir);
+    ASSERT_NE(app_->view->result(), nullptr);
+    ASSERT_TRUE(app_->view->result()->structure && app_->view->result()->structure->nonlinear);
+    const sarvel::NonlinearStability& s = *app_->view->result()->structure->nonlinear;
+    ASSERT_TRUE(app_->stability_action->isEnabled());
+    app_->stability_action->trigger();
+    ASSERT_NE(app_->stability_window, nullptr);
+    auto* chart_view = app_->stability_window->findChild<QChartView*>();
+    ASSERT_NE(chart_view, nullptr);
+    const QList<QAbstractSeries*> series = chart_view->chart()->series();
+    ASSERT_EQ(series.size(), static_cast<qsizetype>(s.paths.size() + 3));
+    for (std::size_t p = 0; p < s.paths.size(); ++p) {
+        const auto* line = static_cast<const QLineSeries*>(series[static_cast<qsizetype>(p)]);
+        EXPECT_EQ(line->name(), stability_path_name(s.paths[p]));
+        EXPECT_EQ(line->count(), static_cast<int>(s.paths[p].points.size()));
+    }
+    EXPECT_TRUE(series.back()->name().startsWith(QStringLiteral("Λ = ")));
+    // A new dome closes the chart of the old one.
+    form.extras.stability = false;
+    app_->set_form(form);
+    run_in(dir);
+    QTRY_COMPARE_WITH_TIMEOUT(app_->stability_window, static_cast<QDialog*>(nullptr), 5000);
+    EXPECT_FALSE(app_->stability_action->isEnabled());
 }
 
 // The utilisation colour mode after a default run with the structural check:
