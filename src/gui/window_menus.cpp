@@ -91,7 +91,7 @@ void SarvelDunakApp::create_menus() {
     static_assert(std::size(colour_texts) == std::tuple_size_v<decltype(colour_actions)>);
     for (std::size_t m = 0; m < colour_actions.size(); ++m) add_mirror(show, colour_actions[m], colour_texts[m]);
     show->addSeparator();
-    stability_action = add(show, QStringLiteral("Putanje &stabilnosti…"), root, [this] { show_stability_paths(); });
+    stability_action = add(show, QStringLiteral("Putanje sta&bilnosti…"), root, [this] { show_stability_paths(); });
     stability_action->setEnabled(false);
     stability_action->setToolTip(QStringLiteral("Putanje ravnoteže nelinearne provere stabilnosti prikazane kupole"));
 

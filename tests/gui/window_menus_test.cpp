@@ -33,7 +33,7 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
                                                      "&Izlaz"}));
     EXPECT_EQ(texts(menus[1]->menu()),
               (QStringList{"&Uklopi", "&Odozgo", "&Sa strane", "&Tri četvrtine", "Žičani &model", "Po t&ipu",
-                           "Po delu &panela", "Po &kvalitetu", "Po &delu štapa", "Isko&rišćenost"}));
+                           "Po delu &panela", "Po &kvalitetu", "Po &delu štapa", "Isko&rišćenost", "Putanje sta&bilnosti…"}));
     // Every entry of a menu has its own mnemonic letter.
     for (QAction* menu : menus) {
         QSet<QChar> letters;
