@@ -2,9 +2,12 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include <QLineF>
 #include <QList>
+#include <QPainter>
+#include <QPolygonF>
 #include <QString>
 
 #include "book/book_pages.h"
@@ -167,6 +170,83 @@ QString without_pictograph(const QString& line) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.data()) + first, points.size() - first);
 }
 
+// A round step (1, 2 or 5 times a power of ten) that divides [0, top] into
+// at most six parts.
+double round_step(double top) {
+    const double rough = std::max(top, 1e-9) / 6.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (m * power >= rough) return m * power;
+    }
+    return 10.0 * power;
+}
+
+// The nonlinear stability's paths in the box: load factor against the
+// largest connector displacement, one line per path with its first limit
+// marked, the target and Λ as dashed level lines, a legend on the right.
+void draw_stability_paths(Canvas& canvas, const QRectF& box_mm, const NonlinearStability& s) {
+    QPainter& p = *canvas.painter;
+    double width = 1.0, height = std::isfinite(s.target) ? s.target : 1.0;
+    for (const StabilityPath& path : s.paths) {
+        for (const auto& [factor, displacement] : path.points) {
+            width = std::max(width, displacement);
+            height = std::max(height, factor);
+        }
+    }
+    const double x_step = round_step(width * 1.05), y_step = round_step(height * 1.05);
+    width = std::ceil(width * 1.05 / x_step) * x_step;
+    height = std::ceil(height * 1.05 / y_step) * y_step;
+    const QRectF plot(box_mm.left() + 12.0, box_mm.top() + 6.0, box_mm.width() * 0.62, box_mm.height() - 18.0);
+    const auto at = [&](double displacement, double factor) {
+        return QPointF(plot.left() + plot.width() * displacement / width, plot.bottom() - plot.height() * factor / height);
+    };
+    p.setPen(pen_mm(QColor(200, 200, 200), 0.1));
+    for (double x = 0.0; x <= width * (1 + 1e-9); x += x_step) {
+        p.drawLine(at(x, 0.0), at(x, height));
+        text_at(canvas, at(x, 0.0) + QPointF(0.0, 4.0), QString::number(x), 7, Qt::AlignHCenter);
+    }
+    for (double y = 0.0; y <= height * (1 + 1e-9); y += y_step) {
+        p.drawLine(at(0.0, y), at(width, y));
+        text_at(canvas, at(0.0, y) - QPointF(1.5, 0.0), QString::number(y), 7, Qt::AlignRight);
+    }
+    text_at(canvas, {plot.center().x(), plot.bottom() + 9.0}, QStringLiteral("Najveće pomeranje čvora (mm)"), 8,
+            Qt::AlignHCenter);
+    text_at(canvas, {plot.left() - 10.0, plot.top() - 4.0}, QStringLiteral("Faktor opterećenja"), 8);
+    const QColor colours[] = {QColor(40, 90, 170),  QColor(120, 170, 40), QColor(230, 140, 30),
+                              QColor(120, 80, 170), QColor(200, 60, 40),  QColor(40, 170, 190)};
+    double legend_y = plot.top() + 3.0;
+    const auto legend = [&](const QPen& pen, const QString& text) {
+        p.setPen(pen);
+        p.drawLine(QPointF(plot.right() + 5.0, legend_y), QPointF(plot.right() + 11.0, legend_y));
+        text_at(canvas, {plot.right() + 13.0, legend_y}, text, 7.5);
+        legend_y += line_height_mm(7.5) + 1.0;
+    };
+    for (std::size_t i = 0; i < s.paths.size(); ++i) {
+        const StabilityPath& path = s.paths[i];
+        const QPen pen = pen_mm(colours[i % std::size(colours)], 0.35);
+        QPolygonF line;
+        for (const auto& [factor, displacement] : path.points) line << at(displacement, factor);
+        p.setPen(pen);
+        p.drawPolyline(line);
+        const QString sign = path.sign > 0 ? QStringLiteral("+") : QStringLiteral("−");
+        legend(pen, QString::fromStdString(path.shape) + QStringLiteral(" ") + sign + QStringLiteral(": ") +
+                        (std::isfinite(path.limit) ? fixed(path.limit, 2) : QStringLiteral("bez granice")));
+    }
+    const auto level = [&](double value, const QColor& colour, const QString& text) {
+        const QPen pen = pen_mm(colour, 0.3, Qt::DashLine);
+        p.setPen(pen);
+        p.drawLine(at(0.0, value), at(width, value));
+        legend(pen, text);
+    };
+    level(s.target, QColor(40, 140, 60), QStringLiteral("cilj ") + fixed(s.target, 2));
+    if (std::isfinite(s.lambda)) {
+        level(s.lambda, s.holds ? QColor(40, 90, 170) : QColor(200, 40, 40), QStringLiteral("Λ = ") + fixed(s.lambda, 2));
+    }
+    p.setPen(pen_mm(Qt::black, 0.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+}
+
 }  // namespace
 
 void draw_structure_summary(Canvas& canvas, const BookContent& content) {
@@ -189,6 +269,17 @@ void draw_structure_summary(Canvas& canvas, const BookContent& content) {
             rest = rest.mid(cut).trimmed();
             first = false;
         }
+    }
+    if (content.structure->nonlinear && !content.structure->nonlinear->paths.empty()) {
+        const double top = y + 4.0;
+        text_at(canvas, {PAGE_MARGIN_MM, top + 2.0},
+                QStringLiteral("Putanje ravnoteže nelinearne provere stabilnosti (imperfekcija, %1)")
+                    .arg(QString::fromStdString(content.structure->nonlinear->combination_name)),
+                9, Qt::AlignLeft, true);
+        const double width = canvas.paper_mm.width() - 2 * PAGE_MARGIN_MM;
+        draw_stability_paths(canvas, QRectF(PAGE_MARGIN_MM, top + 6.0, width, std::min(95.0, width * 0.55)),
+                             *content.structure->nonlinear);
+        y = top + 6.0 + std::min(95.0, width * 0.55);
     }
     const StructurePaths files = structure_paths(content.params.filename);
     const auto name = [](const std::string& path) {

@@ -41,6 +41,7 @@ protected:
         form.extras.hubs = "stampani";
         form.extras.book = true;
         form.extras.structure = true;
+        form.extras.stability = true;  // pinned hubs: bars, quick
         parts_ = testing::book_parts(form).release();
         dir_ = new testing::TempDir;
         path_ = dir_->file("kupola_knjiga.pdf");
@@ -93,6 +94,11 @@ TEST_F(BookPdf, EveryPageTypeIsThereOnA4WithTheDesignAttached) {
     EXPECT_NE(pages_[check - 1].find("Masa štapova:"), std::string::npos);
     EXPECT_EQ(pages_[check - 1].find("⚖"), std::string::npos);
     EXPECT_NE(pages_[check - 1].find("sarvel_dunak_ellipse_statika.csv"), std::string::npos) << pages_[check - 1];
+    // With the nonlinear check, its paths are charted on that page.
+    ASSERT_TRUE(parts_->run.structure && parts_->run.structure->nonlinear);
+    EXPECT_NE(pages_[check - 1].find("Putanje ravnoteže nelinearne provere stabilnosti"), std::string::npos);
+    EXPECT_NE(pages_[check - 1].find("Najveće pomeranje čvora (mm)"), std::string::npos);
+    EXPECT_NE(pages_[check - 1].find("cilj 4.20"), std::string::npos) << pages_[check - 1];
 
     const std::string list = command_output("pdfdetach -list " + shell_quote(path_)).value_or("");
     EXPECT_NE(list.find("1 embedded files"), std::string::npos) << list;
