@@ -8,6 +8,7 @@
 #include "common/number_parse.h"
 #include "explore/sweep.h"
 #include "explore/sweep_table.h"
+#include "run/dome_lattice.h"
 
 namespace sarvel {
 namespace {
@@ -62,6 +63,14 @@ void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const
         std::to_string(table.failed.size()) + ")");
     const std::string misses = limit_misses_line(table);
     if (!misses.empty()) log(misses);
+    std::size_t skipped = 0;
+    for (const DesignRow& row : table.failed) {
+        skipped += row.outcome.failure.rfind(NO_TRIANGLES_SKIPPED, 0) == 0 ? 1 : 0;
+    }
+    if (skipped > 0) {
+        log("⏭️ Preskočeno " + std::to_string(skipped) +
+            " dizajna čiji n i segs nemaju zajednički delilac: spirale ne čine nijedan trougao.");
+    }
 }
 
 // The worker count of --threads: a whole number from 1 to 1024.

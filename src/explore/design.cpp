@@ -9,6 +9,7 @@
 
 #include "fabrication/pack.h"
 #include "fabrication/summary.h"
+#include "run/dome_lattice.h"
 #include "run/result_in_memory.h"
 #include "structure/structure_check.h"
 
@@ -21,6 +22,9 @@ namespace {
 RunResult build_model(const FormSnapshot& form, const StopFlag* stop) {
     FormSnapshot checked = form;
     checked.extras.fabrication = true;  // the tolerances are read and checked
+    const RunParameters p = parse_form(checked);
+    // Spirals of coprime counts make no triangle: nothing to compute.
+    if (lattice_makes_no_triangles(p.n, p.segs)) throw std::invalid_argument(no_triangles_skipped(p.n, p.segs));
     RunResult model = compute_result_in_memory(checked, stop);
     if (model.surface.triangles.empty()) throw std::invalid_argument("nema nijednog trougla");
     return model;

@@ -29,6 +29,13 @@ DomeLattice dome_lattice(const RunParameters& p, const StopFlag* stop);
 // time (Euclid's algorithm).
 bool lattice_makes_no_triangles(std::int64_t n, std::int64_t segs);
 
+// The failure of a design of the explorer whose n and segs share no common
+// factor, skipped before anything is computed: NO_TRIANGLES_SKIPPED, then
+// the two counts.
+inline constexpr const char* NO_TRIANGLES_SKIPPED =
+    "preskočen: n i segs nemaju zajednički delilac, pa spirale ne čine nijedan trougao";
+std::string no_triangles_skipped(std::int64_t n, std::int64_t segs);
+
 // Takes n, segs and the number of crossings above the cut of such a lattice;
 // gives the warning line that says why it cannot be a dome.
 std::string no_triangles_line(std::int64_t n, std::int64_t segs, std::size_t crossings);

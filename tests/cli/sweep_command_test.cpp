@@ -47,6 +47,27 @@ TEST(SweepCommand, ShardsMergedGiveTheWholeTableAndNoDesignFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
+// Designs whose n and segs share no common factor make no triangle: they are
+// failed at once with their reason, and counted in one line.
+TEST(SweepCommand, CoprimeCountsAreSkippedAndCounted) {
+    testing::TempDir dir;
+    const Status s = run_in(dir, "$B --sweep --n 8:10 --segs 9 --out s.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_NE(s.err.find("✅ Sačuvan: s.csv (rangirano 1, van ograničenja 0, neuspešno 2)\n"
+                         "⏭️ Preskočeno 2 dizajna čiji n i segs nemaju zajednički delilac: spirale ne čine nijedan "
+                         "trougao.\n"),
+              std::string::npos)
+        << s.err;
+    std::size_t skipped = 0;
+    for (const DesignRow& row : parse_sweep_table(testing::slurp(dir.file("s.csv")), "s.csv")) {
+        if (row.outcome.ok) continue;
+        EXPECT_EQ(row.outcome.failure, "preskočen: n i segs nemaju zajednički delilac, pa spirale ne čine nijedan "
+                                       "trougao (n = " + row.values[N_FIELD - SWEEP_FIRST_FIELD] + ", segs = 9)");
+        ++skipped;
+    }
+    EXPECT_EQ(skipped, 2u);
+}
+
 // The README's worked example: two designs keep both limits, the first on the
 // front of part kinds against the longest strut; the near misses name the
 // closest design per limit.

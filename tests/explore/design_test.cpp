@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "explore/explore_support.h"
+#include "run/dome_lattice.h"
 
 namespace sarvel {
 namespace {
@@ -48,7 +49,8 @@ TEST(DesignEvaluation, FailuresAreOutcomesAndAStopIsNot) {
     FormSnapshot bad_tolerance = default_form();
     bad_tolerance.extras.length_tol = "-1";
     const Case cases[] = {
-        {form_with({{1, "11"}}), "nema nijednog trougla"},  // spirals that never cross
+        {form_with({{1, "11"}}), NO_TRIANGLES_SKIPPED},  // coprime counts: spirals that never cross, not computed
+        {form_with({{9, "10"}}), "nema nijednog trougla"},  // cut above the dome
         {form_with({{2, "abc"}}), FORM_FIELDS[2].label},
         {form_with({{2, "0"}}), ""},
         {bad_tolerance, LENGTH_TOL_FIELD.label},
