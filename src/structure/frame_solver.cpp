@@ -424,7 +424,7 @@ LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const St
         double tolerance;
     };
     const bool warm = start.size() == n && start.norm() > 0.0;
-    for (const Attempt& a : {Attempt{true, 24, 1e-8}, Attempt{false, 24, 1e-8}, Attempt{false, 80, 1e-7}}) {
+    for (const Attempt& a : {Attempt{true, 12, 1e-8}, Attempt{false, 24, 1e-8}, Attempt{false, 80, 1e-7}}) {
         if (a.warm && !warm) continue;
         Spectra::SymEigsSolver<StandardForm> eigs(op, 2, std::min(n, a.ncv));
         if (a.warm) {
