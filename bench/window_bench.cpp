@@ -98,13 +98,17 @@ void summary_line_of(const sarvel::RunResult& result) {
     benchmark::DoNotOptimize(view::summary_line(summary));
 }
 
-void BM_WindowRunEnds(benchmark::State& state) {
+// The application and the result, or none with the benchmark skipped.
+std::shared_ptr<const sarvel::RunResult> prepared(benchmark::State& state) {
     application();
-    const auto result = window_result();
-    if (!result) {
-        state.SkipWithError("the run failed");
-        return;
-    }
+    auto result = window_result();
+    if (!result) state.SkipWithError("the run failed");
+    return result;
+}
+
+void BM_WindowRunEnds(benchmark::State& state) {
+    const auto result = prepared(state);
+    if (!result) return;
     Window w;
     for (auto _ : state) {
         w.view.show_result(result);
@@ -116,12 +120,8 @@ void BM_WindowRunEnds(benchmark::State& state) {
 }
 
 void BM_WindowFirstFrame(benchmark::State& state) {
-    application();
-    const auto result = window_result();
-    if (!result) {
-        state.SkipWithError("the run failed");
-        return;
-    }
+    const auto result = prepared(state);
+    if (!result) return;
     Window w;
     for (auto _ : state) {
         state.PauseTiming();
@@ -132,12 +132,8 @@ void BM_WindowFirstFrame(benchmark::State& state) {
 }
 
 void BM_WindowColourMode(benchmark::State& state) {
-    application();
-    const auto result = window_result();
-    if (!result) {
-        state.SkipWithError("the run failed");
-        return;
-    }
+    const auto result = prepared(state);
+    if (!result) return;
     const auto mode = static_cast<view::ColourMode>(state.range(0));
     Window w;
     w.view.show_result(result);

@@ -250,12 +250,13 @@ TEST_F(DefaultDomeStructure, StageWritesItsThreeFilesAndShortLines) {
     }
 }
 
-// The displacements of nodes 1..count in the first step of a CalculiX .dat file.
-std::vector<Point3> calculix_displacements(const std::string& dat, std::size_t count) {
-    std::vector<Point3> u(count);
+// The rows "node x y z" of the first block of a CalculiX .dat file whose
+// header holds the word, for nodes 1..count.
+std::vector<Point3> calculix_block(const std::string& dat, const std::string& word, std::size_t count) {
+    std::vector<Point3> v(count);
     std::istringstream in(dat);
     std::string line;
-    while (std::getline(in, line) && line.find("displacements") == std::string::npos) {
+    while (std::getline(in, line) && line.find(word) == std::string::npos) {
     }
     while (std::getline(in, line)) {
         std::istringstream row(line);
@@ -265,9 +266,14 @@ std::vector<Point3> calculix_displacements(const std::string& dat, std::size_t c
             if (line.find_first_not_of(' ') == std::string::npos) continue;
             break;
         }
-        if (node >= 1 && node <= count) u[node - 1] = p;
+        if (node >= 1 && node <= count) v[node - 1] = p;
     }
-    return u;
+    return v;
+}
+
+// The displacements of nodes 1..count in the first step of a CalculiX .dat file.
+std::vector<Point3> calculix_displacements(const std::string& dat, std::size_t count) {
+    return calculix_block(dat, "displacements", count);
 }
 
 // Cuts the stage's deck after its first step (G), so that CalculiX solves
@@ -311,26 +317,6 @@ TEST_F(DefaultDomeStructure, CalculixGivesTheRigidFramesLargestDisplacementWithi
     EXPECT_NEAR(largest(ccx), largest(ours), 0.05 * largest(ours));
 }
 
-// The rows "node x y z" of the first block of a CalculiX .dat file whose
-// header holds the word, for nodes 1..count.
-std::vector<Point3> calculix_block(const std::string& dat, const std::string& word, std::size_t count) {
-    std::vector<Point3> v(count);
-    std::istringstream in(dat);
-    std::string line;
-    while (std::getline(in, line) && line.find(word) == std::string::npos) {
-    }
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::size_t node = 0;
-        Point3 p;
-        if (!(row >> node >> p.x >> p.y >> p.z)) {
-            if (line.find_first_not_of(' ') == std::string::npos) continue;
-            break;
-        }
-        if (node >= 1 && node <= count) v[node - 1] = p;
-    }
-    return v;
-}
 
 // The first factor of every buckling step of a CalculiX .dat file, in order.
 std::vector<double> calculix_buckling_factors(const std::string& dat) {
