@@ -68,7 +68,7 @@ void StabilityOnePath(benchmark::State& state, const std::string& joints) {
     for (auto _ : state) {
         const auto load = sarvel::combination_loads(c.cases, c.combinations[sarvel::stability_combination(c)].combination);
         r = sarvel::trace_path(c.stability_frame, load, o);
-        benchmark::DoNotOptimize(r.limit);
+        benchmark::DoNotOptimize(r.points.data());
     }
     state.counters["limit"] = r.limit;
     state.counters["increments"] = r.increments;
@@ -80,14 +80,14 @@ void StabilityWholeCheck(benchmark::State& state, const std::string& joints) {
     sarvel::NonlinearStability r;
     for (auto _ : state) {
         r = sarvel::check_nonlinear_stability(c, sarvel::StabilityRequest{true, 4.2, 300.0});
-        benchmark::DoNotOptimize(r.lambda);
+        benchmark::DoNotOptimize(r.paths.data());
     }
     int increments = 0, factorisations = 0;
     for (const sarvel::StabilityPath& p : r.paths) {
         increments += p.increments;
         factorisations += p.factorisations;
     }
-    state.counters["Lambda"] = r.lambda;
+    state.counters["limit"] = r.lambda;
     state.counters["lambda"] = r.linear;
     state.counters["increments"] = increments;
     state.counters["factorisations"] = factorisations;
