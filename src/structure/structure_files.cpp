@@ -193,7 +193,7 @@ void deck_beams(std::string& out, const StructureSettings& s, const FrameModel& 
         set += std::to_string(e + 1);
         out += "*ELEMENT, TYPE=B32R, ELSET=" + set + "\n";
         const std::vector<double>& c = chains[e];
-        for (int k = 0; k < DECK_DIVISIONS; ++k) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(DECK_DIVISIONS); ++k) {
             deck_line(out, {double(++element), c[2 * k], c[2 * k + 1], c[2 * k + 2]});
         }
         const std::array<Point3, 3> axes = member_axes(f.nodes[m.nodes[0]], f.nodes[m.nodes[1]], m.up);
