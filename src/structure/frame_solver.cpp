@@ -5,6 +5,7 @@
 #include <Eigen/SparseCholesky>
 #include <Spectra/SymEigsSolver.h>
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -408,6 +409,31 @@ LargestMu dense_largest_mu(const SpMat& k, const SpMat& kg) {
 // the iterative solve does not converge (a second or two at most).
 constexpr Eigen::Index DENSE_FALLBACK = 1500;
 
+// One Lanczos solve for the largest eigenvalue of op (from start when one is
+// given, else Spectra's own): its value and vector ψ, or none when the
+// iteration breaks down or does not converge. A stop is passed on.
+template <class Op>
+std::optional<std::pair<double, Eigen::VectorXd>> try_largest(Op& op, Eigen::Index ncv, double tolerance,
+                                                              const Eigen::VectorXd* start) {
+    Spectra::SymEigsSolver<Op> eigs(op, 2, std::min(op.rows(), ncv));
+    if (start) {
+        eigs.init(start->data());
+    } else {
+        eigs.init();
+    }
+    try {
+        eigs.compute(Spectra::SortRule::LargestAlge, 2000, tolerance, Spectra::SortRule::LargestAlge);
+    } catch (const RunStopped&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        return std::nullopt;  // Spectra's breakdown of its small dense problem
+    } catch (const std::logic_error&) {
+        return std::nullopt;
+    }
+    if (eigs.info() != Spectra::CompInfo::Successful) return std::nullopt;
+    return std::pair<double, Eigen::VectorXd>{eigs.eigenvalues()(0), eigs.eigenvectors().col(0)};
+}
+
 LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const StopFlag* stop,
                      const Eigen::VectorXd& start) {
     const Eigen::Index n = k.rows();
@@ -417,7 +443,8 @@ LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const St
     // the answer. Should the iteration break down from it (a start that spans
     // an invariant subspace) or not converge (the largest values clustered,
     // as on a symmetric dome under one-sided snow), it runs again from
-    // Spectra's own start, then with a wider subspace, then densely.
+    // Spectra's own start, then with a wider subspace, then shifted, then
+    // densely.
     struct Attempt {
         bool warm;
         Eigen::Index ncv;
@@ -426,41 +453,16 @@ LargestMu largest_mu(const Ldlt& ldlt, const SpMat& k, const SpMat& kg, const St
     const bool warm = start.size() == n && start.norm() > 0.0;
     for (const Attempt& a : {Attempt{true, 12, 1e-8}, Attempt{false, 24, 1e-8}, Attempt{false, 80, 1e-7}}) {
         if (a.warm && !warm) continue;
-        Spectra::SymEigsSolver<StandardForm> eigs(op, 2, std::min(n, a.ncv));
-        if (a.warm) {
-            eigs.init(start.data());
-        } else {
-            eigs.init();
+        if (const auto r = try_largest(op, a.ncv, a.tolerance, a.warm ? &start : nullptr)) {
+            return {r->first, op.mode(r->second), r->second};
         }
-        try {
-            eigs.compute(Spectra::SortRule::LargestAlge, 2000, a.tolerance, Spectra::SortRule::LargestAlge);
-        } catch (const RunStopped&) {
-            throw;
-        } catch (const std::runtime_error&) {
-            continue;  // Spectra's breakdown of the small dense problem
-        } catch (const std::logic_error&) {
-            continue;
-        }
-        if (eigs.info() != Spectra::CompInfo::Successful) continue;
-        const Eigen::VectorXd psi = eigs.eigenvectors().col(0);
-        return {eigs.eigenvalues()(0), op.mode(psi), psi};
     }
     check_stop(stop);
     const double shift = mu_scale(k, kg);
     if (shift > 0.0) {
         ShiftedForm shifted(op, shift);
-        Spectra::SymEigsSolver<ShiftedForm> eigs(shifted, 2, std::min<Eigen::Index>(n, 24));
-        eigs.init();
-        try {
-            eigs.compute(Spectra::SortRule::LargestAlge, 2000, 1e-10, Spectra::SortRule::LargestAlge);
-            if (eigs.info() == Spectra::CompInfo::Successful) {
-                const Eigen::VectorXd psi = eigs.eigenvectors().col(0);
-                return {eigs.eigenvalues()(0) - shift, op.mode(psi), psi};
-            }
-        } catch (const RunStopped&) {
-            throw;
-        } catch (const std::runtime_error&) {
-        } catch (const std::logic_error&) {
+        if (const auto r = try_largest(shifted, 24, 1e-10, nullptr)) {
+            return {r->first - shift, op.mode(r->second), r->second};
         }
     }
     if (n <= DENSE_FALLBACK) return dense_largest_mu(k, kg);
