@@ -7,7 +7,7 @@
 
 #include "common/number_parse.h"
 #include "run/design_file.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 
 namespace sarvel {
 namespace {

@@ -1,5 +1,6 @@
 #include "cli/sweep_command.h"
 
+#include <cmath>
 #include <exception>
 #include <vector>
 
@@ -75,15 +76,12 @@ void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const
 
 // The worker count of --threads: a whole number from 1 to 1024.
 unsigned thread_count(const std::string& text) {
-    double threads = 0;
-    try {
-        threads = parse_real(text);
-    } catch (const NumberError& e) {
-        throw SweepError(std::string("opcija --threads: ") + e.what());
-    }
-    if (!(threads >= 1 && threads <= 1024 && threads == static_cast<int>(threads))) {
-        throw SweepError("opcija --threads: ceo broj niti od 1 do 1024, a ne '" + text + "'");
-    }
+    const auto refuse = [&] { return SweepError("opcija --threads: ceo broj niti od 1 do 1024, a ne '" + text + "'"); };
+    const double threads = parse_real_field(text, RealBounds{1.0, 1024.0}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw SweepError("opcija --threads: " + f.reason);
+        throw refuse();
+    });
+    if (threads != std::floor(threads)) throw refuse();
     return static_cast<unsigned>(threads);
 }
 

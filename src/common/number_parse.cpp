@@ -135,4 +135,28 @@ double parse_real(std::string_view text) {
     return negative ? -value : value;
 }
 
+double parse_real_field(std::string_view text, const RealBounds& bounds,
+                        const std::function<void(const RealFault&)>& fail) {
+    RealFault fault;
+    try {
+        fault.value = parse_real(text);
+    } catch (const NumberError& e) {
+        fault.reason = e.what();
+        fail(fault);
+        throw std::logic_error("parse_real_field: fail returned");
+    }
+    const double v = fault.value;
+    if (!std::isfinite(v)) {
+        fault.kind = RealFault::Kind::not_finite;
+    } else if (v < bounds.least || (bounds.least_excluded && v == bounds.least)) {
+        fault.kind = RealFault::Kind::too_small;
+    } else if (v > bounds.most) {
+        fault.kind = RealFault::Kind::too_large;
+    } else {
+        return v;
+    }
+    fail(fault);
+    throw std::logic_error("parse_real_field: fail returned");
+}
+
 }  // namespace sarvel

@@ -80,17 +80,15 @@ int decimals_of(std::string_view text) {
 }
 
 FieldRange real_range(const FormField& field, const std::string& text, const std::vector<std::string>& parts) {
-    double from = 0, to = 0, step = 1;
-    try {
-        from = parse_real(parts[0]);
-        to = parse_real(parts[1]);
-        if (parts.size() == 3) step = parse_real(parts[2]);
-    } catch (const NumberError& e) {
-        throw range_error(field, text, e.what());
-    }
-    if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(step)) {
-        throw range_error(field, text, "granice i korak moraju biti konačni brojevi");
-    }
+    const auto bound = [&](const std::string& part) {
+        return parse_real_field(part, RealBounds{}, [&](const RealFault& f) {
+            if (f.kind == RealFault::Kind::not_a_real) throw range_error(field, text, f.reason);
+            throw range_error(field, text, "granice i korak moraju biti konačni brojevi");
+        });
+    };
+    const double from = bound(parts[0]);
+    const double to = bound(parts[1]);
+    const double step = parts.size() == 3 ? bound(parts[2]) : 1.0;
     if (!(step > 0.0)) throw range_error(field, text, "korak mora biti veći od nule");
     if (to < from) throw range_error(field, text, "kraj je manji od početka");
     const double steps = std::floor((to - from) / step + 1e-6);

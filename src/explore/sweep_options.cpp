@@ -12,14 +12,10 @@ namespace {
 // A limit's value: a finite real, or none when the option is not given.
 std::optional<double> limit(const char* option, const std::string& text) {
     if (text.empty()) return std::nullopt;
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw SweepError(std::string("opcija ") + option + ": " + e.what());
-    }
-    if (!std::isfinite(value)) throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
-    return value;
+    return parse_real_field(text, RealBounds{}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw SweepError(std::string("opcija ") + option + ": " + f.reason);
+        throw SweepError(std::string("opcija ") + option + ": nije konačan broj: '" + text + "'");
+    });
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "analysis/type_grouping.h"
 #include "run/panel_groups.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 
 class QWidget;
 

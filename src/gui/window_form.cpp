@@ -15,7 +15,7 @@
 #include <QWidget>
 
 #include "gui/sarvel_dunak_app.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 
 // The form's side of the window, laid out top to bottom in one grid: the ten
 // fields, the colour, the extra outputs, the buttons with the progress bar,

@@ -18,21 +18,15 @@ std::string limit_text(double mm) { return std::to_string(static_cast<long long>
 
 // A real in millimetres: positive, or 0 or more, and at most the limit.
 double millimetres(const char* option, std::string_view text, bool positive, double most) {
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw option_error(option, e.what());
-    }
-    if (!std::isfinite(value) || value < 0.0 || (positive && value == 0.0)) {
+    return parse_real_field(text, RealBounds{0.0, most, positive}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw option_error(option, f.reason);
+        if (f.kind == RealFault::Kind::too_large) {
+            throw option_error(option, "najviše " + limit_text(most) + ", a ne '" + std::string(trim(text)) + "'");
+        }
         throw option_error(option, std::string(positive ? "mora biti pozitivan konačan broj milimetara"
                                                         : "mora biti konačan broj milimetara veći ili jednak nuli") +
                                        ": '" + std::string(text) + "'");
-    }
-    if (value > most) {
-        throw option_error(option, "najviše " + limit_text(most) + ", a ne '" + std::string(trim(text)) + "'");
-    }
-    return value;
+    });
 }
 
 std::vector<double> stock_lengths(const std::string& text) {

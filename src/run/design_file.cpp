@@ -9,7 +9,7 @@
 
 #include "common/file_io.h"
 #include "common/name_check.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 
 namespace sarvel {
 namespace {

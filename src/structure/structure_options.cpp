@@ -30,18 +30,18 @@ std::vector<std::string> split_colons(const std::string& text) {
 // A size in millimetres, finite, positive and within what a strut's section
 // is (MIN_SECTION_MM to MAX_SECTION_MM), in metres; what names the size.
 double size_mm(const std::string& text, const std::string& whole, const char* what) {
-    double v = 0.0;
-    try {
-        v = parse_real(text);
-    } catch (const NumberError&) {
-        throw std::invalid_argument("mera preseka nije broj: '" + whole + "'");
-    }
-    if (!std::isfinite(v) || !(v > 0.0)) throw std::invalid_argument("mera preseka mora biti pozitivna: '" + whole + "'");
-    if (v < MIN_SECTION_MM || v > MAX_SECTION_MM) {
-        throw std::invalid_argument(std::string(what) + " " + format_double(v) + " mm je van opsega od " +
+    const RealBounds bounds{MIN_SECTION_MM, MAX_SECTION_MM};
+    const double v = parse_real_field(text, bounds, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) {
+            throw std::invalid_argument("mera preseka nije broj: '" + whole + "'");
+        }
+        if (f.kind == RealFault::Kind::not_finite || !(f.value > 0.0)) {
+            throw std::invalid_argument("mera preseka mora biti pozitivna: '" + whole + "'");
+        }
+        throw std::invalid_argument(std::string(what) + " " + format_double(f.value) + " mm je van opsega od " +
                                     format_double(MIN_SECTION_MM) + " do " + format_double(MAX_SECTION_MM) +
                                     " mm: '" + whole + "'");
-    }
+    });
     return v / 1000.0;
 }
 
@@ -84,20 +84,14 @@ Section tube_section(double d, double t, const std::string& whole, SectionShape 
 
 // A load in kN/m², finite and 0 or more.
 double load_value(const std::string& text, const std::string& option) {
-    double v = 0.0;
-    try {
-        v = parse_real(text);
-    } catch (const NumberError& e) {
-        throw std::invalid_argument(option + ": " + e.what());
-    }
-    if (!std::isfinite(v) || v < 0.0) {
+    return parse_real_field(text, RealBounds{0.0, MAX_LOAD}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw std::invalid_argument(option + ": " + f.reason);
+        if (f.kind == RealFault::Kind::too_large) {
+            throw std::invalid_argument(option + ": opterećenje " + format_double(f.value) + " kN/m² je veće od najviše " +
+                                        format_double(MAX_LOAD) + " kN/m²: '" + text + "'");
+        }
         throw std::invalid_argument(option + ": opterećenje mora biti konačan broj veći ili jednak nuli: '" + text + "'");
-    }
-    if (v > MAX_LOAD) {
-        throw std::invalid_argument(option + ": opterećenje " + format_double(v) + " kN/m² je veće od najviše " +
-                                    format_double(MAX_LOAD) + " kN/m²: '" + text + "'");
-    }
-    return v;
+    });
 }
 
 // A spring stiffness the solve tells apart from a mechanism: SOFTEST_SPRING
@@ -124,16 +118,12 @@ WindPattern wind_pattern(const std::string& text) {
             part.push_back(text[i]);
             continue;
         }
-        double x = 0.0;
-        try {
-            x = parse_real(part);
-        } catch (const NumberError&) {
-            throw std::invalid_argument("--cp: koeficijent nije broj: '" + part + "' u '" + text + "'");
-        }
-        if (!std::isfinite(x) || std::abs(x) > 10.0) {
+        v.push_back(parse_real_field(part, RealBounds{-10.0, 10.0}, [&](const RealFault& f) {
+            if (f.kind == RealFault::Kind::not_a_real) {
+                throw std::invalid_argument("--cp: koeficijent nije broj: '" + part + "' u '" + text + "'");
+            }
             throw std::invalid_argument("--cp: koeficijent mora biti konačan broj između -10 i 10: '" + part + "'");
-        }
-        v.push_back(x);
+        }));
         part.clear();
     }
     if (v.size() != 3) {
@@ -242,15 +232,13 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
     } else if (joints == "rigid") {
         s.hubs = HubKind::rigid;
     } else {
-        try {
-            s.spring = parse_real(joints);
-        } catch (const NumberError&) {
-            throw std::invalid_argument("--joints: mora biti sistem, pinned, rigid ili krutost opruge K (kNm/rad): '" +
-                                        o.joints + "'");
-        }
-        if (!std::isfinite(s.spring) || !(s.spring > 0.0)) {
+        s.spring = parse_real_field(joints, more_than(0.0), [&](const RealFault& f) {
+            if (f.kind == RealFault::Kind::not_a_real) {
+                throw std::invalid_argument(
+                    "--joints: mora biti sistem, pinned, rigid ili krutost opruge K (kNm/rad): '" + o.joints + "'");
+            }
             throw std::invalid_argument("--joints: krutost opruge mora biti konačan pozitivan broj: '" + o.joints + "'");
-        }
+        });
         s.hubs = HubKind::semi_rigid;
     }
     const std::string supports{trim(o.supports)};
@@ -284,16 +272,10 @@ StructureSettings parse_structure_options(const StructureOptions& o) {
 }
 
 double positive_option(const std::string& text, const std::string& option) {
-    double v = 0.0;
-    try {
-        v = parse_real(text);
-    } catch (const NumberError& e) {
-        throw std::invalid_argument(option + ": " + e.what());
-    }
-    if (!std::isfinite(v) || !(v > 0.0)) {
+    return parse_real_field(text, more_than(0.0), [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw std::invalid_argument(option + ": " + f.reason);
         throw std::invalid_argument(option + ": mora biti konačan pozitivan broj: '" + text + "'");
-    }
-    return v;
+    });
 }
 
 }  // namespace sarvel

@@ -8,7 +8,7 @@
 #include "common/output_hold.h"
 #include "common/point3.h"
 #include "common/stop.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 #include "tubes/tubes.h"
 
 namespace sarvel {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/point3.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 #include "view/camera.h"
 
 namespace sarvel::view {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "common/number_parse.h"
 
@@ -82,6 +84,60 @@ TEST(NumberReading, RealRejectsOtherForms) {
                             "infinit", "1_000", "1d5"}) {
         EXPECT_THROW(parse_real(bad), NumberError) << bad;
     }
+}
+
+// A field's real: the value within its bounds, else the first fault in the
+// order not a real, not finite, below, above, handed to the caller's fail.
+TEST(NumberReading, FieldRealsWithinTheirBoundsOrTheFirstFault) {
+    using Kind = RealFault::Kind;
+    struct Case {
+        const char* text;
+        RealBounds bounds;
+        std::optional<Kind> fault;  // none: read
+        double value;               // the value read or handed with the fault
+    };
+    const RealBounds none{};
+    const RealBounds percent{0.0, 100.0};
+    const Case cases[] = {
+        {" 2.5 ", none, std::nullopt, 2.5},
+        {"-1e300", none, std::nullopt, -1e300},
+        {"2,5", none, Kind::not_a_real, 0.0},
+        {"nan", percent, Kind::not_finite, 0.0},
+        {"-inf", percent, Kind::not_finite, 0.0},
+        {"1e999", none, Kind::not_finite, 0.0},
+        {"0", percent, std::nullopt, 0.0},
+        {"100", percent, std::nullopt, 100.0},
+        {"-0.5", percent, Kind::too_small, -0.5},
+        {"100.5", percent, Kind::too_large, 100.5},
+        {"0", more_than(0.0), Kind::too_small, 0.0},
+        {"-0", more_than(0.0), Kind::too_small, 0.0},
+        {"1e-300", more_than(0.0), std::nullopt, 1e-300},
+    };
+    for (const Case& c : cases) {
+        std::optional<RealFault> seen;
+        double got = 0.0;
+        try {
+            got = parse_real_field(c.text, c.bounds, [&](const RealFault& f) {
+                seen = f;
+                throw std::invalid_argument("refused");
+            });
+        } catch (const std::invalid_argument&) {
+        }
+        ASSERT_EQ(seen.has_value(), c.fault.has_value()) << c.text;
+        if (!seen) {
+            EXPECT_EQ(got, c.value) << c.text;
+            continue;
+        }
+        EXPECT_EQ(seen->kind, *c.fault) << c.text;
+        if (seen->kind == Kind::not_a_real) {
+            EXPECT_EQ(seen->reason, "nije realan broj: '2,5'");
+        }
+        if (seen->kind == Kind::too_small || seen->kind == Kind::too_large) {
+            EXPECT_EQ(seen->value, c.value) << c.text;
+        }
+    }
+    // A fail that does not throw is the caller's fault, never a value.
+    EXPECT_THROW(parse_real_field("-1", percent, [](const RealFault&) {}), std::logic_error);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "lines/lines.h"
 #include "surface/obj2stl.h"
 #include "support/test_support.h"
-#include "tubes/boje.h"
+#include "common/named_colors.h"
 #include "tubes/tube_ply.h"
 
 namespace sarvel {
