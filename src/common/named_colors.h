@@ -1,5 +1,6 @@
 #pragma once
-// The named colours of the tube model, keyed by colour index 1 to 10. The
+// The named colours of the form, keyed by colour index 1 to 10: the tube
+// model, the view and the colour options use them. The
 // window's colour list shows the names in this order (position p is key p + 1).
 
 #include <array>

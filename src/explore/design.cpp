@@ -35,9 +35,10 @@ DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
     const RunParameters& p = model.params;
     const SurfaceResult& surface = model.surface;
     const TriangleGrouping& grouping = model.analysis.grouping;
+    const PartOptions& o = p.parts;
     const FabricationPack pack =
-        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol, p.angle_tol);
-    const FabricationSummary s = summarize_fabrication(pack, grouping, p.z_cut, p.length_tol, p.angle_tol);
+        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, o.length_tol, o.angle_tol);
+    const FabricationSummary s = summarize_fabrication(pack, grouping, p.z_cut, o.length_tol, o.angle_tol);
 
     DesignFigures f;
     f[Figure::triangles] = static_cast<double>(s.panels);

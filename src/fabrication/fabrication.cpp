@@ -21,11 +21,6 @@ FabricationPaths fabrication_paths(const std::string& obj_path) {
             stem + "_delovi.csv", stem + "_hubs.scad", stem + "_limovi.dxf"};
 }
 
-WorkshopOptions workshop_options(const FabricationOptions& options) {
-    return {options.length_tol, options.angle_tol, options.one_sided, options.strut_width, options.system,
-            options.z_cut};
-}
-
 std::vector<std::string> fabrication_files(const FabricationPaths& paths, const ConnectorSystem& system) {
     std::vector<std::string> files{paths.struts_csv, paths.nodes_csv, paths.panels_dxf, paths.summary_json,
                                    paths.parts_csv};
@@ -36,7 +31,7 @@ std::vector<std::string> fabrication_files(const FabricationPaths& paths, const 
 
 void write_fabrication_files(const Workshop& workshop, const std::string& obj_path,
                              const std::function<void(const std::string&)>& log) {
-    const ConnectorSystem& system = workshop.options.system;
+    const ConnectorSystem& system = workshop.options.parts.system;
     check_cut_lengths(workshop.parts.struts, system);
     const FabricationPaths paths = fabrication_paths(obj_path);
     const std::string struts = struts_csv_text(workshop.pack);
@@ -70,7 +65,7 @@ Workshop fabrication_main_function(const SurfaceResult& surface, const AnalysisR
         throw std::invalid_argument("analiza ima " + std::to_string(analysis.grouping.labels.size()) +
                                     " trouglova, a površ " + std::to_string(surface.triangles.size()));
     }
-    Workshop workshop = build_workshop(surface, analysis.grouping, workshop_options(options));
+    Workshop workshop = build_workshop(surface, analysis.grouping, options.workshop);
     write_fabrication_files(workshop, options.obj_path, log);
     return workshop;
 }

@@ -31,17 +31,9 @@ FabricationPaths fabrication_paths(const std::string& obj_path);
 
 // What the stage needs beside the surface and the analysis.
 struct FabricationOptions {
-    std::string obj_path;     // names the outputs
-    double z_cut = 0.0;       // the cutting plane, for the height
-    double length_tol = 0.001;  // strut kinds, metres
-    double angle_tol = 0.5;     // connector kinds and strut parts, degrees
-    bool one_sided = false;     // a panel and its mirror image are different parts
-    double strut_width = 0.0;   // millimetres: panels are inset by half of it
-    ConnectorSystem system;     // the hubs: setbacks, hub drawings
+    std::string obj_path;      // names the outputs
+    WorkshopOptions workshop;  // the parts' options and the cutting plane
 };
-
-// Takes the options; gives the workshop's options.
-WorkshopOptions workshop_options(const FabricationOptions& options);
 
 // Takes the paths and a connector system; gives the paths the stage writes
 // for it, in order: the strut table, the connector table, the panel drawing,

@@ -12,19 +12,11 @@
 
 #include "common/point3.h"
 #include "fabrication/connector_system.h"
+#include "fabrication/part_options.h"
 #include "fabrication/pack.h"
 #include "surface/triangles.h"
 
 namespace sarvel {
-
-// How pieces are told apart and what the workshop takes off them.
-struct PartOptions {
-    double length_tol = 0.001;  // strut lengths and panel sides, metres
-    double angle_tol = 0.5;     // strut end bends, degrees
-    bool one_sided = false;     // a panel and its mirror image are different parts
-    double strut_width = 0.0;   // millimetres: panels are inset by half of it
-    ConnectorSystem system;     // the hubs: the setback of every strut end
-};
 
 struct StrutPart {
     std::string name;                // S1, S2, ... by kind, then in the order they were opened

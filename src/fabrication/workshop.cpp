@@ -3,20 +3,18 @@
 namespace sarvel {
 
 Workshop build_workshop(const SurfaceResult& surface, const TriangleGrouping& grouping, const WorkshopOptions& options) {
-    const PartOptions part_options{options.length_tol, options.angle_tol, options.one_sided, options.strut_width,
-                                   options.system};
-    check_part_options(part_options);
+    const PartOptions& o = options.parts;
+    check_part_options(o);
     Workshop w;
     w.options = options;
-    w.pack = build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, options.length_tol,
-                                    options.angle_tol);
-    w.parts = workshop_parts(surface.merged.verts, surface.triangles, w.pack, part_options);
-    w.summary = summarize_fabrication(w.pack, grouping, options.z_cut, options.length_tol, options.angle_tol);
+    w.pack = build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, o.length_tol, o.angle_tol);
+    w.parts = workshop_parts(surface.merged.verts, surface.triangles, w.pack, o);
+    w.summary = summarize_fabrication(w.pack, grouping, options.z_cut, o.length_tol, o.angle_tol);
     return w;
 }
 
 Fasteners count_fasteners(const Workshop& workshop) {
-    const ConnectorSystem& system = workshop.options.system;
+    const ConnectorSystem& system = workshop.options.parts.system;
     Fasteners f;
     f.strut_ends = 2 * workshop.pack.struts.size();
     if (system.kind == HubSystem::printed) {

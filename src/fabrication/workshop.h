@@ -19,12 +19,8 @@ namespace sarvel {
 
 // What the workshop is built with.
 struct WorkshopOptions {
-    double length_tol = 0.001;  // strut kinds, panel sides and setbacks, metres
-    double angle_tol = 0.5;     // connector kinds and strut parts, degrees
-    bool one_sided = false;     // a panel and its mirror image are different parts
-    double strut_width = 0.0;   // millimetres: panels are inset by half of it
-    ConnectorSystem system;     // the hubs
-    double z_cut = 0.0;         // the cutting plane, for the summary's height
+    PartOptions parts;   // tolerances, panel handedness, strut width, the hubs
+    double z_cut = 0.0;  // the cutting plane, for the summary's height
 };
 
 struct Workshop {

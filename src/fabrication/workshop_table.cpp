@@ -111,7 +111,7 @@ std::string workshop_csv_text(const Workshop& workshop) {
     out.push_back('\n');
     panel_section(out, parts);
     out.push_back('\n');
-    hub_section(out, parts, workshop.options.system);
+    hub_section(out, parts, workshop.options.parts.system);
     return out;
 }
 

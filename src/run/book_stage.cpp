@@ -14,7 +14,7 @@ namespace sarvel {
 
 BookMaterial book_material(const Workshop& workshop, const PlanSettings& settings, const StopFlag* stop,
                            const PlanProgress& progress) {
-    check_cut_lengths(workshop.parts.struts, workshop.options.system);
+    check_cut_lengths(workshop.parts.struts, workshop.options.parts.system);
     BookMaterial m;
     m.pack = workshop.pack;
     m.parts = workshop.parts;
@@ -24,13 +24,13 @@ BookMaterial book_material(const Workshop& workshop, const PlanSettings& setting
     } catch (const std::invalid_argument& e) {
         throw plan_field_error(e.what());
     }
-    m.system = workshop.options.system;
+    m.system = workshop.options.parts.system;
     m.fasteners = count_fasteners(workshop);
     return m;
 }
 
 void check_book_fits(const RunParameters& p, const StopFlag* stop) {
-    const PartOptions options{p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.connector_system};
+    const PartOptions& options = p.parts;
     check_part_options(options);
     const DomeLattice lattice = dome_lattice(p, stop);
     const SurfaceResult surface = compute_surface(
@@ -38,9 +38,9 @@ void check_book_fits(const RunParameters& p, const StopFlag* stop) {
         stop);
     check_stop(stop);
     const FabricationPack pack =
-        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, p.length_tol, p.angle_tol);
+        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, options.length_tol, options.angle_tol);
     const WorkshopParts parts = workshop_parts(surface.merged.verts, surface.triangles, pack, options);
-    check_cut_lengths(parts.struts, p.connector_system);
+    check_cut_lengths(parts.struts, options.system);
     try {
         check_plan_fits(parts, p.plan_settings);
     } catch (const std::invalid_argument& e) {

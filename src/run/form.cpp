@@ -26,8 +26,8 @@ FieldError field_error(std::size_t field, const std::exception& e) {
 
 // The failure text of a real that does not read, with a hint when the user
 // typed a decimal comma.
-std::string real_failure(const std::string& text, const NumberError& e) {
-    std::string what = e.what();
+std::string real_failure(const std::string& text, const std::string& reason) {
+    std::string what = reason;
     if (text.find(',') != std::string::npos) what += " (koristi decimalnu tačku, na primer 1.5, a ne zarez)";
     return what;
 }
@@ -35,16 +35,11 @@ std::string real_failure(const std::string& text, const NumberError& e) {
 // A field's real: a finite number (nan, inf and values too large for a double
 // are refused).
 double real_field(const FormSnapshot& form, std::size_t field) {
-    double value = 0.0;
-    try {
-        value = parse_real(form.texts[field]);
-    } catch (const NumberError& e) {
-        throw field_error(FORM_FIELDS[field].label, real_failure(form.texts[field], e));
-    }
-    if (!std::isfinite(value)) {
-        throw field_error(FORM_FIELDS[field].label, "nije konačan broj: '" + form.texts[field] + "'");
-    }
-    return value;
+    const std::string& text = form.texts[field];
+    return parse_real_field(text, RealBounds{}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw field_error(FORM_FIELDS[field].label, real_failure(text, f.reason));
+        throw field_error(FORM_FIELDS[field].label, "nije konačan broj: '" + text + "'");
+    });
 }
 
 // The files hold coordinates in single precision: a lattice point lies within
@@ -69,16 +64,10 @@ void check_single_precision(const FormSnapshot& form, const RunParameters& p) {
 
 // A finite real of 0 or more; what names the quantity in the failure text.
 double non_negative_field(const FormField& field, const std::string& text, const char* what) {
-    double value = 0.0;
-    try {
-        value = parse_real(text);
-    } catch (const NumberError& e) {
-        throw field_error(field.label, real_failure(text, e));
-    }
-    if (!(value >= 0.0) || value == std::numeric_limits<double>::infinity()) {
+    return parse_real_field(text, RealBounds{0.0}, [&](const RealFault& f) {
+        if (f.kind == RealFault::Kind::not_a_real) throw field_error(field.label, real_failure(text, f.reason));
         throw field_error(field.label, std::string(what) + " veći ili jednak nuli: '" + text + "'");
-    }
-    return value;
+    });
 }
 
 // A tolerance: a finite real of 0 or more.
@@ -300,18 +289,19 @@ RunParameters parse_form(const FormSnapshot& form) {
     p.color_index = form.color_position + 1;
     p.fabrication = form.extras.fabrication;
     if (p.fabrication || form.extras.book || form.extras.structure || form.extras.stability) {
-        p.length_tol = length_tolerance_field(form.extras.length_tol);
-        p.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
-        p.one_sided = form.extras.one_sided;
-        p.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);
-        p.hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
-        p.connector_system = connector_field(form.extras, p.strut_width, p.hub_offset);
+        PartOptions& o = p.parts;
+        o.length_tol = length_tolerance_field(form.extras.length_tol);
+        o.angle_tol = tolerance_field(ANGLE_TOL_FIELD, form.extras.angle_tol);
+        o.one_sided = form.extras.one_sided;
+        o.strut_width = millimetre_field(STRUT_WIDTH_FIELD, form.extras.strut_width);
+        const double hub_offset = millimetre_field(HUB_OFFSET_FIELD, form.extras.hub_offset);
+        o.system = connector_field(form.extras, o.strut_width, hub_offset);
     }
     p.gltf = form.extras.gltf;
     p.structure = form.extras.structure || form.extras.stability;
     if (p.structure) {
         p.structure_settings = structure_field(form.extras.structure_options);
-        apply_connector_system(p.structure_settings, p.connector_system);
+        apply_connector_system(p.structure_settings, p.parts.system);
     }
     if (form.extras.stability) p.stability = stability_field(form.extras);
     p.book = form.extras.book;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "common/name_check.h"
-#include "fabrication/connector_system.h"
+#include "fabrication/part_options.h"
 #include "plan/plan_options.h"
 #include "structure/stability_options.h"
 #include "structure/structure_options.h"
@@ -258,16 +258,14 @@ struct RunParameters {
     double z_cut = 0.0;
     int color_index = 1;
     bool fabrication = false;
-    double length_tol = 0.001;  // read only when fabrication or the book is on
-    double angle_tol = 0.5;     // read only when fabrication or the book is on
+    // Tolerances, panel handedness, strut width (millimetres) and the
+    // connector system with the hub offset as its given setback: read when
+    // fabrication or the book is on, the tolerances and hubs by the check too.
+    PartOptions parts;
     bool gltf = false;
     bool structure = false;
     StructureSettings structure_settings;  // read only when the structural check is on
     StabilityRequest stability;            // its nonlinear stability check (enabled only with it)
-    bool one_sided = false;     // these three read only when fabrication or the book is on
-    double strut_width = 0.0;   // millimetres
-    double hub_offset = 0.0;    // millimetres
-    ConnectorSystem connector_system;  // read when fabrication, the check or the book is on
     bool book = false;
     PlanSettings plan_settings;  // read only when the book is on
 };

@@ -162,7 +162,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
     };
     if (p.fabrication) {
         const std::vector<std::string> files =
-            fabrication_files(fabrication_paths(p.filename), computed.workshop->options.system);
+            fabrication_files(fabrication_paths(p.filename), computed.workshop->options.parts.system);
         runner.run(
             "izrada",
             [&] {
@@ -183,7 +183,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
             [&] {
                 warn_defects();
                 computed.structure = structure_main_function(
-                    computed.surface, {p.filename, p.structure_settings, p.length_tol, p.angle_tol, p.stability},
+                    computed.surface, {p.filename, p.structure_settings, p.parts.length_tol, p.parts.angle_tol, p.stability},
                     runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
             },
             "", p.stability.enabled ? std::vector<std::string>{paths.csv, paths.json, paths.inp, paths.stability_inp}
@@ -195,7 +195,7 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
 }  // namespace
 
 WorkshopOptions run_workshop_options(const RunParameters& p) {
-    return {p.length_tol, p.angle_tol, p.one_sided, p.strut_width, p.connector_system, p.z_cut};
+    return {p.parts, p.z_cut};
 }
 
 void attach_workshop(RunResult& result) {

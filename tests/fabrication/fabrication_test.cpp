@@ -302,21 +302,21 @@ TEST(FabricationStage, MismatchedAnalysisOrUnwritablePlaceFailsNamingIt) {
 
     AnalysisResult short_analysis = result.analysis;
     short_analysis.grouping.labels.pop_back();
-    EXPECT_THROW(fabrication_main_function(result.surface, short_analysis, {"x.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink),
+    EXPECT_THROW(fabrication_main_function(result.surface, short_analysis, {"x.obj", {{0.001, 0.5, false, 0.0, {}}, 2.0}}, sink),
                  std::invalid_argument);
-    EXPECT_THROW(fabrication_main_function(result.surface, result.analysis, {"x.obj", 2.0, -1.0, 0.5, false, 0.0, {}}, sink),
+    EXPECT_THROW(fabrication_main_function(result.surface, result.analysis, {"x.obj", {{-1.0, 0.5, false, 0.0, {}}, 2.0}}, sink),
                  std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists("x_struts.csv"));
 
     try {
-        fabrication_main_function(result.surface, result.analysis, {"missing/x.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink);
+        fabrication_main_function(result.surface, result.analysis, {"missing/x.obj", {{0.001, 0.5, false, 0.0, {}}, 2.0}}, sink);
         ADD_FAILURE() << "wrote under a missing directory";
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("missing/x_struts.csv"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(log.empty());
 
-    fabrication_main_function(result.surface, result.analysis, {"y.obj", 2.0, 0.001, 0.5, false, 0.0, {}}, sink);
+    fabrication_main_function(result.surface, result.analysis, {"y.obj", {{0.001, 0.5, false, 0.0, {}}, 2.0}}, sink);
     ASSERT_EQ(log.size(), 10u);
     EXPECT_EQ(log[0], "✅ Sačuvan: y_struts.csv");
     EXPECT_EQ(log[1], "✅ Sačuvan: y_nodes.csv");

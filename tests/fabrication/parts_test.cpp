@@ -263,7 +263,7 @@ TEST(WorkshopTable, MillimetresAndDegreesToATenthWithACountOnEveryRow) {
     const Surface s = pyramid(2.0);
     const FabricationPack pack = pack_of(s);
     Workshop w;
-    w.options.system = given(50.0);
+    w.options.parts.system = given(50.0);
     w.pack = pack;
     w.parts = workshop_parts(s.vertices, s.triangles, pack, {0.001, 0.5, false, 20.0, given(50.0)});
     const std::string text = workshop_csv_text(w);

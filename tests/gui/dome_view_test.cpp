@@ -413,9 +413,9 @@ TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
     // The parts are the workshop's: built here independently from the run's surface.
     const auto& r = *view->result();
     const sarvel::FabricationPack pack = sarvel::build_fabrication_pack(
-        r.surface.merged.verts, r.surface.edges, r.surface.triangles, r.params.length_tol, r.params.angle_tol);
+        r.surface.merged.verts, r.surface.edges, r.surface.triangles, r.params.parts.length_tol, r.params.parts.angle_tol);
     const sarvel::StrutParts parts = sarvel::strut_parts(
-        pack, r.params.angle_tol, sarvel::strut_end_setbacks(pack, r.params.connector_system), r.params.length_tol);
+        pack, r.params.parts.angle_tol, sarvel::strut_end_setbacks(pack, r.params.parts.system), r.params.parts.length_tol);
     const sarvel::StrutPartLines& lines = view->strut_parts();
     ASSERT_EQ(lines.ends.size(), pack.struts.size());
     ASSERT_EQ(app_->strut_legend->rowCount(), static_cast<int>(parts.parts.size()));

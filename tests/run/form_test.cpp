@@ -99,7 +99,7 @@ TEST(ProcessingRun, LengthToleranceInMillimetres) {
     FormSnapshot form = default_form();
     form.extras.fabrication = true;
     form.extras.length_tol = length_tol_from_mm("50");
-    EXPECT_EQ(parse_form(form).length_tol, 0.05);
+    EXPECT_EQ(parse_form(form).parts.length_tol, 0.05);
 }
 
 TEST(ProcessingRun, DecimalCommaFailureSaysToUseAPoint) {
@@ -241,8 +241,8 @@ TEST(ProcessingRun, BadToleranceFailsOnlyWhenTheFabricationPackIsAskedFor) {
     form.extras.gltf = true;
     const RunParameters p = parse_form(form);
     EXPECT_TRUE(p.fabrication);
-    EXPECT_EQ(p.length_tol, 0.0);
-    EXPECT_EQ(p.angle_tol, 2.5);
+    EXPECT_EQ(p.parts.length_tol, 0.0);
+    EXPECT_EQ(p.parts.angle_tol, 2.5);
     EXPECT_TRUE(p.gltf);
 }
 
@@ -268,9 +268,9 @@ TEST(ProcessingRun, BadStrutWidthOrHubOffsetFailsNamingTheFieldBeforeWriting) {
     form.extras.strut_width = "25.5";
     form.extras.hub_offset = " 40 ";
     const RunParameters p = parse_form(form);
-    EXPECT_TRUE(p.one_sided);
-    EXPECT_EQ(p.strut_width, 25.5);
-    EXPECT_EQ(p.hub_offset, 40.0);
+    EXPECT_TRUE(p.parts.one_sided);
+    EXPECT_EQ(p.parts.strut_width, 25.5);
+    EXPECT_EQ(p.parts.system.given_setback, 40.0);
 }
 
 TEST(ProcessingRun, AcceptedNumberForms) {
