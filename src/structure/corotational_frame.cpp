@@ -1,5 +1,7 @@
 #include "structure/corotational_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -250,6 +252,45 @@ Local spring(const FrameModel& m, const State& s, const Element& e) {
     return out;
 }
 
+// The free degree of each of an element's 12 entries (ends a and b,
+// translation then rotation), -1 when held or absent.
+std::array<int, 12> free_of(const Layout& layout, const Element& e) {
+    const std::array<int, 4> bases{e.xa, e.wa, e.xb, e.wb};
+    std::array<int, 12> free{};
+    for (std::size_t b = 0; b < 4; ++b) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            free[3 * b + c] = bases[b] < 0 ? -1 : layout.free_index[static_cast<std::size_t>(bases[b]) + c];
+        }
+    }
+    return free;
+}
+
+// The tangent's pattern and each element entry's place in it, in the order
+// internal_forces adds the entries.
+void set_tangent_pattern(Layout& l) {
+    std::vector<Eigen::Triplet<double>> triplets;
+    triplets.reserve(l.elements.size() * 144);
+    for (const Element& e : l.elements) {
+        const std::array<int, 12> free = free_of(l, e);
+        for (const int fi : free) {
+            if (fi < 0) continue;
+            for (const int fj : free) {
+                if (fj >= 0) triplets.emplace_back(fi, fj, 0.0);
+            }
+        }
+    }
+    l.tangent_pattern.resize(l.free, l.free);
+    l.tangent_pattern.setFromTriplets(triplets.begin(), triplets.end());
+    l.tangent_pattern.makeCompressed();
+    const int* outer = l.tangent_pattern.outerIndexPtr();
+    const int* inner = l.tangent_pattern.innerIndexPtr();
+    l.tangent_place.reserve(triplets.size());
+    for (const Eigen::Triplet<double>& t : triplets) {
+        const int* at = std::lower_bound(inner + outer[t.col()], inner + outer[t.col() + 1], t.row());
+        l.tangent_place.push_back(static_cast<int>(at - inner));
+    }
+}
+
 }  // namespace
 
 Layout make_layout(const FrameModel& m, int divisions, const std::vector<Point3>& inner_offsets) {
@@ -274,6 +315,7 @@ Layout make_layout(const FrameModel& m, int divisions, const std::vector<Point3>
     for (int d = 0; d < l.dofs; ++d) {
         if (!l.held[static_cast<std::size_t>(d)]) l.free_index[static_cast<std::size_t>(d)] = l.free++;
     }
+    set_tangent_pattern(l);
     return l;
 }
 
@@ -287,33 +329,26 @@ State initial_state(const Layout& layout) {
 void internal_forces(const FrameModel& model, const Layout& layout, const State& state, Eigen::VectorXd& force,
                      Eigen::SparseMatrix<double>* tangent) {
     force = Eigen::VectorXd::Zero(layout.free);
-    std::vector<Eigen::Triplet<double>> triplets;
-    if (tangent) triplets.reserve(layout.elements.size() * 144);
+    double* values = nullptr;
+    if (tangent) {
+        *tangent = layout.tangent_pattern;  // reuses the tangent's storage when it has the pattern's size
+        values = tangent->valuePtr();
+    }
+    std::size_t entry = 0;
     for (const Element& e : layout.elements) {
         const Local k = e.kind == Element::Kind::beam ? beam(model, layout, state, e)
                         : e.kind == Element::Kind::bar ? bar(model, layout, state, e)
                                                        : spring(model, state, e);
-        const std::array<int, 4> bases{e.xa, e.wa, e.xb, e.wb};
-        std::array<int, 12> free{};
-        for (std::size_t b = 0; b < 4; ++b) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                free[3 * b + c] = bases[b] < 0 ? -1 : layout.free_index[static_cast<std::size_t>(bases[b]) + c];
-            }
-        }
+        const std::array<int, 12> free = free_of(layout, e);
         for (int i = 0; i < 12; ++i) {
             const int fi = free[static_cast<std::size_t>(i)];
             if (fi < 0) continue;
             force(fi) += k.force(i);
-            if (!tangent) continue;
+            if (!values) continue;
             for (int j = 0; j < 12; ++j) {
-                const int fj = free[static_cast<std::size_t>(j)];
-                if (fj >= 0) triplets.emplace_back(fi, fj, k.tangent(i, j));
+                if (free[static_cast<std::size_t>(j)] >= 0) values[layout.tangent_place[entry++]] += k.tangent(i, j);
             }
         }
-    }
-    if (tangent) {
-        tangent->resize(layout.free, layout.free);
-        tangent->setFromTriplets(triplets.begin(), triplets.end());
     }
 }
 

@@ -41,6 +41,11 @@ struct Layout {
     Eigen::VectorXd initial;                   // initial coordinates at the translation entries
     std::vector<int> free_index;               // place among the free degrees, -1 when held
     int free = 0;
+    // The tangent's pattern over the free degrees (all values zero) and, for
+    // each entry an element adds (element by element, its 12 x 12 block row
+    // by row, free pairs only), the entry's place among the pattern's values.
+    Eigen::SparseMatrix<double> tangent_pattern;
+    std::vector<int> tangent_place;
 };
 
 // The state along a path: displacements (and summed spins at the rotation
@@ -64,7 +69,9 @@ State initial_state(const Layout& layout);
 
 // Takes the model (moduli, section, spring), the layout and a state; gives
 // the internal forces on the free degrees of freedom and the tangent over
-// them (its pattern the same for every state of a layout). O(elements).
+// them (the layout's tangent pattern; a tangent of that pattern is filled in
+// place, without allocating). The entries sum in element order, as
+// setFromTriplets would sum them. O(elements).
 void internal_forces(const FrameModel& model, const Layout& layout, const State& state, Eigen::VectorXd& force,
                      Eigen::SparseMatrix<double>* tangent);
 
