@@ -64,9 +64,10 @@ inline constexpr const char* VIEW_HINT =
     "Prevucite mišem za okretanje, točkićem uvećajte; klik na trougao pokazuje njegov tip, "
     "izbor reda u legendi ističe trouglove tog tipa.";
 
-// The joints combo's items: zglobni, kruti, polukruti, then the joints the
-// connector system gives (the default).
-inline constexpr int JOINTS_FROM_SYSTEM = 3;
+// The joints combo holds each item's --joints word as item data (pinned,
+// rigid, sistem); the semi-rigid item holds this one, and its word is the
+// spring stiffness typed beside it.
+inline const QString SEMI_RIGID_JOINTS = QStringLiteral("K");
 
 class SarvelDunakApp {
 public:

@@ -200,10 +200,12 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     QHBoxLayout* first = lines.first;
     QHBoxLayout* second = lines.second;
     const auto enable_with_check = [this](QWidget* w) { enable_with(structure_check, w); };
-    const auto add_combo = [&](QHBoxLayout* line, const sarvel::FormField& f, const QStringList& items) {
+    // items: what the combo shows and the option's word for it, as item data.
+    const auto add_combo = [&](QHBoxLayout* line, const sarvel::FormField& f,
+                               const std::vector<std::pair<QString, QString>>& items) {
         line->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
         auto* combo = new QComboBox(parent);
-        combo->addItems(items);
+        for (const auto& [text, word] : items) combo->addItem(text, word);
         combo->setToolTip(QString::fromUtf8(f.tooltip));
         enable_with_check(combo);
         line->addWidget(combo);
@@ -220,23 +222,29 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
         line->addWidget(entry);
         return entry;
     };
-    hubs_combo = add_combo(first, sarvel::JOINTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("kruti"),
-                                                  QStringLiteral("polukruti"), QStringLiteral("iz sistema")});
-    hubs_combo->setCurrentIndex(JOINTS_FROM_SYSTEM);
+    hubs_combo = add_combo(first, sarvel::JOINTS_FIELD,
+                           {{QStringLiteral("zglobni"), QStringLiteral("pinned")},
+                            {QStringLiteral("kruti"), QStringLiteral("rigid")},
+                            {QStringLiteral("polukruti"), SEMI_RIGID_JOINTS},
+                            {QStringLiteral("iz sistema"), QStringLiteral("sistem")}});
+    hubs_combo->setCurrentIndex(hubs_combo->findData(QString::fromStdString(sarvel::StructureOptions{}.joints)));
     spring_entry = add_entry(first, QString(), QStringLiteral("10"),
                              QStringLiteral("Krutost rotacionih opruga polukrutih čvorova K, u kNm/rad."), 6);
     const auto enable_spring = [this] {
-        spring_entry->setEnabled(structure_check->isChecked() && hubs_combo->currentIndex() == 2);
+        spring_entry->setEnabled(structure_check->isChecked() && hubs_combo->currentData() == SEMI_RIGID_JOINTS);
     };
     QObject::connect(structure_check, &QCheckBox::toggled, spring_entry, enable_spring);
     QObject::connect(hubs_combo, &QComboBox::currentIndexChanged, spring_entry, enable_spring);
-    supports_combo = add_combo(first, sarvel::SUPPORTS_FIELD, {QStringLiteral("zglobni"), QStringLiteral("ukliješteni")});
+    supports_combo = add_combo(first, sarvel::SUPPORTS_FIELD,
+                               {{QStringLiteral("zglobni"), QStringLiteral("pinned")},
+                                {QStringLiteral("ukliješteni"), QStringLiteral("fixed")}});
     first->addStretch(1);
     // The material, section and loads on the second line, indented under the box.
     second->addSpacing(20);
-    material_combo = add_combo(second, sarvel::MATERIAL_FIELD,
-                               {"c16", "c24", "c30", "s235", "s355", "al6060", "gl24h", "gl28h"});
-    material_combo->setCurrentIndex(1);
+    std::vector<std::pair<QString, QString>> materials;
+    for (const char* preset : sarvel::MATERIAL_PRESETS) materials.emplace_back(preset, preset);
+    material_combo = add_combo(second, sarvel::MATERIAL_FIELD, materials);
+    material_combo->setCurrentIndex(material_combo->findData(QString::fromStdString(sarvel::StructureOptions{}.material)));
     const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
         return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
     };

@@ -30,13 +30,10 @@ QString settings_key(const sarvel::FormField& field) {
 
 sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
     sarvel::StructureOptions o;
-    const int hubs = hubs_combo->currentIndex();
-    o.joints = hubs == 0                    ? "pinned"
-               : hubs == 1                  ? "rigid"
-               : hubs == JOINTS_FROM_SYSTEM ? "sistem"
-                                            : spring_entry->text().toStdString();
-    o.supports = supports_combo->currentIndex() == 1 ? "fixed" : "pinned";
-    o.material = material_combo->currentText().toStdString();
+    const QString joints = hubs_combo->currentData().toString();
+    o.joints = (joints == SEMI_RIGID_JOINTS ? spring_entry->text() : joints).toStdString();
+    o.supports = supports_combo->currentData().toString().toStdString();
+    o.material = material_combo->currentData().toString().toStdString();
     o.section = section_entry->text().toStdString();
     o.gp = gp_entry->text().toStdString();
     o.sk = sk_entry->text().toStdString();
@@ -45,18 +42,16 @@ sarvel::StructureOptions SarvelDunakApp::structure_controls() const {
 }
 
 void SarvelDunakApp::set_structure_controls(const sarvel::StructureOptions& o) {
-    if (o.joints == "sistem") {
-        hubs_combo->setCurrentIndex(JOINTS_FROM_SYSTEM);
-    } else if (o.joints == "pinned") {
-        hubs_combo->setCurrentIndex(0);
-    } else if (o.joints == "rigid") {
-        hubs_combo->setCurrentIndex(1);
-    } else {
-        hubs_combo->setCurrentIndex(2);
+    const int joints = hubs_combo->findData(QString::fromStdString(o.joints));
+    if (joints >= 0) {
+        hubs_combo->setCurrentIndex(joints);
+    } else {  // a spring stiffness K
+        hubs_combo->setCurrentIndex(hubs_combo->findData(SEMI_RIGID_JOINTS));
         spring_entry->setText(QString::fromStdString(o.joints));
     }
-    supports_combo->setCurrentIndex(o.supports == "fixed" ? 1 : 0);
-    const int material = material_combo->findText(QString::fromStdString(o.material));
+    const int supports = supports_combo->findData(QString::fromStdString(o.supports));
+    supports_combo->setCurrentIndex(supports >= 0 ? supports : 0);
+    const int material = material_combo->findData(QString::fromStdString(o.material));
     if (material >= 0) material_combo->setCurrentIndex(material);
     section_entry->setText(QString::fromStdString(o.section));
     gp_entry->setText(QString::fromStdString(o.gp));

@@ -214,7 +214,9 @@ Material material_preset(const std::string& name) {
         m.density_k = characteristic_density(name);
         return m;
     }
-    throw std::invalid_argument("nepoznat materijal '" + name + "' (c16, c24, c30, gl24h, gl28h, s235, s355, al6060)");
+    std::string known;
+    for (const char* preset : MATERIAL_PRESETS) known += (known.empty() ? "" : ", ") + std::string(preset);
+    throw std::invalid_argument("nepoznat materijal '" + name + "' (" + known + ")");
 }
 
 double imperfection_factor(const Material& material, const Section& section) {

@@ -126,8 +126,12 @@ inline constexpr double MAX_LOAD = 100.0;
 // positive number, or T ≥ D/2.
 Section parse_section(const std::string& text);
 
-// Takes a preset name (c16, c24, c30, gl24h, gl28h, s235, s355, al6060);
-// gives the material. Throws std::invalid_argument for another name.
+// The names material_preset knows, timber first, in the order lists show them.
+inline constexpr std::array<const char*, 8> MATERIAL_PRESETS = {"c16",   "c24",  "c30",  "gl24h",
+                                                                "gl28h", "s235", "s355", "al6060"};
+
+// Takes a preset name (one of MATERIAL_PRESETS); gives the material. Throws
+// std::invalid_argument for another name.
 Material material_preset(const std::string& name);
 
 // Takes the material and section; gives the imperfection factor of member

@@ -491,11 +491,11 @@ TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
     app_->structure_check->setChecked(true);
     EXPECT_TRUE(app_->section_entry->isEnabled());
     EXPECT_FALSE(app_->spring_entry->isEnabled());  // only for semi-rigid hubs
-    app_->hubs_combo->setCurrentIndex(2);
+    app_->hubs_combo->setCurrentIndex(app_->hubs_combo->findText(QStringLiteral("polukruti")));
     EXPECT_TRUE(app_->spring_entry->isEnabled());
     app_->spring_entry->setText(QStringLiteral("2.5"));
-    app_->supports_combo->setCurrentIndex(1);
-    app_->material_combo->setCurrentIndex(3);
+    app_->supports_combo->setCurrentIndex(app_->supports_combo->findText(QStringLiteral("ukliješteni")));
+    app_->material_combo->setCurrentIndex(app_->material_combo->findText(QStringLiteral("s235")));
     app_->section_entry->setText(QStringLiteral("tube:60:3"));
     app_->sk_entry->setText(QStringLiteral("2"));
     const sarvel::ExtraOutputs extras = app_->snapshot().extras;
@@ -507,8 +507,13 @@ TEST_F(Gui, StructuralCheckStartsOffAndItsControlsReachTheSnapshot) {
     QWidget other_root;
     SarvelDunakApp other(&other_root);
     EXPECT_TRUE(other.snapshot().extras == extras);
-    app_->hubs_combo->setCurrentIndex(0);
+    app_->hubs_combo->setCurrentIndex(app_->hubs_combo->findText(QStringLiteral("zglobni")));
     EXPECT_EQ(app_->snapshot().extras.structure_options.joints, "pinned");
+    // The material list is the check's own preset list, in its order.
+    ASSERT_EQ(app_->material_combo->count(), static_cast<int>(sarvel::MATERIAL_PRESETS.size()));
+    for (int i = 0; i < app_->material_combo->count(); ++i) {
+        EXPECT_EQ(app_->material_combo->itemText(i).toStdString(), sarvel::MATERIAL_PRESETS[static_cast<std::size_t>(i)]);
+    }
 
     // A bad section marks its entry and writes nothing.
     sarvel::testing::TempDir dir;
