@@ -59,7 +59,8 @@ void draw_cover(Canvas& canvas, const BookContent& content) {
     row(QStringLiteral("Tolerancija preseka, z_cut"),
         QString::fromStdString(fixed_text(params.tol, 4) + " m, " + fixed_text(params.z_cut, 3) + " m"));
     row(QStringLiteral("Širina štapa, odstupanje čvora"),
-        fixed(params.parts.strut_width, 1) + QStringLiteral(" mm, ") + fixed(params.parts.system.given_setback, 1) + QStringLiteral(" mm"));
+        fixed(params.parts.strut_width, 1) + QStringLiteral(" mm, ") +
+            fixed(params.parts.system.given_setback, 1) + QStringLiteral(" mm"));
     row(QStringLiteral("Sistem čvorova"), QString::fromStdString(hub_system_word(content.material.system) + ": " +
                                                                  hub_system_title(content.material.system)));
     const FabricationSummary& s = content.material.summary;

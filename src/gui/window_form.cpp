@@ -244,7 +244,8 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     std::vector<std::pair<QString, QString>> materials;
     for (const char* preset : sarvel::MATERIAL_PRESETS) materials.emplace_back(preset, preset);
     material_combo = add_combo(second, sarvel::MATERIAL_FIELD, materials);
-    material_combo->setCurrentIndex(material_combo->findData(QString::fromStdString(sarvel::StructureOptions{}.material)));
+    const QString default_material = QString::fromStdString(sarvel::StructureOptions{}.material);
+    material_combo->setCurrentIndex(material_combo->findData(default_material));
     const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
         return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
     };

@@ -38,7 +38,8 @@ void check_book_fits(const RunParameters& p, const StopFlag* stop) {
         stop);
     check_stop(stop);
     const FabricationPack pack =
-        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, options.length_tol, options.angle_tol);
+        build_fabrication_pack(surface.merged.verts, surface.edges, surface.triangles, options.length_tol,
+                               options.angle_tol);
     const WorkshopParts parts = workshop_parts(surface.merged.verts, surface.triangles, pack, options);
     check_cut_lengths(parts.struts, options.system);
     try {

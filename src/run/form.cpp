@@ -37,8 +37,9 @@ std::string real_failure(const std::string& text, const std::string& reason) {
 double real_field(const FormSnapshot& form, std::size_t field) {
     const std::string& text = form.texts[field];
     return parse_real_field(text, RealBounds{}, [&](const RealFault& f) {
-        if (f.kind == RealFault::Kind::not_a_real) throw field_error(FORM_FIELDS[field].label, real_failure(text, f.reason));
-        throw field_error(FORM_FIELDS[field].label, "nije konačan broj: '" + text + "'");
+        const char* label = FORM_FIELDS[field].label;
+        if (f.kind == RealFault::Kind::not_a_real) throw field_error(label, real_failure(text, f.reason));
+        throw field_error(label, "nije konačan broj: '" + text + "'");
     });
 }
 

@@ -183,7 +183,8 @@ void run_extra_outputs(const RunParameters& p, const std::string& design_json, R
             [&] {
                 warn_defects();
                 computed.structure = structure_main_function(
-                    computed.surface, {p.filename, p.structure_settings, p.parts.length_tol, p.parts.angle_tol, p.stability},
+                    computed.surface,
+                    {p.filename, p.structure_settings, p.parts.length_tol, p.parts.angle_tol, p.stability},
                     runner.log, runner.control.stop, nullptr, &computed.workshop->pack);
             },
             "", p.stability.enabled ? std::vector<std::string>{paths.csv, paths.json, paths.inp, paths.stability_inp}

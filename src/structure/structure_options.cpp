@@ -87,8 +87,9 @@ double load_value(const std::string& text, const std::string& option) {
     return parse_real_field(text, RealBounds{0.0, MAX_LOAD}, [&](const RealFault& f) {
         if (f.kind == RealFault::Kind::not_a_real) throw std::invalid_argument(option + ": " + f.reason);
         if (f.kind == RealFault::Kind::too_large) {
-            throw std::invalid_argument(option + ": opterećenje " + format_double(f.value) + " kN/m² je veće od najviše " +
-                                        format_double(MAX_LOAD) + " kN/m²: '" + text + "'");
+            throw std::invalid_argument(option + ": opterećenje " + format_double(f.value) +
+                                        " kN/m² je veće od najviše " + format_double(MAX_LOAD) + " kN/m²: '" + text +
+                                        "'");
         }
         throw std::invalid_argument(option + ": opterećenje mora biti konačan broj veći ili jednak nuli: '" + text + "'");
     });
