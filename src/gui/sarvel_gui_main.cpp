@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "gui/qt_texts.h"
-#include "gui/sarvel_dunak_app.h"
+#include "gui/main_window.h"
 
 int main(int, char** argv) {
     // The program reads no command-line argument: Qt sees only the program name.
@@ -23,7 +23,7 @@ int main(int, char** argv) {
     SerbianQtTexts serbian_texts;
     QCoreApplication::installTranslator(&serbian_texts);
     QWidget root;
-    SarvelDunakApp app(&root);
+    MainWindow window(&root);
     root.show();
     // The window closes only once its run has stopped. Should the event loop
     // end some other way during a run, the window stops it and waits for its

@@ -13,7 +13,7 @@
 
 #include "common/file_io.h"
 #include "gui/dome_view.h"
-#include "gui/sarvel_dunak_app.h"
+#include "gui/main_window.h"
 #include "gui/serbian_dialogs.h"
 #include "run/design_file.h"
 
@@ -42,7 +42,7 @@ QAction* add_mirror(QMenu* menu, QAction* source, const QString& text) {
 
 }  // namespace
 
-void SarvelDunakApp::create_menus() {
+void MainWindow::create_menus() {
     menu_bar = new QMenuBar(root);
     root->layout()->setMenuBar(menu_bar);
     const auto add = [](QMenu* menu, const QString& text, QWidget* context, auto handler) {
@@ -51,23 +51,22 @@ void SarvelDunakApp::create_menus() {
         return action;
     };
     QMenu* file = menu_bar->addMenu(QStringLiteral("&Datoteka"));
-    new_action = add(file, QStringLiteral("&Novi"), root, [this] {
-        set_form(sarvel::default_form());
-        clear_marks();
-    });
+    new_action = add(file, QStringLiteral("&Novi"), root, [this] { form->reset(); });
     open_design_action = add(file, QStringLiteral("&Otvori dizajn…"), root, [this] {
         const QString path = choose_design_to_open(last_design);
         if (!path.isEmpty()) open_design_file(path);
     });
     open_design_action->setShortcut(QKeySequence::Open);
     save_design_action = add(file, QStringLiteral("&Sačuvaj dizajn…"), root, [this] {
-        const QString start = last_design.isEmpty()
-                                  ? QString::fromStdString(sarvel::design_path_for(
-                                        QFileInfo(entries[sarvel::FILE_FIELD]->text()).absoluteFilePath().toStdString()))
-                                  : last_design;
+        const QString start =
+            last_design.isEmpty()
+                ? QString::fromStdString(sarvel::design_path_for(
+                      QFileInfo(form->entries[sarvel::FILE_FIELD]->text()).absoluteFilePath().toStdString()))
+                : last_design;
         QString path = choose_design_to_save(start);
         if (path.isEmpty()) return;
-        if (!path.endsWith(QString::fromLatin1(sarvel::DESIGN_SUFFIX))) path += QString::fromLatin1(sarvel::DESIGN_SUFFIX);
+        if (!path.endsWith(QString::fromLatin1(sarvel::DESIGN_SUFFIX)))
+            path += QString::fromLatin1(sarvel::DESIGN_SUFFIX);
         save_design_file(path);
     });
     save_design_action->setShortcut(QKeySequence::Save);
@@ -77,23 +76,23 @@ void SarvelDunakApp::create_menus() {
     quit_action = add(file, QStringLiteral("&Izlaz"), root, [this] { root->close(); });
 
     QMenu* show = menu_bar->addMenu(QStringLiteral("&Prikaz"));
-    add_mirror(show, fit_action, QStringLiteral("&Uklopi"));
-    add_mirror(show, top_action, QStringLiteral("&Odozgo"));
-    add_mirror(show, side_action, QStringLiteral("&Sa strane"));
-    add_mirror(show, three_quarter_action, QStringLiteral("&Tri četvrtine"));
+    add_mirror(show, views->fit_action, QStringLiteral("&Uklopi"));
+    add_mirror(show, views->top_action, QStringLiteral("&Odozgo"));
+    add_mirror(show, views->side_action, QStringLiteral("&Sa strane"));
+    add_mirror(show, views->three_quarter_action, QStringLiteral("&Tri četvrtine"));
     show->addSeparator();
-    add_mirror(show, wireframe_action, QStringLiteral("Žičani &model"));
+    add_mirror(show, views->wireframe_action, QStringLiteral("Žičani &model"));
     show->addSeparator();
     // In ColourMode order.
     const QString colour_texts[] = {QStringLiteral("Po t&ipu"), QStringLiteral("Po delu &panela"),
                                     QStringLiteral("Po &kvalitetu"), QStringLiteral("Po &delu štapa"),
                                     QStringLiteral("Isko&rišćenost")};
-    static_assert(std::size(colour_texts) == std::tuple_size_v<decltype(colour_actions)>);
-    for (std::size_t m = 0; m < colour_actions.size(); ++m) add_mirror(show, colour_actions[m], colour_texts[m]);
+    static_assert(std::size(colour_texts) == std::tuple_size_v<decltype(ViewPanel::colour_actions)>);
+    for (std::size_t m = 0; m < views->colour_actions.size(); ++m) {
+        add_mirror(show, views->colour_actions[m], colour_texts[m]);
+    }
     show->addSeparator();
-    stability_action = add(show, QStringLiteral("Putanje sta&bilnosti…"), root, [this] { show_stability_paths(); });
-    stability_action->setEnabled(false);
-    stability_action->setToolTip(QStringLiteral("Putanje ravnoteže nelinearne provere stabilnosti prikazane kupole"));
+    show->addAction(views->stability_action);
 
     QMenu* tools = menu_bar->addMenu(QStringLiteral("&Alati"));
     explore_action = add(tools, QStringLiteral("&Istraži…"), root, [this] { open_explorer(); });
@@ -106,25 +105,25 @@ void SarvelDunakApp::create_menus() {
     });
 }
 
-void SarvelDunakApp::save_design_file(const QString& path) {
+void MainWindow::save_design_file(const QString& path) {
     try {
-        sarvel::save_design(path.toStdString(), snapshot());
+        sarvel::save_design(path.toStdString(), form->snapshot());
         last_design = path;
-        log(QStringLiteral("💾 Dizajn je sačuvan: ") + path);
+        form->log(QStringLiteral("💾 Dizajn je sačuvan: ") + path);
     } catch (const sarvel::FileError& e) {
-        log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+        form->log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
     }
 }
 
-bool SarvelDunakApp::open_design_file(const QString& path) {
+bool MainWindow::open_design_file(const QString& path) {
     try {
-        set_form(sarvel::load_design(path.toStdString()));
+        form->set_form(sarvel::load_design(path.toStdString()));
     } catch (const sarvel::DesignError& e) {
-        log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
+        form->log(QStringLiteral("❌ Greška: ") + QString::fromStdString(e.what()));
         return false;
     }
-    clear_marks();
+    form->clear_marks();
     last_design = path;
-    log(QStringLiteral("📂 Dizajn je otvoren: ") + path);
+    form->log(QStringLiteral("📂 Dizajn je otvoren: ") + path);
     return true;
 }

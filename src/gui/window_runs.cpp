@@ -20,7 +20,8 @@
 #include "gui/explore_dialog.h"
 #include "gui/run_controller.h"
 #include "gui/window_placement.h"
-#include "gui/sarvel_dunak_app.h"
+#include "gui/main_window.h"
+#include "gui/run_queue.h"
 #include "gui/type_legend.h"
 #include "run/design_file.h"
 #include "run/lattice_limits.h"
@@ -32,50 +33,48 @@
 // thread, or queues it behind the one going on; what the worker logs and
 // computes comes back to the main thread through queued calls.
 
-void SarvelDunakApp::run_program() {
+void MainWindow::run_program() {
     if (close_pending_) return;
-    sarvel::FormSnapshot form = snapshot();
-    save_settings();
-    clear_marks();
+    sarvel::FormSnapshot design = form->snapshot();
+    form->save_settings();
+    form->clear_marks();
     // The form is checked here too, so the field at fault is marked; the run
     // itself logs the failure line.
     try {
-        const sarvel::RunParameters parameters = sarvel::parse_form(form);
+        const sarvel::RunParameters parameters = sarvel::parse_form(design);
         sarvel::check_output_folder(parameters);
         const auto bytes = sarvel::large_run_estimate(parameters);
         if (bytes &&
             !confirm_large_run(QString::fromStdString("Ovaj proračun bi napisao oko " + sarvel::human_bytes(*bytes) +
                                                       " fajlova. Da li da ga pokrenem?"))) {
-            log(QStringLiteral("⛔ Proračun nije pokrenut: ") + QString::fromStdString(sarvel::large_run_text(*bytes)) +
-                QStringLiteral("."));
+            form->log(QStringLiteral("⛔ Proračun nije pokrenut: ") +
+                      QString::fromStdString(sarvel::large_run_text(*bytes)) + QStringLiteral("."));
             return;
         }
     } catch (const sarvel::FieldError& e) {
-        mark_field(QString::fromStdString(e.label));
+        form->mark_field(QString::fromStdString(e.label));
     }
-    if (runs_->active()) {
-        for (const auto& waiting : pending_runs_) {
-            if (waiting == form) {
-                log(QStringLiteral("⏳ Isti proračun već čeka na red."));
-                return;
-            }
-        }
-        pending_runs_.push_back(std::move(form));
-        log(QStringLiteral("⏳ Proračun čeka da se završi prethodni."));
-        return;
+    switch (runs->submit(std::move(design))) {
+        case RunQueue::Submitted::started:
+            break;
+        case RunQueue::Submitted::queued:
+            form->log(QStringLiteral("⏳ Proračun čeka da se završi prethodni."));
+            break;
+        case RunQueue::Submitted::already_waiting:
+            form->log(QStringLiteral("⏳ Isti proračun već čeka na red."));
+            break;
     }
-    start_worker(std::move(form));
 }
 
-void SarvelDunakApp::open_explorer() {
+void MainWindow::open_explorer() {
     if (!explorer) {
         ExploreHooks hooks;
         hooks.preview = [this](const sarvel::FormSnapshot& design) { preview_design(design); };
         hooks.load = [this](const sarvel::FormSnapshot& design) {
-            set_form(design);
-            status_label->setText(QStringLiteral("Dizajn je upisan u formu; „Pokreni“ ga računa i čuva."));
+            form->set_form(design);
+            views->status_label->setText(QStringLiteral("Dizajn je upisan u formu; „Pokreni“ ga računa i čuva."));
         };
-        explorer = std::make_unique<ExploreDialog>(root, snapshot(), std::move(hooks));
+        explorer = std::make_unique<ExploreDialog>(root, form->snapshot(), std::move(hooks));
         // Shown first, so its frame is known, then put beside the window on
         // its screen, so the view stays in sight.
         QWidget* dialog = explorer->dialog;
@@ -91,7 +90,7 @@ void SarvelDunakApp::open_explorer() {
     explorer->dialog->raise();
 }
 
-void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
+void MainWindow::preview_design(const sarvel::FormSnapshot& design) {
     if (close_pending_) return;
     if (preview_->active()) {
         // The one computing is stopped; the latest asked for follows it.
@@ -99,7 +98,7 @@ void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
         preview_->stop();
         return;
     }
-    status_label->setText(QStringLiteral("Pregled dizajna se računa…"));
+    views->status_label->setText(QStringLiteral("Pregled dizajna se računa…"));
     preview_->start([this, design](const sarvel::StopFlag& stop, const RunController::Post&) {
         std::shared_ptr<const sarvel::RunResult> result;
         std::string error;
@@ -114,9 +113,9 @@ void SarvelDunakApp::preview_design(const sarvel::FormSnapshot& design) {
     });
 }
 
-bool SarvelDunakApp::previewing() const { return preview_->active() || pending_preview_.has_value(); }
+bool MainWindow::previewing() const { return preview_->active() || pending_preview_.has_value(); }
 
-void SarvelDunakApp::preview_finished(std::shared_ptr<const sarvel::RunResult> result, const std::string& error) {
+void MainWindow::preview_finished(std::shared_ptr<const sarvel::RunResult> result, const std::string& error) {
     if (close_pending_) {
         close_when_idle();
         return;
@@ -128,108 +127,75 @@ void SarvelDunakApp::preview_finished(std::shared_ptr<const sarvel::RunResult> r
         return;
     }
     if (!error.empty()) {
-        status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(error));
+        views->status_label->setText(QStringLiteral("❌ Greška: ") + QString::fromStdString(error));
         return;
     }
     if (!result) return;
     // Shown as a run's dome is, so the legend follows the colour mode.
-    show_dome(result);
-    status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
+    views->show_dome(result);
+    views->status_label->setText(QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
 }
 
-void SarvelDunakApp::stop_program() {
-    if (!runs_->active()) return;
-    pending_runs_.clear();
-    runs_->stop();
-    stop_button->setEnabled(false);
+void MainWindow::stop_program() {
+    if (!runs->running()) return;
+    runs->stop();
+    form->stop_button->setEnabled(false);
 }
 
-void SarvelDunakApp::close_when_idle() {
+void MainWindow::close_when_idle() {
     if (close_pending_ && !busy()) root->close();
 }
 
-void SarvelDunakApp::set_running(bool running) {
-    run_button->setText(running ? QStringLiteral("Radi…") : QStringLiteral("Pokreni"));
-    stop_button->setEnabled(running);
+void MainWindow::create_run_queue() {
+    RunQueue::Hooks hooks;
+    hooks.started = [this](const sarvel::FormSnapshot&) {
+        form->show_started();
+        form->log(QStringLiteral("——— Proračun ") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy. HH:mm:ss")) +
+                  QStringLiteral(" ———"));
+    };
+    hooks.log = [this](const QString& line) { form->log(line); };
+    hooks.progress = [this](const sarvel::StageProgress& s) { form->show_progress(s); };
+    hooks.finished = [this](std::shared_ptr<const sarvel::RunResult> result, const sarvel::FormSnapshot& design) {
+        run_finished(std::move(result), design);
+    };
+    runs = std::make_unique<RunQueue>(std::move(hooks));
 }
 
-void SarvelDunakApp::start_worker(sarvel::FormSnapshot form) {
-    running_form_ = form;
-    set_running(true);
-    progress_bar->setRange(0, 1);
-    progress_bar->setValue(0);
-    progress_bar->setFormat(QStringLiteral("Počinje…"));
-    log(QStringLiteral("——— Proračun ") +
-        QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy. HH:mm:ss")) + QStringLiteral(" ———"));
-    // What the worker posts is carried out on the main thread, in the order
-    // posted, and dropped should the window go first.
-    runs_->start([this, form = std::move(form), free = free_space](const sarvel::StopFlag& stop,
-                                                                   const RunController::Post& post) {
-        sarvel::RunControl control;
-        control.stop = &stop;
-        control.free_space = free;
-        control.write_book = sarvel::book::write_book_pdf;
-        control.workshop_for_view = true;  // the view shows the workshop's parts
-        control.progress = [this, &post](const sarvel::StageProgress& s) { post([this, s] { show_progress(s); }); };
-        const auto post_line = [this, &post](const std::string& line) {
-            post([this, text = QString::fromStdString(line)] { log(text); });
-        };
-        auto result = std::make_shared<sarvel::RunResult>();
-        const bool ok = sarvel::run_processing(form, post_line, result.get(), control);
-        std::shared_ptr<const sarvel::RunResult> done;
-        if (ok) done = std::move(result);
-        return RunController::MainCall([this, done] { run_finished(done); });
-    });
-}
-
-void SarvelDunakApp::show_progress(const sarvel::StageProgress& s) {
-    // Two steps per stage: half way when it starts, whole when it ends.
-    progress_bar->setRange(0, 2 * s.count);
-    progress_bar->setValue(2 * s.stage + (s.finished ? 2 : 1));
-    progress_bar->setFormat(QString::fromStdString(std::to_string(s.stage + 1) + "/" + std::to_string(s.count) +
-                                                   ": " + s.name + " — %p%"));
-}
-
-void SarvelDunakApp::run_finished(std::shared_ptr<const sarvel::RunResult> result) {
-    set_running(false);
+void MainWindow::run_finished(std::shared_ptr<const sarvel::RunResult> result, const sarvel::FormSnapshot& design) {
+    form->show_finished(result != nullptr);
     if (result) {
-        progress_bar->setValue(progress_bar->maximum());
-        progress_bar->setFormat(QStringLiteral("Gotovo — %p%"));
-        for (const std::string& path : result->written_files) log(QStringLiteral("📄 ") + QString::fromStdString(path));
+        for (const std::string& path : result->written_files) {
+            form->log(QStringLiteral("📄 ") + QString::fromStdString(path));
+        }
         warn_stale_files(*result);
-        show_dome(result);
+        views->show_dome(result);
         QSettings().setValue(QStringLiteral("prikaz/poslednja_forma"),
-                             QString::fromStdString(sarvel::design_text(running_form_)));
+                             QString::fromStdString(sarvel::design_text(design)));
     } else {
-        progress_bar->setFormat(QStringLiteral("Prekinuto ili neuspelo"));
-        view->show_failed_run();
+        views->view->show_failed_run();
     }
     if (close_pending_) {
-        pending_runs_.clear();
+        runs->stop();
         close_when_idle();
-        return;
     }
-    if (pending_runs_.empty()) return;
-    sarvel::FormSnapshot next = std::move(pending_runs_.front());
-    pending_runs_.pop_front();
-    start_worker(std::move(next));
 }
 
-void SarvelDunakApp::restore_last_dome() {
+void MainWindow::restore_last_dome() {
     const QString text = QSettings().value(QStringLiteral("prikaz/poslednja_forma")).toString();
     if (text.isEmpty()) return;
-    sarvel::FormSnapshot form;
+    sarvel::FormSnapshot design;
     try {
-        form = sarvel::parse_design(text.toStdString(), "prikaz");
-        if (!std::filesystem::exists(sarvel::parse_form(form).filename)) return;
+        design = sarvel::parse_design(text.toStdString(), "prikaz");
+        if (!std::filesystem::exists(sarvel::parse_form(design).filename)) return;
     } catch (const std::exception&) {
         return;
     }
-    const std::optional<sarvel::view::Camera> camera = remembered_camera();
-    restore_->start([this, form, camera](const sarvel::StopFlag& stop, const RunController::Post&) {
+    const std::optional<sarvel::view::Camera> camera = ViewPanel::remembered_camera();
+    restore_->start([this, design, camera](const sarvel::StopFlag& stop, const RunController::Post&) {
         std::shared_ptr<const sarvel::RunResult> result;
         try {
-            result = std::make_shared<const sarvel::RunResult>(sarvel::compute_result_in_memory(form, &stop));
+            result = std::make_shared<const sarvel::RunResult>(sarvel::compute_result_in_memory(design, &stop));
         } catch (const std::exception&) {
             // Stopped, or the design no longer computes: the view stays empty.
         }
@@ -237,21 +203,21 @@ void SarvelDunakApp::restore_last_dome() {
     });
 }
 
-void SarvelDunakApp::restore_finished(std::shared_ptr<const sarvel::RunResult> result,
+void MainWindow::restore_finished(std::shared_ptr<const sarvel::RunResult> result,
                                       const std::optional<sarvel::view::Camera>& camera) {
     // A run that was quicker shows its own dome.
-    if (result && !close_pending_ && !view->result()) {
-        show_dome(result);
-        if (camera) view->set_camera(*camera);
-        log(QStringLiteral("🖼️ Prikazana je kupola poslednjeg proračuna (") +
+    if (result && !close_pending_ && !views->view->result()) {
+        views->show_dome(result);
+        if (camera) views->view->set_camera(*camera);
+        form->log(QStringLiteral("🖼️ Prikazana je kupola poslednjeg proračuna (") +
             QString::fromStdString(result->params.filename) +
             QStringLiteral("), izračunata ponovo u memoriji; nijedan fajl nije pisan."));
     }
     close_when_idle();
 }
 
-void SarvelDunakApp::warn_stale_files(const sarvel::RunResult& result) {
+void MainWindow::warn_stale_files(const sarvel::RunResult& result) {
     for (const std::string& path : sarvel::stale_output_files(result.params.filename, result.written_files)) {
-        log(QString::fromStdString(sarvel::stale_file_line(path)));
+        form->log(QString::fromStdString(sarvel::stale_file_line(path)));
     }
 }

@@ -25,15 +25,15 @@ using namespace gui_testing;
 TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    DomeView* view = app_->view;
+    DomeView* view = app_->views->view;
     ASSERT_NE(view->result(), nullptr);
     EXPECT_TRUE(view->notice().isEmpty());
     const auto& result = *view->result();
     ASSERT_EQ(result.surface.triangles.size(), 156u);
-    EXPECT_EQ(app_->summary_label->text().toStdString(),
+    EXPECT_EQ(app_->views->summary_label->text().toStdString(),
               sarvel::view::summary_line(sarvel::view::summarize(result.surface.merged.verts, result.surface.edges,
                                                                 156, 40, 2.0)));
-    EXPECT_TRUE(app_->summary_label->text().startsWith(QStringLiteral("Tačaka: ")));
+    EXPECT_TRUE(app_->views->summary_label->text().startsWith(QStringLiteral("Tačaka: ")));
 
     const std::vector<sarvel::view::DrawTriangle> frame = view->frame();
     std::vector<Spot> spots = clear_spots(frame);
@@ -67,8 +67,8 @@ TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
 
     QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
     const int type = result.analysis.grouping.labels[chosen.triangle];
-    EXPECT_EQ(selected_types(app_->legend), std::vector<int>{type});
-    EXPECT_EQ(app_->status_label->text().toStdString(),
+    EXPECT_EQ(selected_types(app_->views->legend), std::vector<int>{type});
+    EXPECT_EQ(app_->views->status_label->text().toStdString(),
               sarvel::view::triangle_status(chosen.triangle, type, result.analysis.triangles[chosen.triangle]));
 
     // Turn 5 degrees at a time with the arrow key; what is picked at the pixel
@@ -93,54 +93,54 @@ TEST_F(Gui, ViewShowsTheDomeInTypeColoursAndPicksTheTriangleSeen) {
     EXPECT_NE(now, chosen.triangle) << "the picked triangle never changed";
     QTest::mouseClick(view, Qt::LeftButton, {}, chosen.pixel);
     if (now) {
-        EXPECT_EQ(selected_types(app_->legend), std::vector<int>{result.analysis.grouping.labels[*now]});
+        EXPECT_EQ(selected_types(app_->views->legend), std::vector<int>{result.analysis.grouping.labels[*now]});
     } else {
-        EXPECT_TRUE(selected_types(app_->legend).empty());  // a click beside the dome clears the selection
+        EXPECT_TRUE(selected_types(app_->views->legend).empty());  // a click beside the dome clears the selection
     }
 }
 
 TEST_F(Gui, FailedRunKeepsThePreviousDomeAndSaysSo) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    const auto first = app_->view->result();
+    const auto first = app_->views->view->result();
     ASSERT_NE(first, nullptr);
-    const QString summary = app_->summary_label->text();
+    const QString summary = app_->views->summary_label->text();
     field("Broj spirala (n)")->setText(QStringLiteral("12.0"));
     run_in(dir);
     EXPECT_TRUE(log_lines().back().startsWith(QStringLiteral("❌ Greška: ")));
-    EXPECT_EQ(app_->view->result(), first);
-    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("prethodnog pokretanja")));
-    EXPECT_EQ(app_->legend->rowCount(), 40);
-    EXPECT_EQ(app_->summary_label->text(), summary);
-    const auto frame = app_->view->frame();
+    EXPECT_EQ(app_->views->view->result(), first);
+    EXPECT_TRUE(app_->views->view->notice().contains(QStringLiteral("prethodnog pokretanja")));
+    EXPECT_EQ(app_->views->legend->rowCount(), 40);
+    EXPECT_EQ(app_->views->summary_label->text(), summary);
+    const auto frame = app_->views->view->frame();
     const auto spots = clear_spots(frame);
     ASSERT_FALSE(spots.empty());
-    const QImage image = app_->view->grab().toImage();
-    EXPECT_EQ(image.pixel(spots.back().pixel), expected_pixel(*app_->view, spots.back().triangle, frame, false));
+    const QImage image = app_->views->view->grab().toImage();
+    EXPECT_EQ(image.pixel(spots.back().pixel), expected_pixel(*app_->views->view, spots.back().triangle, frame, false));
 
     // The next good run replaces it and clears the notice.
     field("Broj spirala (n)")->setText(QStringLiteral("10"));
     run_in(dir);
-    ASSERT_NE(app_->view->result(), nullptr);
-    EXPECT_NE(app_->view->result(), first);
-    EXPECT_TRUE(app_->view->notice().isEmpty());
+    ASSERT_NE(app_->views->view->result(), nullptr);
+    EXPECT_NE(app_->views->view->result(), first);
+    EXPECT_TRUE(app_->views->view->notice().isEmpty());
 }
 
 TEST_F(Gui, FailedFirstRunSaysThereIsNoDome) {
     sarvel::testing::TempDir dir;
     field("Visina kupole (h)")->setText(QStringLiteral("visoka"));
     run_in(dir);
-    EXPECT_EQ(app_->view->result(), nullptr);
-    EXPECT_TRUE(app_->view->notice().contains(QStringLiteral("nije završeno")));
-    EXPECT_EQ(app_->legend->rowCount(), 0);
+    EXPECT_EQ(app_->views->view->result(), nullptr);
+    EXPECT_TRUE(app_->views->view->notice().contains(QStringLiteral("nije završeno")));
+    EXPECT_EQ(app_->views->legend->rowCount(), 0);
 }
 
 TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    DomeView* view = app_->view;
+    DomeView* view = app_->views->view;
     const auto& verts = view->result()->surface.merged.verts;
-    app_->top_action->trigger();
+    app_->views->top_action->trigger();
     EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
     const sarvel::view::Camera fitted = view->camera();
     EXPECT_EQ(fitted.scale, sarvel::view::fit(fitted, view->viewport(), verts, 12).scale);
@@ -150,7 +150,7 @@ TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
     EXPECT_DOUBLE_EQ(view->camera().elevation, std::numbers::pi / 2);
     QTest::keyClick(view, Qt::Key_F);
     EXPECT_DOUBLE_EQ(view->camera().scale, fitted.scale);
-    app_->side_action->trigger();
+    app_->views->side_action->trigger();
     EXPECT_DOUBLE_EQ(view->camera().elevation, 0.0);
     QTest::keyClick(view, Qt::Key_3);
     EXPECT_DOUBLE_EQ(view->camera().azimuth, std::numbers::pi / 4);
@@ -166,7 +166,7 @@ TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
 
     const auto spots = clear_spots(view->frame());
     ASSERT_FALSE(spots.empty());
-    app_->wireframe_action->setChecked(true);
+    app_->views->wireframe_action->setChecked(true);
     EXPECT_TRUE(view->wireframe());
     EXPECT_FALSE(view->triangle_at(QPointF(spots.front().pixel) + QPointF(0.5, 0.5)).has_value());
     const QImage image = view->grab().toImage();
@@ -184,11 +184,11 @@ TEST_F(Gui, ButtonsAndKeysMoveTheCameraAndTheWireframeShowsEdges) {
 TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    DomeView* view = app_->view;
+    DomeView* view = app_->views->view;
     ASSERT_NE(view->result(), nullptr);
-    app_->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::quality)]->trigger();
+    app_->views->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::quality)]->trigger();
     EXPECT_EQ(view->colour_mode(), sarvel::view::ColourMode::quality);
-    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->colour_bar);
+    EXPECT_EQ(app_->views->legend_stack->currentWidget(), app_->views->colour_bar);
     const auto& triangles = view->result()->analysis.triangles;
     double low = 1e9, high = -1e9;
     std::vector<double> smallest;
@@ -198,9 +198,9 @@ TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
         high = std::max(high, smallest.back());
     }
     ASSERT_LT(low, high);
-    EXPECT_EQ(app_->colour_bar->low(), low);
-    EXPECT_EQ(app_->colour_bar->high(), high);
-    EXPECT_EQ(app_->colour_bar->end_text(low), QString::number(low, 'f', 2) + QStringLiteral("°"));
+    EXPECT_EQ(app_->views->colour_bar->low(), low);
+    EXPECT_EQ(app_->views->colour_bar->high(), high);
+    EXPECT_EQ(app_->views->colour_bar->end_text(low), QString::number(low, 'f', 2) + QStringLiteral("°"));
     // The painted pixel of every clearly seen triangle is its angle's colour,
     // shaded; a sharper triangle sits lower on the ramp (darker).
     const auto frame = view->frame();
@@ -212,7 +212,8 @@ TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
         for (const auto& t : frame) {
             if (t.index == s.triangle) shade = t.shade;
         }
-        const sarvel::Rgb c = sarvel::view::face_color(sarvel::view::scale_color(smallest[s.triangle], low, high), shade, false);
+        const sarvel::Rgb c =
+            sarvel::view::face_color(sarvel::view::scale_color(smallest[s.triangle], low, high), shade, false);
         EXPECT_EQ(image.pixel(s.pixel), qRgb(c.red, c.green, c.blue)) << s.triangle;
     }
     const auto sharpest = std::min_element(smallest.begin(), smallest.end()) - smallest.begin();
@@ -222,29 +223,29 @@ TEST_F(Gui, QualityColourFollowsTheSmallestAngle) {
     EXPECT_LT(dark.red + dark.green + dark.blue, light.red + light.green + light.blue);
 
     // Back to types: the table again, as before.
-    app_->colour_actions[0]->trigger();
-    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->legend);
-    EXPECT_EQ(app_->legend->rowCount(), 40);
+    app_->views->colour_actions[0]->trigger();
+    EXPECT_EQ(app_->views->legend_stack->currentWidget(), app_->views->legend);
+    EXPECT_EQ(app_->views->legend->rowCount(), 40);
 }
 
 // The panel part mode shows the workshop's panel parts at the run's length
 // tolerance; its legend lists parts, and their counts add up to every triangle.
 TEST_F(Gui, PanelPartModeGroupsTypesAtTheLengthTolerance) {
     sarvel::testing::TempDir dir;
-    app_->length_tol_entry->setText(QStringLiteral("0.05"));
-    app_->fabrication_check->setChecked(true);
+    app_->form->length_tol_entry->setText(QStringLiteral("0.05"));
+    app_->form->fabrication_check->setChecked(true);
     run_in(dir);
-    app_->set_colour_mode(sarvel::view::ColourMode::panel_part);
-    const auto& parts = app_->view->groups();
-    const auto expected = sarvel::panel_part_grouping(*app_->view->result());
+    app_->views->set_colour_mode(sarvel::view::ColourMode::panel_part);
+    const auto& parts = app_->views->view->groups();
+    const auto expected = sarvel::panel_part_grouping(*app_->views->view->result());
     EXPECT_EQ(parts.labels, expected.labels);
     EXPECT_LT(parts.groups.size(), 40u);
-    EXPECT_EQ(app_->legend->rowCount(), static_cast<int>(parts.groups.size()));
-    EXPECT_EQ(app_->legend->header(legend_type), QStringLiteral("Deo"));
+    EXPECT_EQ(app_->views->legend->rowCount(), static_cast<int>(parts.groups.size()));
+    EXPECT_EQ(app_->views->legend->header(legend_type), QStringLiteral("Deo"));
     int total = 0;
-    for (int row = 0; row < app_->legend->rowCount(); ++row) total += count_in_row(app_->legend, row);
+    for (int row = 0; row < app_->views->legend->rowCount(); ++row) total += count_in_row(app_->views->legend, row);
     EXPECT_EQ(total, 156);
-    EXPECT_TRUE(app_->crowded_bar->isHidden());
+    EXPECT_TRUE(app_->views->crowded_bar->isHidden());
 }
 
 // A design previewed from the explorer fills the legend as a run's dome does,
@@ -260,19 +261,19 @@ TEST_F(Gui, APreviewFillsTheLegendOfTheModeShown) {
     } cases[] = {{ColourMode::type, "Tip"}, {ColourMode::panel_part, "Deo"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
-        app_->set_colour_mode(c.mode);
+        app_->views->set_colour_mode(c.mode);
         app_->preview_design(design);
-        EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna se računa…"));
+        EXPECT_EQ(app_->views->status_label->text(), QStringLiteral("Pregled dizajna se računa…"));
         QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
-        ASSERT_NE(app_->view->result(), nullptr);
-        EXPECT_EQ(app_->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
-        const auto& groups = app_->view->groups();
-        ASSERT_EQ(app_->legend->rowCount(), static_cast<int>(groups.groups.size()));
-        EXPECT_EQ(app_->legend->header(legend_type), QString::fromUtf8(c.header));
-        for (int row = 0; row < app_->legend->rowCount(); ++row) {
-            const int type = type_in_row(app_->legend, row);
-            const sarvel::Rgb colour = sarvel::view::type_color(app_->view->palette(), type);
-            EXPECT_EQ(app_->legend->cell(row, legend_swatch, Qt::DecorationRole).value<QColor>(),
+        ASSERT_NE(app_->views->view->result(), nullptr);
+        EXPECT_EQ(app_->views->status_label->text(), QStringLiteral("Pregled dizajna iz istraživanja (nije sačuvan)."));
+        const auto& groups = app_->views->view->groups();
+        ASSERT_EQ(app_->views->legend->rowCount(), static_cast<int>(groups.groups.size()));
+        EXPECT_EQ(app_->views->legend->header(legend_type), QString::fromUtf8(c.header));
+        for (int row = 0; row < app_->views->legend->rowCount(); ++row) {
+            const int type = type_in_row(app_->views->legend, row);
+            const sarvel::Rgb colour = sarvel::view::type_color(app_->views->view->palette(), type);
+            EXPECT_EQ(app_->views->legend->cell(row, legend_swatch, Qt::DecorationRole).value<QColor>(),
                       QColor(colour.red, colour.green, colour.blue))
                 << "row " << row;
         }
@@ -294,35 +295,35 @@ TEST_F(Gui, TheLatestPreviewIsShownAndACloseWaitsForOne) {
     EXPECT_TRUE(app_->previewing());
     EXPECT_TRUE(app_->busy());
     QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
-    ASSERT_NE(app_->view->result(), nullptr);
-    EXPECT_EQ(app_->view->result()->params.n, 14);
+    ASSERT_NE(app_->views->view->result(), nullptr);
+    EXPECT_EQ(app_->views->view->result()->params.n, 14);
 
     root_->show();
     app_->preview_design(large);
     EXPECT_FALSE(root_->close());
     QTRY_VERIFY_WITH_TIMEOUT(!root_->isVisible(), 60000);
     EXPECT_FALSE(app_->busy());
-    EXPECT_EQ(app_->view->result()->params.n, 14);
+    EXPECT_EQ(app_->views->view->result()->params.n, 14);
 }
 
 // A run with the nonlinear stability check offers its equilibrium paths: a
 // chart with a line per path, each path's limit, the target and Λ.
 TEST_F(Gui, StabilityPathsOpenInAChartOfTheShownDome) {
     sarvel::testing::TempDir dir;
-    EXPECT_FALSE(app_->stability_action->isEnabled());
-    sarvel::FormSnapshot form = app_->snapshot();
+    EXPECT_FALSE(app_->views->stability_action->isEnabled());
+    sarvel::FormSnapshot form = app_->form->snapshot();
     form.extras.structure = true;
     form.extras.stability = true;
     form.extras.structure_options.joints = "pinned";
-    app_->set_form(form);
+    app_->form->set_form(form);
     run_in(dir);
-    ASSERT_NE(app_->view->result(), nullptr);
-    ASSERT_TRUE(app_->view->result()->structure && app_->view->result()->structure->nonlinear);
-    const sarvel::NonlinearStability& s = *app_->view->result()->structure->nonlinear;
-    ASSERT_TRUE(app_->stability_action->isEnabled());
-    app_->stability_action->trigger();
-    ASSERT_NE(app_->stability_window, nullptr);
-    auto* chart_view = app_->stability_window->findChild<QChartView*>();
+    ASSERT_NE(app_->views->view->result(), nullptr);
+    ASSERT_TRUE(app_->views->view->result()->structure && app_->views->view->result()->structure->nonlinear);
+    const sarvel::NonlinearStability& s = *app_->views->view->result()->structure->nonlinear;
+    ASSERT_TRUE(app_->views->stability_action->isEnabled());
+    app_->views->stability_action->trigger();
+    ASSERT_NE(app_->views->stability_window, nullptr);
+    auto* chart_view = app_->views->stability_window->findChild<QChartView*>();
     ASSERT_NE(chart_view, nullptr);
     const QList<QAbstractSeries*> series = chart_view->chart()->series();
     ASSERT_EQ(series.size(), static_cast<qsizetype>(s.paths.size() + 3));
@@ -334,10 +335,10 @@ TEST_F(Gui, StabilityPathsOpenInAChartOfTheShownDome) {
     EXPECT_TRUE(series.back()->name().startsWith(QStringLiteral("Λ = ")));
     // A new dome closes the chart of the old one.
     form.extras.stability = false;
-    app_->set_form(form);
+    app_->form->set_form(form);
     run_in(dir);
-    QTRY_COMPARE_WITH_TIMEOUT(app_->stability_window, static_cast<QDialog*>(nullptr), 5000);
-    EXPECT_FALSE(app_->stability_action->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(app_->views->stability_window, static_cast<QDialog*>(nullptr), 5000);
+    EXPECT_FALSE(app_->views->stability_action->isEnabled());
 }
 
 // The utilisation colour mode after a default run with the structural check:
@@ -345,35 +346,35 @@ TEST_F(Gui, StabilityPathsOpenInAChartOfTheShownDome) {
 // click on a strut shows its forces.
 TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     sarvel::testing::TempDir dir;
-    DomeView* view = app_->view;
+    DomeView* view = app_->views->view;
     // Chosen before a run with the check: the surface stays, and the status
     // line says what the mode needs; the run with the check then shows the
     // struts in the mode still chosen.
     run_in(dir);
-    EXPECT_FALSE(app_->summary_label->text().contains(QStringLiteral("Statika: ")));
-    app_->utilisation_action->setChecked(true);
+    EXPECT_FALSE(app_->views->summary_label->text().contains(QStringLiteral("Statika: ")));
+    app_->views->utilisation_action->setChecked(true);
     EXPECT_EQ(view->colour_mode(), sarvel::view::ColourMode::utilisation);
     EXPECT_FALSE(view->showing_struts());
-    EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("statičkom proverom")));
-    EXPECT_FALSE(app_->colour_actions[0]->isChecked());
-    app_->structure_check->setChecked(true);
+    EXPECT_TRUE(app_->views->status_label->text().contains(QStringLiteral("statičkom proverom")));
+    EXPECT_FALSE(app_->views->colour_actions[0]->isChecked());
+    app_->form->structure_check->setChecked(true);
     run_in(dir);
     ASSERT_NE(view->result(), nullptr);
     ASSERT_TRUE(view->result()->structure.has_value());
     // The summary gives the check's verdict, which says it is no engineer's
     // design; its inputs show on hover.
-    EXPECT_TRUE(app_->summary_label->text().contains(QStringLiteral("\nStatika: ")));
-    EXPECT_TRUE(app_->summary_label->text().endsWith(QStringLiteral("ovo nije projekat inženjera")));
-    EXPECT_TRUE(app_->summary_label->toolTip().startsWith(QStringLiteral("🧮 Ulaz: čvorovi ")));
+    EXPECT_TRUE(app_->views->summary_label->text().contains(QStringLiteral("\nStatika: ")));
+    EXPECT_TRUE(app_->views->summary_label->text().endsWith(QStringLiteral("ovo nije projekat inženjera")));
+    EXPECT_TRUE(app_->views->summary_label->toolTip().startsWith(QStringLiteral("🧮 Ulaz: čvorovi ")));
     EXPECT_TRUE(view->showing_struts());
-    EXPECT_FALSE(app_->status_label->text().contains(QStringLiteral("statičkom proverom")));
-    app_->colour_actions[0]->trigger();
+    EXPECT_FALSE(app_->views->status_label->text().contains(QStringLiteral("statičkom proverom")));
+    app_->views->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_struts());
-    app_->utilisation_action->setChecked(true);
+    app_->views->utilisation_action->setChecked(true);
     EXPECT_TRUE(view->showing_struts());
-    EXPECT_TRUE(app_->utilisation_scale->isVisible());
-    EXPECT_FALSE(app_->legend->isVisible());
-    EXPECT_TRUE(app_->utilisation_scale->text().contains(QStringLiteral("&gt; 1")));
+    EXPECT_TRUE(app_->views->utilisation_scale->isVisible());
+    EXPECT_FALSE(app_->views->legend->isVisible());
+    EXPECT_TRUE(app_->views->utilisation_scale->text().contains(QStringLiteral("&gt; 1")));
 
     // The nearest strut's middle: drawn in its colour, and a click there names it.
     const sarvel::StructureCheck& check = *view->result()->structure;
@@ -390,13 +391,13 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
     EXPECT_NEAR(seen.green(), c.green, 40);
     EXPECT_NEAR(seen.blue(), c.blue, 40);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle);
-    EXPECT_TRUE(app_->status_label->text().startsWith(QStringLiteral("Štap %1 (").arg(near.index + 1)))
-        << app_->status_label->text().toStdString();
-    EXPECT_TRUE(app_->status_label->text().contains(QStringLiteral("iskorišćenost")));
+    EXPECT_TRUE(app_->views->status_label->text().startsWith(QStringLiteral("Štap %1 (").arg(near.index + 1)))
+        << app_->views->status_label->text().toStdString();
+    EXPECT_TRUE(app_->views->status_label->text().contains(QStringLiteral("iskorišćenost")));
 
-    app_->colour_actions[0]->trigger();
+    app_->views->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_struts());
-    EXPECT_TRUE(app_->legend->isVisible());
+    EXPECT_TRUE(app_->views->legend->isVisible());
 }
 
 // The strut part mode draws every strut as a line in its part's colour, with
@@ -404,28 +405,30 @@ TEST_F(Gui, UtilisationViewColoursTheStrutsAndAClickNamesOne) {
 TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    DomeView* view = app_->view;
+    DomeView* view = app_->views->view;
     ASSERT_NE(view->result(), nullptr);
-    app_->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::strut_part)]->trigger();
+    app_->views->colour_actions[static_cast<std::size_t>(sarvel::view::ColourMode::strut_part)]->trigger();
     ASSERT_TRUE(view->showing_strut_parts());
-    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->strut_legend);
+    EXPECT_EQ(app_->views->legend_stack->currentWidget(), app_->views->strut_legend);
 
     // The parts are the workshop's: built here independently from the run's surface.
     const auto& r = *view->result();
-    const sarvel::FabricationPack pack = sarvel::build_fabrication_pack(
-        r.surface.merged.verts, r.surface.edges, r.surface.triangles, r.params.parts.length_tol, r.params.parts.angle_tol);
-    const sarvel::StrutParts parts = sarvel::strut_parts(
-        pack, r.params.parts.angle_tol, sarvel::strut_end_setbacks(pack, r.params.parts.system), r.params.parts.length_tol);
+    const sarvel::FabricationPack pack =
+        sarvel::build_fabrication_pack(r.surface.merged.verts, r.surface.edges, r.surface.triangles,
+                                       r.params.parts.length_tol, r.params.parts.angle_tol);
+    const sarvel::StrutParts parts =
+        sarvel::strut_parts(pack, r.params.parts.angle_tol, sarvel::strut_end_setbacks(pack, r.params.parts.system),
+                            r.params.parts.length_tol);
     const sarvel::StrutPartLines& lines = view->strut_parts();
     ASSERT_EQ(lines.ends.size(), pack.struts.size());
-    ASSERT_EQ(app_->strut_legend->rowCount(), static_cast<int>(parts.parts.size()));
+    ASSERT_EQ(app_->views->strut_legend->rowCount(), static_cast<int>(parts.parts.size()));
     int total = 0;
-    for (int row = 0; row < app_->strut_legend->rowCount(); ++row) {
+    for (int row = 0; row < app_->views->strut_legend->rowCount(); ++row) {
         const auto& part = parts.parts[static_cast<std::size_t>(row)];
-        EXPECT_EQ(app_->strut_legend->text(row, strut_legend_part).toStdString(), part.name);
-        EXPECT_EQ(app_->strut_legend->text(row, strut_legend_count).toInt(),
+        EXPECT_EQ(app_->views->strut_legend->text(row, strut_legend_part).toStdString(), part.name);
+        EXPECT_EQ(app_->views->strut_legend->text(row, strut_legend_count).toInt(),
                   static_cast<int>(part.struts.size()));
-        total += app_->strut_legend->text(row, strut_legend_count).toInt();
+        total += app_->views->strut_legend->text(row, strut_legend_count).toInt();
     }
     EXPECT_EQ(total, static_cast<int>(pack.struts.size()));
 
@@ -460,26 +463,27 @@ TEST_F(Gui, StrutPartModeDrawsEachStrutInItsPartsColour) {
                                                                              r.surface.merged.verts, lines.ends)));
     EXPECT_FALSE(same(view->strut_frame(), frame));
 
-    app_->colour_actions[0]->trigger();
+    app_->views->colour_actions[0]->trigger();
     EXPECT_FALSE(view->showing_strut_parts());
-    EXPECT_EQ(app_->legend_stack->currentWidget(), app_->legend);
+    EXPECT_EQ(app_->views->legend_stack->currentWidget(), app_->views->legend);
 }
 
 // A discrete mode with more than 60 groups says so over its legend and offers
 // the quality mode; the offer takes it there and the notice goes.
 TEST_F(Gui, CrowdedLegendOffersTheQualityMode) {
     sarvel::testing::TempDir dir;
-    app_->entries[sarvel::N_FIELD]->setText(QStringLiteral("20"));
-    app_->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("20"));
+    app_->form->entries[sarvel::N_FIELD]->setText(QStringLiteral("20"));
+    app_->form->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("20"));
     run_in(dir);
-    ASSERT_NE(app_->view->result(), nullptr);
-    const std::size_t types = app_->view->groups().groups.size();
+    ASSERT_NE(app_->views->view->result(), nullptr);
+    const std::size_t types = app_->views->view->groups().groups.size();
     ASSERT_GT(types, sarvel::view::MAX_READABLE_GROUPS);
-    EXPECT_FALSE(app_->crowded_bar->isHidden());
-    EXPECT_TRUE(app_->crowded_label->text().contains(QString::number(types))) << app_->crowded_label->text().toStdString();
-    app_->quality_button->click();
-    EXPECT_EQ(app_->view->colour_mode(), sarvel::view::ColourMode::quality);
-    EXPECT_TRUE(app_->crowded_bar->isHidden());
+    EXPECT_FALSE(app_->views->crowded_bar->isHidden());
+    EXPECT_TRUE(app_->views->crowded_label->text().contains(QString::number(types)))
+        << app_->views->crowded_label->text().toStdString();
+    app_->views->quality_button->click();
+    EXPECT_EQ(app_->views->view->colour_mode(), sarvel::view::ColourMode::quality);
+    EXPECT_TRUE(app_->views->crowded_bar->isHidden());
 }
 
 }  // namespace

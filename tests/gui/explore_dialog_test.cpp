@@ -70,7 +70,7 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
     root_->show();
-    app_->explore_button->click();
+    app_->form->explore_button->click();
     ExploreDialog* explorer = app_->explorer.get();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->dialog->isVisible());
@@ -150,17 +150,17 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
         const auto* values = static_cast<QValueAxis*>(axis);
         const double step = (values->max() - values->min()) / (values->tickCount() - 1);
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 5) < 1e-9 ||
-                    std::fabs(mantissa - 10) < 1e-9)
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                    std::fabs(mantissa - 5) < 1e-9 || std::fabs(mantissa - 10) < 1e-9)
             << values->min() << " " << values->max() << " " << values->tickCount();
         EXPECT_NEAR(values->min() / step, std::round(values->min() / step), 1e-9);
     }
     // The design is computed on a worker thread, then shown.
     QTRY_VERIFY_WITH_TIMEOUT(!app_->previewing(), 60000);
-    ASSERT_NE(app_->view->result(), nullptr);
-    EXPECT_EQ(QString::number(app_->view->result()->surface.triangles.size()),
+    ASSERT_NE(app_->views->view->result(), nullptr);
+    EXPECT_EQ(QString::number(app_->views->view->result()->surface.triangles.size()),
               explorer->table->item(row, explorer->column("trouglovi"))->text());
-    EXPECT_TRUE(app_->view->result()->written_files.empty());
+    EXPECT_TRUE(app_->views->view->result()->written_files.empty());
     EXPECT_TRUE(no_design_files(dir));
 
     // A double-click puts the design into the form and runs nothing.
@@ -193,21 +193,23 @@ TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
 }
 
 TEST_F(Gui, ExplorerStopsAndShowsTheDesignsDone) {
-    app_->explore_button->click();
+    app_->form->explore_button->click();
     ExploreDialog* explorer = app_->explorer.get();
     explorer->ranges[1]->setText(QStringLiteral("12:80"));
     explorer->ranges[2]->setText(QStringLiteral("12:80"));
     explorer->ranges[3]->setText(QStringLiteral("x:2"));  // a range that does not read starts nothing
     explorer->start_button->click();
     EXPECT_FALSE(explorer->running());
-    EXPECT_TRUE(explorer->status_label->text().startsWith(QStringLiteral("❌ Greška: "))) << explorer->status_label->text().toStdString();
+    EXPECT_TRUE(explorer->status_label->text().startsWith(QStringLiteral("❌ Greška: ")))
+        << explorer->status_label->text().toStdString();
     explorer->ranges[3]->setText(QStringLiteral("5.0"));
     explorer->start_button->click();
     ASSERT_TRUE(explorer->running());
     QTest::qWait(300);
     explorer->stop_button->click();
     ASSERT_TRUE(wait_for_sweep(*explorer));
-    EXPECT_TRUE(explorer->status_label->text().startsWith(QStringLiteral("⛔ Prekinuto"))) << explorer->status_label->text().toStdString();
+    EXPECT_TRUE(explorer->status_label->text().startsWith(QStringLiteral("⛔ Prekinuto")))
+        << explorer->status_label->text().toStdString();
     EXPECT_GT(explorer->table->rowCount(), 0);
     EXPECT_LT(explorer->table->rowCount(), 69 * 69);
     EXPECT_TRUE(explorer->start_button->isEnabled());

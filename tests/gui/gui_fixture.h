@@ -42,7 +42,8 @@
 #include "gui/dome_view.h"
 #include "gui/explore_dialog.h"
 #include "explore/sweep_table.h"
-#include "gui/sarvel_dunak_app.h"
+#include "gui/main_window.h"
+#include "gui/run_queue.h"
 #include "gui/type_legend.h"
 #include "analysis/type_colors.h"
 #include "view/strut_view.h"
@@ -68,7 +69,7 @@ protected:
     void SetUp() override {
         QSettings().clear();
         root_ = std::make_unique<QWidget>();
-        app_ = std::make_unique<SarvelDunakApp>(root_.get());
+        app_ = std::make_unique<MainWindow>(root_.get());
     }
     void TearDown() override {
         wait_idle();
@@ -84,13 +85,13 @@ protected:
     void open_new_window() {
         app_.reset();
         root_ = std::make_unique<QWidget>();
-        app_ = std::make_unique<SarvelDunakApp>(root_.get());
+        app_ = std::make_unique<MainWindow>(root_.get());
     }
 
     // The form's entry whose label is label (the window holds them by position).
     QLineEdit* field(const char* label) {
         for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
-            if (std::string_view(sarvel::FORM_FIELDS[i].label) == label) return app_->entries[i];
+            if (std::string_view(sarvel::FORM_FIELDS[i].label) == label) return app_->form->entries[i];
         }
         throw std::out_of_range(label);
     }
@@ -98,7 +99,7 @@ protected:
     // The log's lines; without the window's own lines (the separator that
     // opens each run and the list of written files) unless all is set.
     QStringList log_lines(bool all = false) const {
-        QStringList lines = app_->log_output->toPlainText().split(QLatin1Char('\n'));
+        QStringList lines = app_->form->log_output->toPlainText().split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
         if (!all) {
             lines.removeIf([](const QString& l) {
@@ -124,13 +125,13 @@ protected:
     void run_in(const sarvel::testing::TempDir& dir) {
         sarvel::testing::ScopedCwd cwd(dir.path());
         root_->show();
-        app_->run_button->click();
+        app_->form->run_button->click();
         wait_idle();
     }
 
     static inline QApplication* application_ = nullptr;
     std::unique_ptr<QWidget> root_;
-    std::unique_ptr<SarvelDunakApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 // A pixel of the view where one triangle is drawn on top at the pixel's
@@ -158,8 +159,8 @@ inline std::vector<Spot> clear_spots(const std::vector<sarvel::view::DrawTriangl
     return spots;
 }
 
-inline QRgb expected_pixel(const DomeView& view, std::size_t triangle, const std::vector<sarvel::view::DrawTriangle>& frame,
-                    bool dimmed) {
+inline QRgb expected_pixel(const DomeView& view, std::size_t triangle,
+                           const std::vector<sarvel::view::DrawTriangle>& frame, bool dimmed) {
     const int type = view.result()->analysis.grouping.labels[triangle];
     double shade = -1;
     for (const auto& t : frame) {

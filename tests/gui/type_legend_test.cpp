@@ -7,8 +7,8 @@ using namespace gui_testing;
 TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
     sarvel::testing::TempDir dir;
     run_in(dir);
-    LegendTable* legend = app_->legend;
-    const auto& grouping = app_->view->result()->analysis.grouping;
+    LegendTable* legend = app_->views->legend;
+    const auto& grouping = app_->views->view->result()->analysis.grouping;
     ASSERT_EQ(legend->rowCount(), 40);
     std::int64_t total = 0;
     for (int row = 0; row < legend->rowCount(); ++row) {
@@ -41,17 +41,18 @@ TEST_F(Gui, LegendListsEveryTypeAndSelectingRowsDimsTheOthers) {
     std::sort(chosen.begin(), chosen.end());
     ASSERT_EQ(selected_types(legend), chosen);
     const auto count_of = [&](int t) { return grouping.group_stats.at(t).count; };
-    EXPECT_EQ(app_->status_label->text(), QStringLiteral("Istaknuti tipovi: %1, %2 · trouglova: %3")
+    EXPECT_EQ(app_->views->status_label->text(), QStringLiteral("Istaknuti tipovi: %1, %2 · trouglova: %3")
                                               .arg(chosen[0])
                                               .arg(chosen[1])
                                               .arg(count_of(chosen[0]) + count_of(chosen[1])));
-    const std::vector<sarvel::view::DrawTriangle> frame = app_->view->frame();
-    const QImage image = app_->view->grab().toImage();
+    const std::vector<sarvel::view::DrawTriangle> frame = app_->views->view->frame();
+    const QImage image = app_->views->view->grab().toImage();
     int dimmed = 0, kept = 0;
     for (const Spot& s : clear_spots(frame)) {
         const int type = grouping.labels[s.triangle];
         const bool other = type != chosen[0] && type != chosen[1];
-        EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*app_->view, s.triangle, frame, other)) << "type " << type;
+        EXPECT_EQ(image.pixel(s.pixel), expected_pixel(*app_->views->view, s.triangle, frame, other))
+            << "type " << type;
         (other ? dimmed : kept) += 1;
     }
     EXPECT_GT(dimmed, 20);

@@ -31,9 +31,9 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
     const QList<QAction*> menus = app_->menu_bar->actions();
     EXPECT_EQ(texts(menus[0]->menu()), (QStringList{"&Novi", "&Otvori dizajn…", "&Sačuvaj dizajn…", "Otvori &folder",
                                                      "&Izlaz"}));
-    EXPECT_EQ(texts(menus[1]->menu()),
-              (QStringList{"&Uklopi", "&Odozgo", "&Sa strane", "&Tri četvrtine", "Žičani &model", "Po t&ipu",
-                           "Po delu &panela", "Po &kvalitetu", "Po &delu štapa", "Isko&rišćenost", "Putanje sta&bilnosti…"}));
+    EXPECT_EQ(texts(menus[1]->menu()), (QStringList{"&Uklopi", "&Odozgo", "&Sa strane", "&Tri četvrtine",
+                                                    "Žičani &model", "Po t&ipu", "Po delu &panela", "Po &kvalitetu",
+                                                    "Po &delu štapa", "Isko&rišćenost", "Putanje sta&bilnosti…"}));
     // Every entry of a menu has its own mnemonic letter.
     for (QAction* menu : menus) {
         QSet<QChar> letters;
@@ -49,10 +49,10 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
     QAction* quality_entry = menus[1]->menu()->actions()[9];
     ASSERT_EQ(quality_entry->text(), QStringLiteral("Po &kvalitetu"));
     quality_entry->trigger();
-    EXPECT_EQ(app_->view->colour_mode(), sarvel::view::ColourMode::quality);
-    EXPECT_TRUE(app_->colour_actions[2]->isChecked());
+    EXPECT_EQ(app_->views->view->colour_mode(), sarvel::view::ColourMode::quality);
+    EXPECT_TRUE(app_->views->colour_actions[2]->isChecked());
     EXPECT_TRUE(quality_entry->isChecked());
-    app_->colour_actions[0]->trigger();
+    app_->views->colour_actions[0]->trigger();
     EXPECT_FALSE(quality_entry->isChecked());
     quality_entry->trigger();
     quality_entry->trigger();  // a second choice of the lit mode leaves it lit
@@ -62,28 +62,29 @@ TEST_F(Gui, MenuBarHoldsTheCommandsWithMnemonics) {
     // "Novi" puts the defaults back.
     field(sarvel::FORM_FIELDS[sarvel::N_FIELD].label)->setText(QStringLiteral("31"));
     app_->new_action->trigger();
-    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+    EXPECT_EQ(app_->form->snapshot(), sarvel::default_form());
 }
 
 TEST_F(Gui, FocusStartsInTheFileNameAndTabLeavesTheLegend) {
     root_->show();
     QApplication::setActiveWindow(root_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(root_.get()));
-    EXPECT_EQ(QApplication::focusWidget(), app_->entries[sarvel::FILE_FIELD]);
+    EXPECT_EQ(QApplication::focusWidget(), app_->form->entries[sarvel::FILE_FIELD]);
 
     sarvel::testing::TempDir dir;
     run_in(dir);
-    app_->legend->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), app_->legend);
-    QTest::keyClick(app_->legend, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), app_->legend);
-    EXPECT_FALSE(app_->legend->isAncestorOf(QApplication::focusWidget()));
+    app_->views->legend->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), app_->views->legend);
+    QTest::keyClick(app_->views->legend, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), app_->views->legend);
+    EXPECT_FALSE(app_->views->legend->isAncestorOf(QApplication::focusWidget()));
     // Tabbing in selects nothing, so nothing is dimmed.
-    EXPECT_TRUE(selected_types(app_->legend).empty());
+    EXPECT_TRUE(selected_types(app_->views->legend).empty());
 
     // The view's buttons are in the Tab order.
-    for (QAction* action : {app_->fit_action, app_->wireframe_action, app_->colour_actions[2]}) {
-        const QToolBar* bar = action == app_->colour_actions[2] ? app_->colour_tools : app_->view_tools;
+    for (QAction* action : {app_->views->fit_action, app_->views->wireframe_action, app_->views->colour_actions[2]}) {
+        const QToolBar* bar =
+            action == app_->views->colour_actions[2] ? app_->views->colour_tools : app_->views->view_tools;
         const QWidget* button = bar->widgetForAction(action);
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << action->text().toStdString();
@@ -93,12 +94,13 @@ TEST_F(Gui, FocusStartsInTheFileNameAndTabLeavesTheLegend) {
 TEST_F(Gui, SummaryAndStatusLinesKeepTheirHeight) {
     root_->show();
     QCoreApplication::processEvents();
-    for (QLabel* label : {app_->summary_label, app_->status_label}) {
+    for (QLabel* label : {app_->views->summary_label, app_->views->status_label}) {
         const int height = label->height();
         label->setText(QStringLiteral("kratko"));
         QCoreApplication::processEvents();
         EXPECT_EQ(label->height(), height);
-        label->setText(QString(400, QLatin1Char('x')).replace(QStringLiteral("xxxxxxxxxx"), QStringLiteral("xxxxxxxxx ")));
+        label->setText(
+            QString(400, QLatin1Char('x')).replace(QStringLiteral("xxxxxxxxxx"), QStringLiteral("xxxxxxxxx ")));
         QCoreApplication::processEvents();
         EXPECT_EQ(label->height(), height);
     }
@@ -113,7 +115,7 @@ TEST_F(Gui, DesignFileRoundTripGivesTheIdenticalForm) {
     form.color_position = 7;
     form.extras.fabrication = true;
     form.extras.angle_tol = "0.75";
-    app_->set_form(form);
+    app_->form->set_form(form);
     QString asked_start;
     app_->choose_design_to_save = [&](const QString& start) {
         asked_start = start;
@@ -126,17 +128,17 @@ TEST_F(Gui, DesignFileRoundTripGivesTheIdenticalForm) {
     EXPECT_EQ(log_lines().back().toStdString(), "💾 Dizajn je sačuvan: " + path);
 
     app_->new_action->trigger();
-    ASSERT_NE(app_->snapshot(), form);
+    ASSERT_NE(app_->form->snapshot(), form);
     app_->choose_design_to_open = [&](const QString&) { return QString::fromStdString(path); };
     app_->open_design_action->trigger();
-    EXPECT_EQ(app_->snapshot(), form);
+    EXPECT_EQ(app_->form->snapshot(), form);
     EXPECT_EQ(app_->last_design.toStdString(), path);
 
     // A bad file leaves the form as it was and says which key is wrong.
     sarvel::testing::spit(dir.file("los.sarvel.json"), R"({"format_version": 1})");
     app_->new_action->trigger();
     EXPECT_FALSE(app_->open_design_file(QString::fromStdString(dir.file("los.sarvel.json"))));
-    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+    EXPECT_EQ(app_->form->snapshot(), sarvel::default_form());
     EXPECT_EQ(log_lines().back().toStdString(),
               "❌ Greška: dizajn '" + dir.file("los.sarvel.json") + "': nedostaje ključ \"file\"");
 }
@@ -156,7 +158,7 @@ TEST_F(Gui, DesignWithANulInItsNameIsRefusedOnOpening) {
     app_->new_action->trigger();
     app_->choose_design_to_open = [&](const QString&) { return QString::fromStdString(path); };
     app_->open_design_action->trigger();
-    EXPECT_EQ(app_->snapshot(), sarvel::default_form());
+    EXPECT_EQ(app_->form->snapshot(), sarvel::default_form());
     EXPECT_EQ(log_lines().back().toStdString(), "❌ Greška: dizajn '" + path +
                                                     "': ključ \"file\": naziv sadrži bajt NUL (\\x00) na mestu " +
                                                     std::to_string(victim.size() + 1) + ": '" + victim + "\\x00'");
@@ -164,9 +166,9 @@ TEST_F(Gui, DesignWithANulInItsNameIsRefusedOnOpening) {
     // The same name typed into the form is refused by the run.
     QString typed = QString::fromStdString(victim);
     typed += QChar(0);
-    app_->entries[sarvel::FILE_FIELD]->setText(typed);
-    app_->entries[sarvel::N_FIELD]->setText(QStringLiteral("4"));
-    app_->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("4"));
+    app_->form->entries[sarvel::FILE_FIELD]->setText(typed);
+    app_->form->entries[sarvel::N_FIELD]->setText(QStringLiteral("4"));
+    app_->form->entries[sarvel::SEGS_FIELD]->setText(QStringLiteral("4"));
     run_in(dir);
     EXPECT_NE(log_lines().back().indexOf(QStringLiteral("naziv sadrži bajt NUL")), -1)
         << log_lines().join("\n").toStdString();
@@ -187,8 +189,8 @@ TEST_F(Gui, StaleFileLineForOlderOutputsNotForThoseThisRunWrote) {
     EXPECT_EQ(log_lines().filter(QStringLiteral("Stariji fajl")).size(), 1);
 
     // A run that writes the pack itself says nothing of it.
-    app_->log_output->clear();
-    app_->fabrication_check->setChecked(true);
+    app_->form->log_output->clear();
+    app_->form->fabrication_check->setChecked(true);
     run_in(dir);
     EXPECT_TRUE(log_lines().filter(QStringLiteral("Stariji fajl")).isEmpty()) << log_lines().join("\n").toStdString();
     EXPECT_EQ(log_lines().back(), QStringLiteral("✅ Gotovo!"));
@@ -212,11 +214,13 @@ TEST_F(Gui, DialogsSpeakSerbian) {
     // Every text the dialog shows: its buttons and their tips, its context
     // menu and column menu, its labels and its column headers.
     QStringList shown;
-    for (const QAbstractButton* button : save->findChildren<QAbstractButton*>()) shown << button->text() << button->toolTip();
+    for (const QAbstractButton* button : save->findChildren<QAbstractButton*>())
+        shown << button->text() << button->toolTip();
     for (const QAction* action : save->findChildren<QAction*>()) shown << action->text();
     for (const QLabel* label : save->findChildren<QLabel*>()) shown << label->text();
     if (const auto* tree = save->findChild<QTreeView*>()) {
-        for (int c = 0; c < tree->model()->columnCount(); ++c) shown << tree->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < tree->model()->columnCount(); ++c)
+            shown << tree->model()->headerData(c, Qt::Horizontal).toString();
     }
     EXPECT_TRUE(shown.contains(QStringLiteral("&Preimenuj"))) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Nadređeni folder"))) << shown.join(" | ").toStdString();
@@ -236,7 +240,8 @@ TEST_F(Gui, DialogsSpeakSerbian) {
     const std::unique_ptr<QFileDialog> open(make_file_dialog(root_.get(), FileDialogPurpose::open,
                                                              QStringLiteral("Otvori dizajn"), QString(), QString()));
     EXPECT_EQ(open->labelText(QFileDialog::Accept), QStringLiteral("Otvori"));
-    const std::unique_ptr<QMessageBox> box(make_question_box(root_.get(), QStringLiteral("Pitanje"), QStringLiteral("?")));
+    const std::unique_ptr<QMessageBox> box(
+        make_question_box(root_.get(), QStringLiteral("Pitanje"), QStringLiteral("?")));
     QStringList buttons;
     for (const QAbstractButton* b : box->buttons()) buttons << b->text();
     buttons.sort();

@@ -1,3 +1,5 @@
+#include "gui/form_panel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,19 +11,31 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <string>
+#include <utility>
 
-#include "gui/sarvel_dunak_app.h"
 #include "common/named_colors.h"
 
-// The form's side of the window, laid out top to bottom in one grid: the ten
-// fields, the colour, the extra outputs, the buttons with the progress bar,
-// the log area and its button.
+// The form laid out top to bottom in one grid: the ten fields, the colour, the
+// extra outputs, the buttons with the progress bar, the log area and its
+// button; and the form's values read from and put into the widgets,
+// remembered between starts, and the red frame of a field at fault.
 
 namespace {
+
+const QString MARKED_STYLE = QStringLiteral("QLineEdit { border: 2px solid #d32f2f; }");
+
+// The settings key of a form field: its batch option without the dashes.
+QString settings_key(const sarvel::FormField& field) {
+    return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
+}
 
 // An extra output's check box opening a line of its settings, with a second
 // line under it.
@@ -48,9 +62,9 @@ void enable_with(QCheckBox* check, QWidget* w) {
 
 }  // namespace
 
-QWidget* SarvelDunakApp::create_form(QWidget* parent) {
-    form_panel = new QWidget(parent);
-    auto* grid = new QGridLayout(form_panel);
+FormPanel::FormPanel(QWidget* parent, QWidget* keys, FormActions actions) : actions_(std::move(actions)) {
+    panel = new QWidget(parent);
+    auto* grid = new QGridLayout(panel);
     int row = 0;
     add_field_rows(grid, row);
     add_colour_row(grid, row);
@@ -63,23 +77,22 @@ QWidget* SarvelDunakApp::create_form(QWidget* parent) {
     grid->setColumnStretch(1, 1);
     for (int r = 0; r <= row; ++r) grid->setRowStretch(r, 0);
     grid->setRowStretch(log_row, 1);
-    connect_form_keys();
-    return form_panel;
+    connect_keys(keys);
 }
 
-void SarvelDunakApp::add_field_rows(QGridLayout* grid, int& row) {
+void FormPanel::add_field_rows(QGridLayout* grid, int& row) {
     for (const auto& field : sarvel::FORM_FIELDS) {
         const QString label = QString::fromUtf8(field.label);
-        auto* label_widget = new QLabel(label, form_panel);
+        auto* label_widget = new QLabel(label, panel);
         label_widget->setToolTip(QString::fromUtf8(field.tooltip));
         grid->addWidget(label_widget, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), form_panel);
+        auto* entry = new QLineEdit(QString::fromUtf8(field.default_text), panel);
         entry->setToolTip(QString::fromUtf8(field.tooltip));
         // Wide enough to show the default file name whole.
         entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
         if (row == 0) {
             // The file name with its "…" button for a save dialog.
-            auto* file_row = new QWidget(form_panel);
+            auto* file_row = new QWidget(panel);
             auto* file_layout = new QHBoxLayout(file_row);
             file_layout->setContentsMargins(0, 0, 0, 0);
             entry->setParent(file_row);
@@ -87,7 +100,7 @@ void SarvelDunakApp::add_field_rows(QGridLayout* grid, int& row) {
             browse_button = new QPushButton(QStringLiteral("…"), file_row);
             browse_button->setToolTip(QStringLiteral("Izaberi fajl i folder za izlaz"));
             browse_button->setFixedWidth(browse_button->fontMetrics().horizontalAdvance(QStringLiteral("…")) * 4);
-            QObject::connect(browse_button, &QPushButton::clicked, root, [this] { browse_output_file(); });
+            QObject::connect(browse_button, &QPushButton::clicked, panel, [this] { actions_.browse(); });
             file_layout->addWidget(browse_button);
             grid->addWidget(file_row, row, 1);
         } else {
@@ -98,23 +111,22 @@ void SarvelDunakApp::add_field_rows(QGridLayout* grid, int& row) {
     }
 }
 
-void SarvelDunakApp::add_colour_row(QGridLayout* grid, int& row) {
-    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), form_panel), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    color_combo = new QComboBox(form_panel);
+void FormPanel::add_colour_row(QGridLayout* grid, int& row) {
+    grid->addWidget(new QLabel(QString::fromUtf8(sarvel::COLOR_LABEL), panel), row, 0,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+    color_combo = new QComboBox(panel);
     color_combo->setEditable(false);
     for (const auto& c : sarvel::BOJE) color_combo->addItem(QString::fromUtf8(c.name));
     color_combo->setCurrentIndex(0);
     color_combo->setToolTip(QStringLiteral("Boja cevi u PLY modelu cevi"));
-    color_var = color_combo->currentText();
-    QObject::connect(color_combo, &QComboBox::currentTextChanged, root, [this](const QString& t) { color_var = t; });
     grid->addWidget(color_combo, row, 1);
     ++row;
 }
 
-void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
+void FormPanel::add_extras_row(QGridLayout* grid, int& row) {
     // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
     // The structural check's controls take two more lines of the same row.
-    auto* extras_row = new QWidget(form_panel);
+    auto* extras_row = new QWidget(panel);
     auto* extras_column = new QVBoxLayout(extras_row);
     extras_column->setContentsMargins(0, 0, 0, 0);
     auto* extras_layout = new QHBoxLayout();
@@ -192,7 +204,7 @@ void SarvelDunakApp::add_extras_row(QGridLayout* grid, int& row) {
     ++row;
 }
 
-void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
+void FormPanel::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
     // The check box, the hubs and supports on one line, the material, section
     // and the three loads under them; all enabled while it is checked.
     const CheckedLines lines = add_checked_lines(column, parent, sarvel::STRUCTURE_CHECK);
@@ -283,7 +295,7 @@ void SarvelDunakApp::add_structure_controls(QVBoxLayout* column, QWidget* parent
     extra_checks.push_back({&sarvel::STABILITY_CHECK, &sarvel::ExtraOutputs::stability, stability_check});
 }
 
-void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
+void FormPanel::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     // The check box and the paper on one line, the material plan's settings
     // on the next, indented under the box; all enabled while it is checked.
     const CheckedLines lines = add_checked_lines(column, parent, sarvel::BOOK_CHECK);
@@ -337,46 +349,44 @@ void SarvelDunakApp::add_book_controls(QVBoxLayout* column, QWidget* parent) {
         hub_offset_entry->setEnabled(on && hub_system_combo->currentData().toString() == QStringLiteral("rucno"));
         hub_system_combo->setEnabled(on || structure_check->isChecked());
     };
-    QObject::connect(book_check, &QCheckBox::toggled, root, enable_pack);
-    QObject::connect(fabrication_check, &QCheckBox::toggled, root, enable_pack);
-    QObject::connect(structure_check, &QCheckBox::toggled, root, enable_pack);
-    QObject::connect(hub_system_combo, &QComboBox::currentIndexChanged, root, enable_pack);
+    QObject::connect(book_check, &QCheckBox::toggled, panel, enable_pack);
+    QObject::connect(fabrication_check, &QCheckBox::toggled, panel, enable_pack);
+    QObject::connect(structure_check, &QCheckBox::toggled, panel, enable_pack);
+    QObject::connect(hub_system_combo, &QComboBox::currentIndexChanged, panel, enable_pack);
 }
 
-void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {
+void FormPanel::add_button_row(QGridLayout* grid, int& row) {
     // The button sits centred across both columns with 10 pixels above and
     // below, "Prekini" beside it and the progress bar under them.
-    auto* button_row = new QWidget(form_panel);
+    auto* button_row = new QWidget(panel);
     auto* button_column = new QVBoxLayout(button_row);
     button_column->setContentsMargins(0, 10, 0, 10);
     auto* button_layout = new QHBoxLayout();
     button_column->addLayout(button_layout);
     defaults_button = new QPushButton(QStringLiteral("Podrazumevane vrednosti"), button_row);
     defaults_button->setToolTip(QStringLiteral("Vraća sva polja na početne vrednosti"));
-    QObject::connect(defaults_button, &QPushButton::clicked, root, [this] {
-        set_form(sarvel::default_form());
-        clear_marks();
-    });
+    QObject::connect(defaults_button, &QPushButton::clicked, panel, [this] {
+reset(); });
     button_layout->addWidget(defaults_button);
     button_layout->addStretch(1);
     run_button = new QPushButton(QStringLiteral("Pokreni"), button_row);
     run_button->setToolTip(QStringLiteral("Pokreće proračun (Enter, Ctrl+R)"));
-    QObject::connect(run_button, &QPushButton::clicked, root, [this] { run_program(); });
+    QObject::connect(run_button, &QPushButton::clicked, panel, [this] { actions_.run(); });
     button_layout->addWidget(run_button);
     stop_button = new QPushButton(QStringLiteral("Prekini"), button_row);
     stop_button->setToolTip(QStringLiteral("Zaustavlja proračun (Esc); fajl koji se upravo piše ostaje kakav je bio"));
     stop_button->setEnabled(false);
-    QObject::connect(stop_button, &QPushButton::clicked, root, [this] { stop_program(); });
+    QObject::connect(stop_button, &QPushButton::clicked, panel, [this] { actions_.stop(); });
     button_layout->addWidget(stop_button);
     explore_button = new QPushButton(QStringLiteral("Istraži"), button_row);
     explore_button->setToolTip(
         QStringLiteral("Istražuje opsege polja i traži kupolu sa najmanje vrsta delova"));
-    QObject::connect(explore_button, &QPushButton::clicked, root, [this] { open_explorer(); });
+    QObject::connect(explore_button, &QPushButton::clicked, panel, [this] { actions_.explore(); });
     button_layout->addWidget(explore_button);
     button_layout->addStretch(1);
     open_folder_button = new QPushButton(QStringLiteral("Otvori folder"), button_row);
     open_folder_button->setToolTip(QStringLiteral("Otvara folder izlaznih fajlova"));
-    QObject::connect(open_folder_button, &QPushButton::clicked, root, [this] { open_output_folder(); });
+    QObject::connect(open_folder_button, &QPushButton::clicked, panel, [this] { actions_.open_folder(); });
     button_layout->addWidget(open_folder_button);
     progress_bar = new QProgressBar(button_row);
     progress_bar->setRange(0, 1);
@@ -388,8 +398,8 @@ void SarvelDunakApp::add_button_row(QGridLayout* grid, int& row) {
     ++row;
 }
 
-void SarvelDunakApp::add_log_area(QGridLayout* grid, int& row) {
-    log_output = new QPlainTextEdit(form_panel);
+void FormPanel::add_log_area(QGridLayout* grid, int& row) {
+    log_output = new QPlainTextEdit(panel);
     log_output->setReadOnly(true);
     log_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_output->setWordWrapMode(QTextOption::WordWrap);
@@ -399,26 +409,189 @@ void SarvelDunakApp::add_log_area(QGridLayout* grid, int& row) {
     grid->addWidget(log_output, row, 0, 1, 2);
     ++row;
 
-    clear_log_button = new QPushButton(QStringLiteral("Očisti"), form_panel);
+    clear_log_button = new QPushButton(QStringLiteral("Očisti"), panel);
     clear_log_button->setToolTip(QStringLiteral("Briše sadržaj dnevnika"));
     QObject::connect(clear_log_button, &QPushButton::clicked, log_output, &QPlainTextEdit::clear);
     grid->addWidget(clear_log_button, row, 1, Qt::AlignRight);
 }
 
-void SarvelDunakApp::connect_form_keys() {
+void FormPanel::connect_keys(QWidget* keys) {
     // Enter in any field runs; a field marked as wrong is unmarked once edited.
     const auto watch_entry = [this](QLineEdit* entry) {
-        QObject::connect(entry, &QLineEdit::returnPressed, root, [this] { run_program(); });
+        QObject::connect(entry, &QLineEdit::returnPressed, panel, [this] { actions_.run(); });
         QObject::connect(entry, &QLineEdit::textEdited, entry, [entry] { entry->setStyleSheet(QString()); });
     };
     for (QLineEdit* entry : entries) watch_entry(entry);
     for (const ExtraEntry& e : extra_entries) watch_entry(e.entry);
     for (QLineEdit* entry : structure_entries()) watch_entry(entry);
 
-    auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), root);
-    QObject::connect(run_key, &QShortcut::activated, root, [this] { run_program(); });
-    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), root);
-    QObject::connect(stop_key, &QShortcut::activated, root, [this] { stop_program(); });
-    auto* quit_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), root);
-    QObject::connect(quit_key, &QShortcut::activated, root, [this] { root->close(); });
+    auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), keys);
+    QObject::connect(run_key, &QShortcut::activated, keys, [this] { actions_.run(); });
+    auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), keys);
+    QObject::connect(stop_key, &QShortcut::activated, keys, [this] { actions_.stop(); });
+}
+
+sarvel::StructureOptions FormPanel::structure_controls() const {
+    sarvel::StructureOptions o;
+    const QString joints = hubs_combo->currentData().toString();
+    o.joints = (joints == SEMI_RIGID_JOINTS ? spring_entry->text() : joints).toStdString();
+    o.supports = supports_combo->currentData().toString().toStdString();
+    o.material = material_combo->currentData().toString().toStdString();
+    o.section = section_entry->text().toStdString();
+    o.gp = gp_entry->text().toStdString();
+    o.sk = sk_entry->text().toStdString();
+    o.qp = qp_entry->text().toStdString();
+    return o;
+}
+
+void FormPanel::set_structure_controls(const sarvel::StructureOptions& o) {
+    const int joints = hubs_combo->findData(QString::fromStdString(o.joints));
+    if (joints >= 0) {
+        hubs_combo->setCurrentIndex(joints);
+    } else {  // a spring stiffness K
+        hubs_combo->setCurrentIndex(hubs_combo->findData(SEMI_RIGID_JOINTS));
+        spring_entry->setText(QString::fromStdString(o.joints));
+    }
+    const int supports = supports_combo->findData(QString::fromStdString(o.supports));
+    supports_combo->setCurrentIndex(supports >= 0 ? supports : 0);
+    const int material = material_combo->findData(QString::fromStdString(o.material));
+    if (material >= 0) material_combo->setCurrentIndex(material);
+    section_entry->setText(QString::fromStdString(o.section));
+    gp_entry->setText(QString::fromStdString(o.gp));
+    sk_entry->setText(QString::fromStdString(o.sk));
+    qp_entry->setText(QString::fromStdString(o.qp));
+}
+
+sarvel::FormSnapshot FormPanel::snapshot() const {
+    sarvel::FormSnapshot form;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        form.texts[i] = entries[i]->text().toStdString();
+    }
+    form.color_position = color_combo->currentIndex();
+    form.extras.structure_options = structure_controls();
+    for (const ExtraEntry& e : extra_entries) e.text(form.extras) = e.entry->text().toStdString();
+    for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
+    form.extras.plan_options.paper = paper_combo->currentText().toStdString();
+    form.extras.hubs = hub_system_combo->currentData().toString().toStdString();
+    form.extras.plan_options.templates = templates_combo->currentText().toStdString();
+    return form;
+}
+
+void FormPanel::set_form(const sarvel::FormSnapshot& form) {
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        entries[i]->setText(QString::fromStdString(form.texts[i]));
+    }
+    color_combo->setCurrentIndex(form.color_position);
+    sarvel::ExtraOutputs extras = form.extras;  // the entries' texts are handed out by reference
+    for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(e.text(extras)));
+    for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
+    set_structure_controls(form.extras.structure_options);
+    const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
+    if (paper >= 0) paper_combo->setCurrentIndex(paper);
+    // A system with its own parameters (limovi:3:16 from a design file or the
+    // command line) gets an item of its own, so the form keeps it.
+    const QString hubs = QString::fromStdString(form.extras.hubs).trimmed();
+    int system = hub_system_combo->findData(hubs);
+    if (system < 0 && !hubs.isEmpty()) {
+        hub_system_combo->addItem(hubs, hubs);
+        system = hub_system_combo->count() - 1;
+    }
+    if (system >= 0) hub_system_combo->setCurrentIndex(system);
+    const int templates = templates_combo->findText(QString::fromStdString(form.extras.plan_options.templates));
+    if (templates >= 0) templates_combo->setCurrentIndex(templates);
+}
+
+void FormPanel::save_settings() const {
+    sarvel::FormSnapshot form = snapshot();
+    QSettings settings;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        settings.setValue(settings_key(sarvel::FORM_FIELDS[i]), QString::fromStdString(form.texts[i]));
+    }
+    settings.setValue(QStringLiteral("forma/boja"), form.color_position);
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        settings.setValue(settings_key(*v.field), QString::fromStdString(v.text(form.extras)));
+    }
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        settings.setValue(settings_key(*c.field), form.extras.*c.member);
+    }
+}
+
+void FormPanel::load_settings() {
+    // Values missing from the settings keep what the form shows.
+    sarvel::FormSnapshot form = snapshot();
+    const QSettings settings;
+    const auto text = [&settings](const sarvel::FormField& f, std::string& value) {
+        const QVariant v = settings.value(settings_key(f));
+        if (v.isValid()) value = v.toString().toStdString();
+    };
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) text(sarvel::FORM_FIELDS[i], form.texts[i]);
+    const int colour = settings.value(QStringLiteral("forma/boja"), form.color_position).toInt();
+    if (colour >= 0 && colour < color_combo->count()) form.color_position = colour;
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) text(*v.field, v.text(form.extras));
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        form.extras.*c.member = settings.value(settings_key(*c.field), false).toBool();
+    }
+    set_form(form);
+}
+
+void FormPanel::mark_field(const QString& label) {
+    QLineEdit* entry = nullptr;
+    for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
+        if (label == QString::fromUtf8(sarvel::FORM_FIELDS[i].label)) entry = entries[i];
+    }
+    for (const ExtraEntry& e : extra_entries) {
+        if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
+    }
+    if (label == QString::fromUtf8(sarvel::JOINTS_FIELD.label)) entry = spring_entry;
+    if (label == QString::fromUtf8(sarvel::SECTION_FIELD.label)) entry = section_entry;
+    if (label == QString::fromUtf8(sarvel::GP_FIELD.label)) entry = gp_entry;
+    if (label == QString::fromUtf8(sarvel::SK_FIELD.label)) entry = sk_entry;
+    if (label == QString::fromUtf8(sarvel::QP_FIELD.label)) entry = qp_entry;
+    if (entry) entry->setStyleSheet(MARKED_STYLE);
+}
+
+void FormPanel::clear_marks() {
+    for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
+    for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
+    for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
+}
+
+void FormPanel::reset() {
+    set_form(sarvel::default_form());
+    clear_marks();
+}
+
+void FormPanel::log(const QString& msg) {
+    log_output->moveCursor(QTextCursor::End);
+    log_output->insertPlainText(msg + QLatin1Char('\n'));
+    log_output->moveCursor(QTextCursor::End);
+    log_output->ensureCursorVisible();
+    log_output->verticalScrollBar()->setValue(log_output->verticalScrollBar()->maximum());
+}
+
+void FormPanel::show_started() {
+    run_button->setText(QStringLiteral("Radi…"));
+    stop_button->setEnabled(true);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setFormat(QStringLiteral("Počinje…"));
+}
+
+void FormPanel::show_progress(const sarvel::StageProgress& s) {
+    // Two steps per stage: half way when it starts, whole when it ends.
+    progress_bar->setRange(0, 2 * s.count);
+    progress_bar->setValue(2 * s.stage + (s.finished ? 2 : 1));
+    progress_bar->setFormat(QString::fromStdString(std::to_string(s.stage + 1) + "/" + std::to_string(s.count) +
+                                                   ": " + s.name + " — %p%"));
+}
+
+void FormPanel::show_finished(bool ok) {
+    run_button->setText(QStringLiteral("Pokreni"));
+    stop_button->setEnabled(false);
+    if (ok) {
+        progress_bar->setValue(progress_bar->maximum());
+        progress_bar->setFormat(QStringLiteral("Gotovo — %p%"));
+    } else {
+        progress_bar->setFormat(QStringLiteral("Prekinuto ili neuspelo"));
+    }
 }

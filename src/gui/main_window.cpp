@@ -1,4 +1,4 @@
-#include "gui/sarvel_dunak_app.h"
+#include "gui/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -38,6 +38,7 @@
 
 #include "gui/explore_dialog.h"
 #include "gui/run_controller.h"
+#include "gui/run_queue.h"
 #include "gui/serbian_dialogs.h"
 
 namespace {
@@ -63,9 +64,8 @@ private:
 
 }  // namespace
 
-SarvelDunakApp::SarvelDunakApp(QWidget* root_window)
+MainWindow::MainWindow(QWidget* root_window)
     : root(root_window),
-      runs_(std::make_unique<RunController>()),
       restore_(std::make_unique<RunController>()),
       preview_(std::make_unique<RunController>()) {
     root->setWindowTitle(QStringLiteral("Sarvel Dunak Kupola - Generator"));
@@ -87,68 +87,69 @@ SarvelDunakApp::SarvelDunakApp(QWidget* root_window)
     };
     open_url = [](const QUrl& folder) { return QDesktopServices::openUrl(folder); };
     create_widgets();
+    create_run_queue();
     load_settings();
-    load_view_settings();
     // Typing goes to the file name at start, whatever had the focus last time.
-    entries[sarvel::FILE_FIELD]->setFocus(Qt::OtherFocusReason);
+    form->entries[sarvel::FILE_FIELD]->setFocus(Qt::OtherFocusReason);
     restore_last_dome();
     close_guard_ = std::make_unique<CloseGuard>([this] { return close_requested(); });
     root->installEventFilter(close_guard_.get());
 }
 
-SarvelDunakApp::~SarvelDunakApp() {
+MainWindow::~MainWindow() {
     // The workers stop and are joined before anything they call goes.
-    runs_.reset();
+    runs.reset();
     restore_.reset();
     preview_.reset();
     if (root) root->removeEventFilter(close_guard_.get());
 }
 
-bool SarvelDunakApp::busy() const {
-    return runs_->active() || restore_->active() || preview_->active() || !pending_runs_.empty();
+bool MainWindow::busy() const {
+    return runs->busy() || restore_->active() || preview_->active();
 }
 
-void SarvelDunakApp::create_widgets() {
+void MainWindow::create_widgets() {
     // The form scrolls when the window is smaller than it, so the window fits
     // small screens; otherwise it fills its side.
     auto* form_scroll = new QScrollArea(root);
     form_scroll->setWidgetResizable(true);
     form_scroll->setFrameShape(QFrame::NoFrame);
-    form_scroll->setWidget(create_form(form_scroll));
+    FormActions actions;
+    actions.run = [this] { run_program(); };
+    actions.stop = [this] { stop_program(); };
+    actions.explore = [this] { open_explorer(); };
+    actions.browse = [this] { browse_output_file(); };
+    actions.open_folder = [this] { open_output_folder(); };
+    form = std::make_unique<FormPanel>(form_scroll, root, std::move(actions));
+    form_scroll->setWidget(form->panel);
     form_scroll->setMinimumWidth(240);
 
     splitter = new QSplitter(Qt::Horizontal, root);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(form_scroll);
-    splitter->addWidget(create_view_side(splitter));
+    views = std::make_unique<ViewPanel>(splitter);
+    splitter->addWidget(views->panel);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(root);
     layout->addWidget(splitter);
     create_menus();
+    auto* quit_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), root);
+    QObject::connect(quit_key, &QShortcut::activated, root, [this] { root->close(); });
 
     // Open at a comfortable size, but never larger than the screen.
     QSize size(1200, 800);
     if (const QScreen* screen = root->screen()) size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     root->resize(size);
     // The form gets its full width when that leaves the view room; else half.
-    const int form_width = form_panel->sizeHint().width();
+    const int form_width = form->panel->sizeHint().width();
     const int left = size.width() - form_width >= 400 ? form_width : size.width() / 2;
     splitter->setSizes({left, size.width() - left});
 }
 
-void SarvelDunakApp::log(const QString& msg) {
-    log_output->moveCursor(QTextCursor::End);
-    log_output->insertPlainText(msg + QLatin1Char('\n'));
-    log_output->moveCursor(QTextCursor::End);
-    log_output->ensureCursorVisible();
-    log_output->verticalScrollBar()->setValue(log_output->verticalScrollBar()->maximum());
-}
-
-bool SarvelDunakApp::close_requested() {
+bool MainWindow::close_requested() {
     if (!busy()) {
         save_settings();
-        save_view_settings();
         return true;
     }
     // Stop the run and close once it has ended, so no output is left half
@@ -158,12 +159,12 @@ bool SarvelDunakApp::close_requested() {
     restore_->stop();
     pending_preview_.reset();
     preview_->stop();
-    log(QStringLiteral("⏳ Zatvaranje: čeka se da se proračun zaustavi…"));
+    form->log(QStringLiteral("⏳ Zatvaranje: čeka se da se proračun zaustavi…"));
     return false;
 }
 
-void SarvelDunakApp::browse_output_file() {
-    QLineEdit* name = entries[sarvel::FILE_FIELD];
+void MainWindow::browse_output_file() {
+    QLineEdit* name = form->entries[sarvel::FILE_FIELD];
     QString chosen = choose_output_file(QFileInfo(name->text()).absoluteFilePath());
     if (chosen.isEmpty()) return;
     if (!chosen.endsWith(QStringLiteral(".obj"))) chosen += QStringLiteral(".obj");
@@ -171,14 +172,36 @@ void SarvelDunakApp::browse_output_file() {
     name->setStyleSheet(QString());
 }
 
-void SarvelDunakApp::open_output_folder() {
-    const QString name = entries[sarvel::FILE_FIELD]->text();
+void MainWindow::open_output_folder() {
+    const QString name = form->entries[sarvel::FILE_FIELD]->text();
     const QString folder = QFileInfo(name.isEmpty() ? QStringLiteral(".") : name).absolutePath();
     if (!QDir(folder).exists()) {
-        log(QStringLiteral("❌ Greška: folder ne postoji: ") + folder);
+        form->log(QStringLiteral("❌ Greška: folder ne postoji: ") + folder);
         return;
     }
     if (!open_url(QUrl::fromLocalFile(folder))) {
-        log(QStringLiteral("❌ Greška: folder ne može da se otvori: ") + folder);
+        form->log(QStringLiteral("❌ Greška: folder ne može da se otvori: ") + folder);
     }
+}
+
+void MainWindow::save_settings() const {
+    form->save_settings();
+    views->save_settings();
+    QSettings settings;
+    settings.setValue(QStringLiteral("prozor/geometrija"), root->saveGeometry());
+    settings.setValue(QStringLiteral("prozor/razdelnik"), splitter->saveState());
+    settings.setValue(QStringLiteral("dizajn/poslednji"), last_design);
+}
+
+void MainWindow::load_settings() {
+    form->load_settings();
+    const QSettings settings;
+    if (const QVariant v = settings.value(QStringLiteral("prozor/geometrija")); v.isValid()) {
+        root->restoreGeometry(v.toByteArray());
+    }
+    if (const QVariant v = settings.value(QStringLiteral("prozor/razdelnik")); v.isValid()) {
+        splitter->restoreState(v.toByteArray());
+    }
+    views->load_settings();
+    last_design = settings.value(QStringLiteral("dizajn/poslednji")).toString();
 }

@@ -1,3 +1,5 @@
+#include "gui/view_panel.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QActionGroup>
@@ -12,14 +14,16 @@
 #include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QSettings>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "gui/colour_bar.h"
 #include "gui/dome_view.h"
-#include "gui/sarvel_dunak_app.h"
 #include "gui/stability_chart.h"
 #include "gui/type_legend.h"
 #include "structure/structure.h"
@@ -52,9 +56,9 @@ QString utilisation_scale_text() {
 
 }  // namespace
 
-QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
-    view_panel = new QWidget(parent);
-    auto* side = new QVBoxLayout(view_panel);
+ViewPanel::ViewPanel(QWidget* parent) {
+    panel = new QWidget(parent);
+    auto* side = new QVBoxLayout(panel);
     side->setContentsMargins(0, 0, 0, 0);
 
     // The summary and status lines keep a height of two lines whatever they
@@ -65,11 +69,37 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setFixedHeight(2 * label->fontMetrics().lineSpacing() + 4);
     };
-    summary_label = new QLabel(view_panel);
+    summary_label = new QLabel(panel);
     two_lines(summary_label);
     side->addWidget(summary_label);
 
-    view_tools = new QToolBar(view_panel);
+    add_tool_bars();
+    side->addWidget(view_tools);
+    side->addWidget(colour_tools);
+
+    auto* stack = new QSplitter(Qt::Vertical, panel);
+    stack->setChildrenCollapsible(false);
+    view = new DomeView(stack);
+    stack->addWidget(view);
+    stack->addWidget(create_legend_side(stack));
+    utilisation_scale = new QLabel(utilisation_scale_text(), stack);
+    utilisation_scale->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    utilisation_scale->setWordWrap(true);
+    utilisation_scale->hide();
+    stack->addWidget(utilisation_scale);
+    stack->setStretchFactor(0, 3);
+    stack->setStretchFactor(1, 2);
+    side->addWidget(stack, 1);
+
+    status_label = new QLabel(QString::fromUtf8(VIEW_HINT), panel);
+    two_lines(status_label);
+    side->addWidget(status_label);
+
+    connect_view();
+}
+
+void ViewPanel::add_tool_bars() {
+    view_tools = new QToolBar(panel);
     view_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto add_action = [this](const char* text, const char* tip) {
         QAction* action = view_tools->addAction(QString::fromUtf8(text));
@@ -85,7 +115,7 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     wireframe_action->setCheckable(true);
     // The colour modes on a row of their own under the views, so that all of
     // them stay in sight beside a narrow view.
-    colour_tools = new QToolBar(view_panel);
+    colour_tools = new QToolBar(panel);
     colour_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     colour_tools->addWidget(new QLabel(QStringLiteral("Boje:"), colour_tools));
     auto* colour_group = new QActionGroup(colour_tools);
@@ -113,27 +143,13 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
             if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
         }
     }
-    side->addWidget(view_tools);
-    side->addWidget(colour_tools);
+    stability_action = new QAction(QStringLiteral("Putanje sta&bilnosti…"), panel);
+    stability_action->setEnabled(false);
+    stability_action->setToolTip(QStringLiteral("Putanje ravnoteže nelinearne provere stabilnosti prikazane kupole"));
+    QObject::connect(stability_action, &QAction::triggered, panel, [this] { show_stability_paths(); });
+}
 
-    auto* stack = new QSplitter(Qt::Vertical, view_panel);
-    stack->setChildrenCollapsible(false);
-    view = new DomeView(stack);
-    stack->addWidget(view);
-    stack->addWidget(create_legend_side(stack));
-    utilisation_scale = new QLabel(utilisation_scale_text(), stack);
-    utilisation_scale->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    utilisation_scale->setWordWrap(true);
-    utilisation_scale->hide();
-    stack->addWidget(utilisation_scale);
-    stack->setStretchFactor(0, 3);
-    stack->setStretchFactor(1, 2);
-    side->addWidget(stack, 1);
-
-    status_label = new QLabel(QString::fromUtf8(VIEW_HINT), view_panel);
-    two_lines(status_label);
-    side->addWidget(status_label);
-
+void ViewPanel::connect_view() {
     QObject::connect(fit_action, &QAction::triggered, view, [this] { view->fit_view(); });
     QObject::connect(top_action, &QAction::triggered, view, [this] { view->show_preset(sarvel::view::Preset::top); });
     QObject::connect(side_action, &QAction::triggered, view, [this] { view->show_preset(sarvel::view::Preset::side); });
@@ -144,10 +160,9 @@ QWidget* SarvelDunakApp::create_view_side(QWidget* parent) {
     QObject::connect(legend->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { legend_selection_changed(); });
     view->on_pick = [this](std::optional<std::size_t> triangle) { triangle_picked(triangle); };
-    return view_panel;
 }
 
-QWidget* SarvelDunakApp::create_legend_side(QWidget* parent) {
+QWidget* ViewPanel::create_legend_side(QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +190,7 @@ QWidget* SarvelDunakApp::create_legend_side(QWidget* parent) {
     return box;
 }
 
-void SarvelDunakApp::set_colour_mode(sarvel::view::ColourMode mode) {
+void ViewPanel::set_colour_mode(sarvel::view::ColourMode mode) {
     const auto position = static_cast<std::size_t>(mode);
     if (position < colour_actions.size()) colour_actions[position]->setChecked(true);
     view->set_colour_mode(mode);
@@ -183,14 +198,14 @@ void SarvelDunakApp::set_colour_mode(sarvel::view::ColourMode mode) {
     status_label->setText(view_hint());
 }
 
-QString SarvelDunakApp::view_hint() const {
+QString ViewPanel::view_hint() const {
     if (view->colour_mode() == sarvel::view::ColourMode::utilisation && !view->showing_struts()) {
         return QStringLiteral("Iskorišćenost: pokrenite proračun sa statičkom proverom.");
     }
     return QString::fromUtf8(VIEW_HINT);
 }
 
-void SarvelDunakApp::show_legend() {
+void ViewPanel::show_legend() {
     const bool quality = view->colour_mode() == sarvel::view::ColourMode::quality;
     const bool parts = view->colour_mode() == sarvel::view::ColourMode::panel_part;
     const bool struts = view->colour_mode() == sarvel::view::ColourMode::strut_part;
@@ -218,7 +233,7 @@ void SarvelDunakApp::show_legend() {
     crowded_bar->setVisible(crowded);
 }
 
-void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) {
+void ViewPanel::show_dome(std::shared_ptr<const sarvel::RunResult> result) {
     view->show_result(result);
     show_legend();
     const auto& grouping = result->analysis.grouping;
@@ -241,7 +256,7 @@ void SarvelDunakApp::show_dome(std::shared_ptr<const sarvel::RunResult> result) 
     status_label->setText(view_hint());
 }
 
-void SarvelDunakApp::legend_selection_changed() {
+void ViewPanel::legend_selection_changed() {
     const std::vector<int> types = selected_types(legend);
     view->set_highlighted_types(types);
     if (types.empty() || !view->result()) {
@@ -262,7 +277,7 @@ void SarvelDunakApp::legend_selection_changed() {
                               .arg(count));
 }
 
-void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
+void ViewPanel::triangle_picked(std::optional<std::size_t> triangle) {
     const auto& result = view->result();
     if (!triangle || !result || *triangle >= result->analysis.triangles.size() ||
         *triangle >= result->analysis.grouping.labels.size()) {
@@ -282,7 +297,7 @@ void SarvelDunakApp::triangle_picked(std::optional<std::size_t> triangle) {
         sarvel::view::triangle_status(*triangle, type, result->analysis.triangles[*triangle])));
 }
 
-void SarvelDunakApp::strut_picked(std::optional<std::size_t> strut) {
+void ViewPanel::strut_picked(std::optional<std::size_t> strut) {
     const auto& result = view->result();
     if (!strut || !result || !result->structure || *strut >= result->structure->struts.size()) {
         status_label->setText(QString::fromUtf8(VIEW_HINT));
@@ -305,14 +320,54 @@ void SarvelDunakApp::strut_picked(std::optional<std::size_t> strut) {
     status_label->setText(QString::fromStdString(sarvel::view::strut_status(status)));
 }
 
-void SarvelDunakApp::show_stability_paths() {
+void ViewPanel::show_stability_paths() {
     const auto& result = view->result();
     if (!result || !result->structure || !result->structure->nonlinear) return;
     if (stability_window) stability_window->close();
-    stability_window = make_stability_window(*result->structure->nonlinear, root);
+    stability_window = make_stability_window(*result->structure->nonlinear, panel);
     QDialog* opened = stability_window;
-    QObject::connect(opened, &QObject::destroyed, root, [this, opened] {
+    QObject::connect(opened, &QObject::destroyed, panel, [this, opened] {
         if (stability_window == opened) stability_window = nullptr;
     });
     opened->show();
+}
+
+void ViewPanel::save_settings() const {
+    QSettings settings;
+    const sarvel::view::Camera& c = view->camera();
+    settings.setValue(QStringLiteral("prikaz/kamera"), QVariantList{c.azimuth, c.elevation, c.target.x, c.target.y,
+                                                                    c.target.z, c.scale, c.pan_x, c.pan_y});
+    settings.setValue(QStringLiteral("prikaz/boje"), static_cast<int>(view->colour_mode()));
+    settings.setValue(QStringLiteral("prikaz/zicani"), view->wireframe());
+    settings.setValue(QStringLiteral("legenda/kolona"), legend->horizontalHeader()->sortIndicatorSection());
+    settings.setValue(QStringLiteral("legenda/redosled"),
+                      static_cast<int>(legend->horizontalHeader()->sortIndicatorOrder()));
+}
+
+void ViewPanel::load_settings() {
+    const QSettings settings;
+    const int mode = settings.value(QStringLiteral("prikaz/boje"), 0).toInt();
+    if (mode >= 0 && mode < static_cast<int>(colour_actions.size())) {
+        set_colour_mode(static_cast<sarvel::view::ColourMode>(mode));
+    }
+    wireframe_action->setChecked(settings.value(QStringLiteral("prikaz/zicani"), false).toBool());
+    const int column = settings.value(QStringLiteral("legenda/kolona"), legend_type).toInt();
+    const int order = settings.value(QStringLiteral("legenda/redosled"), 0).toInt();
+    if (column >= 0 && column < legend_columns) {
+        legend->sortByColumn(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+}
+
+std::optional<sarvel::view::Camera> ViewPanel::remembered_camera() {
+    const QVariantList v = QSettings().value(QStringLiteral("prikaz/kamera")).toList();
+    if (v.size() != 8) return std::nullopt;
+    sarvel::view::Camera c;
+    c.azimuth = v[0].toDouble();
+    c.elevation = v[1].toDouble();
+    c.target = {v[2].toDouble(), v[3].toDouble(), v[4].toDouble()};
+    c.scale = v[5].toDouble();
+    c.pan_x = v[6].toDouble();
+    c.pan_y = v[7].toDouble();
+    if (!(c.scale > 0.0) || !std::isfinite(c.scale)) return std::nullopt;
+    return c;
 }
