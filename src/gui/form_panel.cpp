@@ -18,8 +18,12 @@
 #include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/named_colors.h"
 
@@ -37,27 +41,78 @@ QString settings_key(const sarvel::FormField& field) {
     return QStringLiteral("forma/") + QString::fromUtf8(field.option).remove(QLatin1Char('-'));
 }
 
-// An extra output's check box opening a line of its settings, with a second
-// line under it.
-struct CheckedLines {
-    QCheckBox* check;
-    QHBoxLayout* first;
-    QHBoxLayout* second;
-};
-
-CheckedLines add_checked_lines(QVBoxLayout* column, QWidget* parent, const sarvel::FormField& box) {
-    CheckedLines lines{new QCheckBox(QString::fromUtf8(box.label), parent), new QHBoxLayout(), new QHBoxLayout()};
-    column->addLayout(lines.first);
-    column->addLayout(lines.second);
-    lines.check->setToolTip(QString::fromUtf8(box.tooltip));
-    lines.first->addWidget(lines.check);
-    return lines;
+// A check box with the field's label and tooltip, at the end of line.
+QCheckBox* add_check(QHBoxLayout* line, QWidget* parent, const sarvel::FormField& f) {
+    auto* box = new QCheckBox(QString::fromUtf8(f.label), parent);
+    box->setToolTip(QString::fromUtf8(f.tooltip));
+    line->addWidget(box);
+    return box;
 }
 
-// A setting enabled only while its box is checked.
-void enable_with(QCheckBox* check, QWidget* w) {
-    w->setEnabled(check->isChecked());
-    QObject::connect(check, &QCheckBox::toggled, w, &QWidget::setEnabled);
+// A text entry at the end of line holding the field's default, with its
+// tooltip, width characters wide, after a label (none when label is empty).
+QLineEdit* add_entry(QHBoxLayout* line, QWidget* parent, const QString& label, const sarvel::FormField& f, int width) {
+    if (!label.isEmpty()) line->addWidget(new QLabel(label, parent));
+    auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), parent);
+    entry->setToolTip(QString::fromUtf8(f.tooltip));
+    entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * width);
+    line->addWidget(entry);
+    return entry;
+}
+
+// A choice at the end of line after the field's label; items: what the combo
+// shows and the option's word for it, as item data; the field's default is
+// chosen.
+QComboBox* add_combo(QHBoxLayout* line, QWidget* parent, const sarvel::FormField& f,
+                     const std::vector<std::pair<QString, QString>>& items) {
+    line->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
+    auto* combo = new QComboBox(parent);
+    for (const auto& [text, word] : items) combo->addItem(text, word);
+    combo->setToolTip(QString::fromUtf8(f.tooltip));
+    combo->setCurrentIndex(std::max(0, combo->findData(QString::fromUtf8(f.default_text))));
+    line->addWidget(combo);
+    return combo;
+}
+
+// Items whose text is their word.
+std::vector<std::pair<QString, QString>> plain_items(std::initializer_list<const char*> words) {
+    std::vector<std::pair<QString, QString>> items;
+    for (const char* w : words) items.emplace_back(QString::fromUtf8(w), QString::fromUtf8(w));
+    return items;
+}
+
+// A line of the extras, indented under its check box when indent.
+QHBoxLayout* add_line(QVBoxLayout* column, bool indent) {
+    auto* line = new QHBoxLayout();
+    if (indent) line->addSpacing(20);
+    column->addLayout(line);
+    return line;
+}
+
+// Widgets enabled only while the box is checked.
+void enable_with(QCheckBox* check, std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
+        w->setEnabled(check->isChecked());
+        QObject::connect(check, &QCheckBox::toggled, w, &QWidget::setEnabled);
+    }
+}
+
+// The member of ExtraOutputs that holds field f.
+using TextOf = std::string& (*)(sarvel::ExtraOutputs&);
+using SwitchOf = bool sarvel::ExtraOutputs::*;
+
+TextOf text_of(const sarvel::FormField& f) {
+    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
+        if (v.field == &f) return v.text;
+    }
+    throw std::logic_error(std::string("no extra value for ") + f.label);
+}
+
+SwitchOf switch_of(const sarvel::FormField& f) {
+    for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) {
+        if (c.field == &f) return c.member;
+    }
+    throw std::logic_error(std::string("no extra switch for ") + f.label);
 }
 
 }  // namespace
@@ -123,224 +178,156 @@ void FormPanel::add_colour_row(QGridLayout* grid, int& row) {
     ++row;
 }
 
+QLineEdit* FormPanel::hold_entry(QLineEdit* entry, const sarvel::FormField& f) {
+    extra_entries.push_back({&f, text_of(f), entry});
+    return entry;
+}
+
+QComboBox* FormPanel::hold_combo(QComboBox* combo, const sarvel::FormField& f) {
+    extra_combos.push_back({&f, text_of(f), combo});
+    return combo;
+}
+
+QCheckBox* FormPanel::hold_check(QCheckBox* box, const sarvel::FormField& f) {
+    extra_checks.push_back({&f, switch_of(f), box});
+    return box;
+}
+
 void FormPanel::add_extras_row(QGridLayout* grid, int& row) {
-    // Extra outputs: check boxes, and the fabrication pack's tolerances beside its box.
-    // The structural check's controls take two more lines of the same row.
+    // The extra outputs one under the other, each box with its settings on
+    // lines of their own, so the form stays narrow enough for the view beside it.
     auto* extras_row = new QWidget(panel);
-    auto* extras_column = new QVBoxLayout(extras_row);
-    extras_column->setContentsMargins(0, 0, 0, 0);
-    auto* extras_layout = new QHBoxLayout();
-    extras_column->addLayout(extras_layout);
-    fabrication_check = new QCheckBox(QString::fromUtf8(sarvel::FABRICATION_CHECK.label), extras_row);
-    fabrication_check->setToolTip(QString::fromUtf8(sarvel::FABRICATION_CHECK.tooltip));
-    extras_layout->addWidget(fabrication_check);
-    // The pack's own settings on a second line under its box, the glTF
-    // model on a third, so the form stays narrow enough for the view beside it.
-    auto* pack_layout = new QHBoxLayout();
-    pack_layout->addSpacing(20);
-    extras_column->addLayout(pack_layout);
-    // The connector system on a line of its own under the pack's settings: it
-    // decides the cut lengths, the hub drawings and the joints of the check.
-    auto* system_layout = new QHBoxLayout();
-    system_layout->addSpacing(20);
-    extras_column->addLayout(system_layout);
-    auto* gltf_layout = new QHBoxLayout();
-    extras_column->addLayout(gltf_layout);
-    const auto add_tolerance = [&](QHBoxLayout* line, const sarvel::FormField& f) {
-        line->addWidget(new QLabel(QString::fromUtf8(f.label), extras_row));
-        auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), extras_row);
-        entry->setToolTip(QString::fromUtf8(f.tooltip));
-        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 10);
-        entry->setEnabled(false);
-        QObject::connect(fabrication_check, &QCheckBox::toggled, entry, &QLineEdit::setEnabled);
-        line->addWidget(entry);
-        return entry;
-    };
-    length_tol_entry = add_tolerance(extras_layout, sarvel::LENGTH_TOL_FIELD);
-    angle_tol_entry = add_tolerance(extras_layout, sarvel::ANGLE_TOL_FIELD);
-    extras_layout->addStretch(1);
-    one_sided_check = new QCheckBox(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.label), extras_row);
-    one_sided_check->setToolTip(QString::fromUtf8(sarvel::ONE_SIDED_CHECK.tooltip));
-    one_sided_check->setEnabled(false);
-    QObject::connect(fabrication_check, &QCheckBox::toggled, one_sided_check, &QCheckBox::setEnabled);
-    pack_layout->addWidget(one_sided_check);
-    strut_width_entry = add_tolerance(pack_layout, sarvel::STRUT_WIDTH_FIELD);
-    hub_offset_entry = add_tolerance(pack_layout, sarvel::HUB_OFFSET_FIELD);
-    pack_layout->addStretch(1);
-    system_layout->addWidget(new QLabel(QString::fromUtf8(sarvel::HUBS_FIELD.label), extras_row));
-    hub_system_combo = new QComboBox(extras_row);
-    for (const auto& [word, text] : {std::pair{"limovi", "limovi (čelik i trnovi, drvo)"},
-                                     std::pair{"stampani", "štampani, okrugli štap"},
-                                     std::pair{"stampani-kvadrat", "štampani, kvadratni štap"},
-                                     std::pair{"rucno", "ručno (odstupanje čvora)"}}) {
-        hub_system_combo->addItem(QString::fromUtf8(text), QString::fromUtf8(word));
-    }
-    hub_system_combo->setToolTip(QString::fromUtf8(sarvel::HUBS_FIELD.tooltip));
-    hub_system_combo->setEnabled(false);
-    system_layout->addWidget(hub_system_combo);
-    system_layout->addStretch(1);
-    gltf_check = new QCheckBox(QString::fromUtf8(sarvel::GLTF_CHECK.label), extras_row);
-    gltf_check->setToolTip(QString::fromUtf8(sarvel::GLTF_CHECK.tooltip));
-    gltf_layout->addWidget(gltf_check);
-    gltf_layout->addStretch(1);
-    using sarvel::ExtraOutputs;
-    const auto entry_of = [](const sarvel::FormField& f, QLineEdit* entry) {
-        for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
-            if (v.field == &f) return ExtraEntry{&f, v.text, entry};
-        }
-        return ExtraEntry{&f, nullptr, entry};
-    };
-    extra_entries = {entry_of(sarvel::LENGTH_TOL_FIELD, length_tol_entry),
-                     entry_of(sarvel::ANGLE_TOL_FIELD, angle_tol_entry),
-                     entry_of(sarvel::STRUT_WIDTH_FIELD, strut_width_entry),
-                     entry_of(sarvel::HUB_OFFSET_FIELD, hub_offset_entry)};
-    extra_checks = {{&sarvel::FABRICATION_CHECK, &ExtraOutputs::fabrication, fabrication_check},
-                    {&sarvel::ONE_SIDED_CHECK, &ExtraOutputs::one_sided, one_sided_check},
-                    {&sarvel::GLTF_CHECK, &ExtraOutputs::gltf, gltf_check}};
-    add_structure_controls(extras_column, extras_row);
-    extra_checks.push_back({&sarvel::STRUCTURE_CHECK, &sarvel::ExtraOutputs::structure, structure_check});
-    add_book_controls(extras_column, extras_row);
+    auto* column = new QVBoxLayout(extras_row);
+    column->setContentsMargins(0, 0, 0, 0);
+    add_pack_controls(column, extras_row);
+    QHBoxLayout* gltf_line = add_line(column, false);
+    gltf_check = hold_check(add_check(gltf_line, extras_row, sarvel::GLTF_CHECK), sarvel::GLTF_CHECK);
+    gltf_line->addStretch(1);
+    add_structure_controls(column, extras_row);
+    add_book_controls(column, extras_row);
+    connect_part_settings();
     grid->addWidget(extras_row, row, 0, 1, 2);
     ++row;
 }
 
+void FormPanel::add_pack_controls(QVBoxLayout* column, QWidget* parent) {
+    // The box with the two tolerances beside it, the panels' handedness, the
+    // strut width and the hub offset under it, and the connector system on a
+    // line of its own: it decides the cut lengths, the hub drawings and the
+    // joints of the check.
+    QHBoxLayout* first = add_line(column, false);
+    fabrication_check = hold_check(add_check(first, parent, sarvel::FABRICATION_CHECK), sarvel::FABRICATION_CHECK);
+    const auto labelled = [&](QHBoxLayout* line, const sarvel::FormField& f) {
+        return hold_entry(add_entry(line, parent, QString::fromUtf8(f.label), f, 10), f);
+    };
+    length_tol_entry = labelled(first, sarvel::LENGTH_TOL_FIELD);
+    angle_tol_entry = labelled(first, sarvel::ANGLE_TOL_FIELD);
+    first->addStretch(1);
+    QHBoxLayout* second = add_line(column, true);
+    one_sided_check = hold_check(add_check(second, parent, sarvel::ONE_SIDED_CHECK), sarvel::ONE_SIDED_CHECK);
+    strut_width_entry = labelled(second, sarvel::STRUT_WIDTH_FIELD);
+    hub_offset_entry = labelled(second, sarvel::HUB_OFFSET_FIELD);
+    second->addStretch(1);
+    QHBoxLayout* third = add_line(column, true);
+    hub_system_combo = hold_combo(add_combo(third, parent, sarvel::HUBS_FIELD,
+                                            {{QStringLiteral("limovi (čelik i trnovi, drvo)"), QStringLiteral("limovi")},
+                                             {QStringLiteral("štampani, okrugli štap"), QStringLiteral("stampani")},
+                                             {QStringLiteral("štampani, kvadratni štap"),
+                                              QStringLiteral("stampani-kvadrat")},
+                                             {QStringLiteral("ručno (odstupanje čvora)"), QStringLiteral("rucno")}}),
+                                  sarvel::HUBS_FIELD);
+    third->addStretch(1);
+}
+
 void FormPanel::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
-    // The check box, the hubs and supports on one line, the material, section
-    // and the three loads under them; all enabled while it is checked.
-    const CheckedLines lines = add_checked_lines(column, parent, sarvel::STRUCTURE_CHECK);
-    structure_check = lines.check;
-    QHBoxLayout* first = lines.first;
-    QHBoxLayout* second = lines.second;
-    const auto enable_with_check = [this](QWidget* w) { enable_with(structure_check, w); };
-    // items: what the combo shows and the option's word for it, as item data.
-    const auto add_combo = [&](QHBoxLayout* line, const sarvel::FormField& f,
-                               const std::vector<std::pair<QString, QString>>& items) {
-        line->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
-        auto* combo = new QComboBox(parent);
-        for (const auto& [text, word] : items) combo->addItem(text, word);
-        combo->setToolTip(QString::fromUtf8(f.tooltip));
-        enable_with_check(combo);
-        line->addWidget(combo);
-        return combo;
-    };
-    // label: what the window shows (the loads by their short names).
-    const auto add_entry = [&](QHBoxLayout* line, const QString& label, const QString& text, const QString& tip,
-                               int width) {
-        if (!label.isEmpty()) line->addWidget(new QLabel(label, parent));
-        auto* entry = new QLineEdit(text, parent);
-        entry->setToolTip(tip);
-        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * width);
-        enable_with_check(entry);
-        line->addWidget(entry);
-        return entry;
-    };
-    hubs_combo = add_combo(first, sarvel::JOINTS_FIELD,
+    // The box, the hubs and supports on one line; the material, section, the
+    // loads and the check's limits under them; the nonlinear stability with
+    // its target and imperfection on a third line. All are enabled while the
+    // box is checked, the spring K only for semi-rigid hubs.
+    QHBoxLayout* first = add_line(column, false);
+    structure_check = hold_check(add_check(first, parent, sarvel::STRUCTURE_CHECK), sarvel::STRUCTURE_CHECK);
+    hubs_combo = add_combo(first, parent, sarvel::JOINTS_FIELD,
                            {{QStringLiteral("zglobni"), QStringLiteral("pinned")},
                             {QStringLiteral("kruti"), QStringLiteral("rigid")},
                             {QStringLiteral("polukruti"), SEMI_RIGID_JOINTS},
                             {QStringLiteral("iz sistema"), QStringLiteral("sistem")}});
-    hubs_combo->setCurrentIndex(hubs_combo->findData(QString::fromStdString(sarvel::StructureOptions{}.joints)));
-    spring_entry = add_entry(first, QString(), QStringLiteral("10"),
-                             QStringLiteral("Krutost rotacionih opruga polukrutih čvorova K, u kNm/rad."), 6);
+    spring_entry = add_entry(first, parent, QString(), sarvel::JOINTS_FIELD, 6);
+    spring_entry->setText(QStringLiteral("10"));
+    spring_entry->setToolTip(QStringLiteral("Krutost rotacionih opruga polukrutih čvorova K, u kNm/rad."));
+    supports_combo = hold_combo(add_combo(first, parent, sarvel::SUPPORTS_FIELD,
+                                          {{QStringLiteral("zglobni"), QStringLiteral("pinned")},
+                                           {QStringLiteral("ukliješteni"), QStringLiteral("fixed")}}),
+                                sarvel::SUPPORTS_FIELD);
+    first->addStretch(1);
+
+    QHBoxLayout* second = add_line(column, true);
+    std::vector<QWidget*> controls{hubs_combo, supports_combo};
+    std::vector<std::pair<QString, QString>> materials;
+    for (const char* preset : sarvel::MATERIAL_PRESETS) materials.emplace_back(preset, preset);
+    material_combo = hold_combo(add_combo(second, parent, sarvel::MATERIAL_FIELD, materials), sarvel::MATERIAL_FIELD);
+    // The loads by their short names, their unit after them.
+    controls.push_back(material_combo);
+    const auto entry = [&](const sarvel::FormField& f, const QString& label, int width) {
+        QLineEdit* e = hold_entry(add_entry(second, parent, label, f, width), f);
+        controls.push_back(e);
+        return e;
+    };
+    section_entry = entry(sarvel::SECTION_FIELD, QString::fromUtf8(sarvel::SECTION_FIELD.label), 11);
+    gp_entry = entry(sarvel::GP_FIELD, QStringLiteral("gp"), 5);
+    sk_entry = entry(sarvel::SK_FIELD, QStringLiteral("sk"), 5);
+    qp_entry = entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
+    second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
+    entry(sarvel::CP_FIELD, QString::fromUtf8(sarvel::CP_FIELD.label), 11);
+    entry(sarvel::SERVICE_CLASS_FIELD, QString::fromUtf8(sarvel::SERVICE_CLASS_FIELD.label), 4);
+    entry(sarvel::DEFL_LIMIT_FIELD, QString::fromUtf8(sarvel::DEFL_LIMIT_FIELD.label), 4);
+    second->addStretch(1);
+
+    QHBoxLayout* third = add_line(column, true);
+    QCheckBox* stability = hold_check(add_check(third, parent, sarvel::STABILITY_CHECK), sarvel::STABILITY_CHECK);
+    QLineEdit* target = hold_entry(add_entry(third, parent, QString::fromUtf8(sarvel::STABILITY_TARGET_FIELD.label),
+                                             sarvel::STABILITY_TARGET_FIELD, 5),
+                                   sarvel::STABILITY_TARGET_FIELD);
+    QLineEdit* imperfection = hold_entry(add_entry(third, parent, QString::fromUtf8(sarvel::IMPERFECTION_FIELD.label),
+                                                   sarvel::IMPERFECTION_FIELD, 5),
+                                         sarvel::IMPERFECTION_FIELD);
+    third->addStretch(1);
+
+    controls.insert(controls.end(), {stability, target, imperfection});
+    for (QWidget* w : controls) enable_with(structure_check, {w});
     const auto enable_spring = [this] {
         spring_entry->setEnabled(structure_check->isChecked() && hubs_combo->currentData() == SEMI_RIGID_JOINTS);
     };
+    enable_spring();
     QObject::connect(structure_check, &QCheckBox::toggled, spring_entry, enable_spring);
     QObject::connect(hubs_combo, &QComboBox::currentIndexChanged, spring_entry, enable_spring);
-    supports_combo = add_combo(first, sarvel::SUPPORTS_FIELD,
-                               {{QStringLiteral("zglobni"), QStringLiteral("pinned")},
-                                {QStringLiteral("ukliješteni"), QStringLiteral("fixed")}});
-    first->addStretch(1);
-    // The material, section and loads on the second line, indented under the box.
-    second->addSpacing(20);
-    std::vector<std::pair<QString, QString>> materials;
-    for (const char* preset : sarvel::MATERIAL_PRESETS) materials.emplace_back(preset, preset);
-    material_combo = add_combo(second, sarvel::MATERIAL_FIELD, materials);
-    const QString default_material = QString::fromStdString(sarvel::StructureOptions{}.material);
-    material_combo->setCurrentIndex(material_combo->findData(default_material));
-    const auto field_entry = [&](const sarvel::FormField& f, const QString& label, int width) {
-        return add_entry(second, label, QString::fromUtf8(f.default_text), QString::fromUtf8(f.tooltip), width);
-    };
-    section_entry = field_entry(sarvel::SECTION_FIELD, QString::fromUtf8(sarvel::SECTION_FIELD.label), 11);
-    gp_entry = field_entry(sarvel::GP_FIELD, QStringLiteral("gp"), 5);
-    sk_entry = field_entry(sarvel::SK_FIELD, QStringLiteral("sk"), 5);
-    qp_entry = field_entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
-    second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
-    // The wind pattern, the service class and the deflection limit travel
-    // with the other valued extras.
-    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
-        const sarvel::FormField* f = v.field;
-        if (f != &sarvel::CP_FIELD && f != &sarvel::SERVICE_CLASS_FIELD && f != &sarvel::DEFL_LIMIT_FIELD) continue;
-        QLineEdit* entry = field_entry(*f, QString::fromUtf8(f->label), f == &sarvel::CP_FIELD ? 11 : 4);
-        extra_entries.push_back({f, v.text, entry});
-    }
-    second->addStretch(1);
-    // The nonlinear stability check with its target and imperfection on a
-    // third line, indented under the box.
-    auto* third = new QHBoxLayout();
-    third->addSpacing(20);
-    auto* stability_check = new QCheckBox(QString::fromUtf8(sarvel::STABILITY_CHECK.label), parent);
-    stability_check->setToolTip(QString::fromUtf8(sarvel::STABILITY_CHECK.tooltip));
-    enable_with_check(stability_check);
-    third->addWidget(stability_check);
-    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
-        const sarvel::FormField* f = v.field;
-        if (f != &sarvel::STABILITY_TARGET_FIELD && f != &sarvel::IMPERFECTION_FIELD) continue;
-        extra_entries.push_back({f, v.text,
-                                 add_entry(third, QString::fromUtf8(f->label), QString::fromUtf8(f->default_text),
-                                           QString::fromUtf8(f->tooltip), 5)});
-    }
-    third->addStretch(1);
-    column->addLayout(third);
-    extra_checks.push_back({&sarvel::STABILITY_CHECK, &sarvel::ExtraOutputs::stability, stability_check});
 }
 
 void FormPanel::add_book_controls(QVBoxLayout* column, QWidget* parent) {
-    // The check box and the paper on one line, the material plan's settings
-    // on the next, indented under the box; all enabled while it is checked.
-    const CheckedLines lines = add_checked_lines(column, parent, sarvel::BOOK_CHECK);
-    book_check = lines.check;
-    QHBoxLayout* first = lines.first;
-    QHBoxLayout* second = lines.second;
-    const auto enable_with_check = [this](QWidget* w) { enable_with(book_check, w); };
-    first->addWidget(new QLabel(QString::fromUtf8(sarvel::PAPER_FIELD.label), parent));
-    paper_combo = new QComboBox(parent);
-    paper_combo->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Letter")});
-    paper_combo->setToolTip(QString::fromUtf8(sarvel::PAPER_FIELD.tooltip));
-    enable_with_check(paper_combo);
-    first->addWidget(paper_combo);
-    first->addWidget(new QLabel(QString::fromUtf8(sarvel::TEMPLATES_FIELD.label), parent));
-    templates_combo = new QComboBox(parent);
-    templates_combo->addItems({QStringLiteral("auto"), QStringLiteral("all"), QStringLiteral("none")});
-    templates_combo->setToolTip(QString::fromUtf8(sarvel::TEMPLATES_FIELD.tooltip));
-    enable_with_check(templates_combo);
-    first->addWidget(templates_combo);
+    // The box, the paper and the templates on one line, the material plan's
+    // settings on the next; all enabled while it is checked.
+    QHBoxLayout* first = add_line(column, false);
+    book_check = hold_check(add_check(first, parent, sarvel::BOOK_CHECK), sarvel::BOOK_CHECK);
+    paper_combo = hold_combo(add_combo(first, parent, sarvel::PAPER_FIELD, plain_items({"A4", "A3", "Letter"})),
+                             sarvel::PAPER_FIELD);
+    templates_combo = hold_combo(
+        add_combo(first, parent, sarvel::TEMPLATES_FIELD, plain_items({"auto", "all", "none"})), sarvel::TEMPLATES_FIELD);
     first->addStretch(1);
-    second->addSpacing(20);
-    using sarvel::ExtraOutputs;
-    const auto add_entry = [&](const sarvel::FormField& f, std::string& (*text)(ExtraOutputs&), int width) {
-        second->addWidget(new QLabel(QString::fromUtf8(f.label), parent));
-        auto* entry = new QLineEdit(QString::fromUtf8(f.default_text), parent);
-        entry->setToolTip(QString::fromUtf8(f.tooltip));
-        entry->setMaximumWidth(entry->fontMetrics().horizontalAdvance(QLatin1Char('x')) * width);
-        enable_with_check(entry);
-        second->addWidget(entry);
-        extra_entries.push_back({&f, text, entry});
-    };
-    for (const sarvel::ExtraValue& v : sarvel::EXTRA_VALUES) {
-        const sarvel::FormField* f = v.field;
-        if (f == &sarvel::PAPER_FIELD) continue;
-        if (f == &sarvel::STOCK_FIELD || f == &sarvel::KERF_FIELD || f == &sarvel::SHEET_FIELD ||
-            f == &sarvel::GAP_FIELD || f == &sarvel::TRIM_FIELD) {
-            add_entry(*f, v.text, f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5);
-        }
+    QHBoxLayout* second = add_line(column, true);
+    std::vector<QWidget*> controls{paper_combo, templates_combo};
+    for (const sarvel::FormField* f :
+         {&sarvel::STOCK_FIELD, &sarvel::KERF_FIELD, &sarvel::SHEET_FIELD, &sarvel::GAP_FIELD, &sarvel::TRIM_FIELD}) {
+        const int width = f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5;
+        controls.push_back(hold_entry(add_entry(second, parent, QString::fromUtf8(f->label), *f, width), *f));
     }
     second->addStretch(1);
-    extra_checks.push_back({&sarvel::BOOK_CHECK, &ExtraOutputs::book, book_check});
+    for (QWidget* w : controls) enable_with(book_check, {w});
+}
+
+void FormPanel::connect_part_settings() {
     // The book is made of the fabrication pack's parts: their settings count
     // while either box is checked; the connector system counts for the
     // structural check too, and the hub offset only for the given system.
-    const auto enable_pack = [this] {
+    const auto enable_parts = [this] {
         const bool on = fabrication_check->isChecked() || book_check->isChecked();
         for (QWidget* w : std::initializer_list<QWidget*>{length_tol_entry, angle_tol_entry, one_sided_check,
                                                           strut_width_entry}) {
@@ -349,10 +336,11 @@ void FormPanel::add_book_controls(QVBoxLayout* column, QWidget* parent) {
         hub_offset_entry->setEnabled(on && hub_system_combo->currentData().toString() == QStringLiteral("rucno"));
         hub_system_combo->setEnabled(on || structure_check->isChecked());
     };
-    QObject::connect(book_check, &QCheckBox::toggled, panel, enable_pack);
-    QObject::connect(fabrication_check, &QCheckBox::toggled, panel, enable_pack);
-    QObject::connect(structure_check, &QCheckBox::toggled, panel, enable_pack);
-    QObject::connect(hub_system_combo, &QComboBox::currentIndexChanged, panel, enable_pack);
+    enable_parts();
+    for (QCheckBox* box : {fabrication_check, book_check, structure_check}) {
+        QObject::connect(box, &QCheckBox::toggled, panel, enable_parts);
+    }
+    QObject::connect(hub_system_combo, &QComboBox::currentIndexChanged, panel, enable_parts);
 }
 
 void FormPanel::add_button_row(QGridLayout* grid, int& row) {
@@ -421,45 +409,12 @@ void FormPanel::connect_keys(QWidget* keys) {
         QObject::connect(entry, &QLineEdit::returnPressed, panel, [this] { actions_.run(); });
         QObject::connect(entry, &QLineEdit::textEdited, entry, [entry] { entry->setStyleSheet(QString()); });
     };
-    for (QLineEdit* entry : entries) watch_entry(entry);
-    for (const ExtraEntry& e : extra_entries) watch_entry(e.entry);
-    for (QLineEdit* entry : structure_entries()) watch_entry(entry);
+    for (QLineEdit* entry : text_entries()) watch_entry(entry);
 
     auto* run_key = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), keys);
     QObject::connect(run_key, &QShortcut::activated, keys, [this] { actions_.run(); });
     auto* stop_key = new QShortcut(QKeySequence(Qt::Key_Escape), keys);
     QObject::connect(stop_key, &QShortcut::activated, keys, [this] { actions_.stop(); });
-}
-
-sarvel::StructureOptions FormPanel::structure_controls() const {
-    sarvel::StructureOptions o;
-    const QString joints = hubs_combo->currentData().toString();
-    o.joints = (joints == SEMI_RIGID_JOINTS ? spring_entry->text() : joints).toStdString();
-    o.supports = supports_combo->currentData().toString().toStdString();
-    o.material = material_combo->currentData().toString().toStdString();
-    o.section = section_entry->text().toStdString();
-    o.gp = gp_entry->text().toStdString();
-    o.sk = sk_entry->text().toStdString();
-    o.qp = qp_entry->text().toStdString();
-    return o;
-}
-
-void FormPanel::set_structure_controls(const sarvel::StructureOptions& o) {
-    const int joints = hubs_combo->findData(QString::fromStdString(o.joints));
-    if (joints >= 0) {
-        hubs_combo->setCurrentIndex(joints);
-    } else {  // a spring stiffness K
-        hubs_combo->setCurrentIndex(hubs_combo->findData(SEMI_RIGID_JOINTS));
-        spring_entry->setText(QString::fromStdString(o.joints));
-    }
-    const int supports = supports_combo->findData(QString::fromStdString(o.supports));
-    supports_combo->setCurrentIndex(supports >= 0 ? supports : 0);
-    const int material = material_combo->findData(QString::fromStdString(o.material));
-    if (material >= 0) material_combo->setCurrentIndex(material);
-    section_entry->setText(QString::fromStdString(o.section));
-    gp_entry->setText(QString::fromStdString(o.gp));
-    sk_entry->setText(QString::fromStdString(o.sk));
-    qp_entry->setText(QString::fromStdString(o.qp));
 }
 
 sarvel::FormSnapshot FormPanel::snapshot() const {
@@ -468,12 +423,12 @@ sarvel::FormSnapshot FormPanel::snapshot() const {
         form.texts[i] = entries[i]->text().toStdString();
     }
     form.color_position = color_combo->currentIndex();
-    form.extras.structure_options = structure_controls();
     for (const ExtraEntry& e : extra_entries) e.text(form.extras) = e.entry->text().toStdString();
+    for (const ExtraCombo& c : extra_combos) c.text(form.extras) = c.combo->currentData().toString().toStdString();
     for (const ExtraCheck& c : extra_checks) form.extras.*c.value = c.box->isChecked();
-    form.extras.plan_options.paper = paper_combo->currentText().toStdString();
-    form.extras.hubs = hub_system_combo->currentData().toString().toStdString();
-    form.extras.plan_options.templates = templates_combo->currentText().toStdString();
+    // Semi-rigid hubs are given by their spring stiffness.
+    const QString joints = hubs_combo->currentData().toString();
+    form.extras.structure_options.joints = (joints == SEMI_RIGID_JOINTS ? spring_entry->text() : joints).toStdString();
     return form;
 }
 
@@ -482,23 +437,29 @@ void FormPanel::set_form(const sarvel::FormSnapshot& form) {
         entries[i]->setText(QString::fromStdString(form.texts[i]));
     }
     color_combo->setCurrentIndex(form.color_position);
-    sarvel::ExtraOutputs extras = form.extras;  // the entries' texts are handed out by reference
+    sarvel::ExtraOutputs extras = form.extras;  // the texts are handed out by reference
     for (const ExtraEntry& e : extra_entries) e.entry->setText(QString::fromStdString(e.text(extras)));
     for (const ExtraCheck& c : extra_checks) c.box->setChecked(form.extras.*c.value);
-    set_structure_controls(form.extras.structure_options);
-    const int paper = paper_combo->findText(QString::fromStdString(form.extras.plan_options.paper));
-    if (paper >= 0) paper_combo->setCurrentIndex(paper);
-    // A system with its own parameters (limovi:3:16 from a design file or the
-    // command line) gets an item of its own, so the form keeps it.
-    const QString hubs = QString::fromStdString(form.extras.hubs).trimmed();
-    int system = hub_system_combo->findData(hubs);
-    if (system < 0 && !hubs.isEmpty()) {
-        hub_system_combo->addItem(hubs, hubs);
-        system = hub_system_combo->count() - 1;
+    for (const ExtraCombo& c : extra_combos) {
+        // A word the list does not hold (limovi:3:16 from a design file or the
+        // command line, or a misspelt one) gets an item of its own, so the
+        // form keeps it and a run names it.
+        const QString word = QString::fromStdString(c.text(extras)).trimmed();
+        int item = c.combo->findData(word);
+        if (item < 0 && !word.isEmpty()) {
+            c.combo->addItem(word, word);
+            item = c.combo->count() - 1;
+        }
+        if (item >= 0) c.combo->setCurrentIndex(item);
     }
-    if (system >= 0) hub_system_combo->setCurrentIndex(system);
-    const int templates = templates_combo->findText(QString::fromStdString(form.extras.plan_options.templates));
-    if (templates >= 0) templates_combo->setCurrentIndex(templates);
+    const QString joints = QString::fromStdString(form.extras.structure_options.joints);
+    const int listed = hubs_combo->findData(joints);
+    if (listed >= 0) {
+        hubs_combo->setCurrentIndex(listed);
+    } else {  // a spring stiffness K
+        hubs_combo->setCurrentIndex(hubs_combo->findData(SEMI_RIGID_JOINTS));
+        spring_entry->setText(joints);
+    }
 }
 
 void FormPanel::save_settings() const {
@@ -534,6 +495,13 @@ void FormPanel::load_settings() {
     set_form(form);
 }
 
+std::vector<QLineEdit*> FormPanel::text_entries() const {
+    std::vector<QLineEdit*> all(entries.begin(), entries.end());
+    for (const ExtraEntry& e : extra_entries) all.push_back(e.entry);
+    all.push_back(spring_entry);
+    return all;
+}
+
 void FormPanel::mark_field(const QString& label) {
     QLineEdit* entry = nullptr;
     for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
@@ -543,17 +511,11 @@ void FormPanel::mark_field(const QString& label) {
         if (label == QString::fromUtf8(e.field->label)) entry = e.entry;
     }
     if (label == QString::fromUtf8(sarvel::JOINTS_FIELD.label)) entry = spring_entry;
-    if (label == QString::fromUtf8(sarvel::SECTION_FIELD.label)) entry = section_entry;
-    if (label == QString::fromUtf8(sarvel::GP_FIELD.label)) entry = gp_entry;
-    if (label == QString::fromUtf8(sarvel::SK_FIELD.label)) entry = sk_entry;
-    if (label == QString::fromUtf8(sarvel::QP_FIELD.label)) entry = qp_entry;
     if (entry) entry->setStyleSheet(MARKED_STYLE);
 }
 
 void FormPanel::clear_marks() {
-    for (QLineEdit* entry : entries) entry->setStyleSheet(QString());
-    for (const ExtraEntry& e : extra_entries) e.entry->setStyleSheet(QString());
-    for (QLineEdit* entry : structure_entries()) entry->setStyleSheet(QString());
+    for (QLineEdit* entry : text_entries()) entry->setStyleSheet(QString());
 }
 
 void FormPanel::reset() {

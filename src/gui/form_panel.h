@@ -86,9 +86,10 @@ public:
     QLineEdit* strut_width_entry = nullptr;
     QLineEdit* hub_offset_entry = nullptr;
     QCheckBox* gltf_check = nullptr;
-    // Every text field and check box of the extra outputs, with the member of
-    // ExtraOutputs it holds: the snapshot, the marks and the keys go through
-    // these lists.
+    // Every text field, check box and choice of the extra outputs, with the
+    // member of ExtraOutputs it holds: the snapshot, the marks and the keys go
+    // through these lists. The hub kind alone is read on its own, since its
+    // semi-rigid item takes its word from the spring entry beside it.
     struct ExtraEntry {
         const sarvel::FormField* field;
         std::string& (*text)(sarvel::ExtraOutputs&);  // its text, as in EXTRA_VALUES
@@ -99,8 +100,15 @@ public:
         bool sarvel::ExtraOutputs::*value;
         QCheckBox* box;
     };
+    // A choice, its option word as item data.
+    struct ExtraCombo {
+        const sarvel::FormField* field;
+        std::string& (*text)(sarvel::ExtraOutputs&);
+        QComboBox* combo;
+    };
     std::vector<ExtraEntry> extra_entries;
     std::vector<ExtraCheck> extra_checks;
+    std::vector<ExtraCombo> extra_combos;
     // The structural check, off at start, with its controls (enabled only
     // while it is checked): hub kind (zglobni, kruti, polukruti with the
     // spring K, iz sistema), supports, material, section and the loads.
@@ -134,19 +142,23 @@ private:
     void add_field_rows(QGridLayout* grid, int& row);
     void add_colour_row(QGridLayout* grid, int& row);
     void add_extras_row(QGridLayout* grid, int& row);
+    void add_pack_controls(QVBoxLayout* column, QWidget* parent);
     void add_structure_controls(QVBoxLayout* column, QWidget* parent);
     void add_book_controls(QVBoxLayout* column, QWidget* parent);
+    // Enables the parts' settings while the pack or the book is checked, the
+    // connector system while either or the structural check is.
+    void connect_part_settings();
+    // Puts a control into the lists above, with the member its field holds;
+    // gives it back. Throws std::logic_error for a field no member holds.
+    QLineEdit* hold_entry(QLineEdit* entry, const sarvel::FormField& f);
+    QComboBox* hold_combo(QComboBox* combo, const sarvel::FormField& f);
+    QCheckBox* hold_check(QCheckBox* box, const sarvel::FormField& f);
     void add_button_row(QGridLayout* grid, int& row);
     void add_log_area(QGridLayout* grid, int& row);
     // Enter in a field runs, an edit clears its mark; Ctrl+R and Esc on keys.
     void connect_keys(QWidget* keys);
-    // The structural check's settings to and from its controls.
-    sarvel::StructureOptions structure_controls() const;
-    void set_structure_controls(const sarvel::StructureOptions& options);
-    // The text entries of the structural check.
-    std::array<QLineEdit*, 5> structure_entries() const {
-        return {spring_entry, section_entry, gp_entry, sk_entry, qp_entry};
-    }
+    // Every text entry: the ten fields, the extras' and the spring's.
+    std::vector<QLineEdit*> text_entries() const;
 
     FormActions actions_;
 };

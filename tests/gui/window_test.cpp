@@ -144,6 +144,26 @@ TEST_F(Gui, PressWithDefaultsLogsStepsAndWritesObj) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("sarvel_dunak_ellipse.obj")));
 }
 
+// Every extra the run reads has its control: a form with each of them away
+// from its default, words no list holds included (a design file may bring
+// them), comes back from the panel unchanged.
+TEST_F(Gui, EveryExtraComesBackFromTheFormEvenWordsItsListsDoNotHold) {
+    for (const char* joints : {"25", "rigid"}) {
+        SCOPED_TRACE(joints);
+        sarvel::FormSnapshot form = sarvel::default_form();
+        for (std::size_t i = 0; i < sarvel::EXTRA_VALUES.size(); ++i) {
+            const sarvel::ExtraValue& v = sarvel::EXTRA_VALUES[i];
+            v.text(form.extras) = v.field == &sarvel::JOINTS_FIELD ? joints : "w" + std::to_string(i);
+        }
+        for (const sarvel::ExtraSwitch& c : sarvel::EXTRA_SWITCHES) form.extras.*c.member = true;
+        app_->form->set_form(form);
+        EXPECT_EQ(app_->form->snapshot(), form);
+        EXPECT_EQ(app_->form->material_combo->currentText(), QStringLiteral("w8"));
+        app_->form->reset();
+        EXPECT_EQ(app_->form->snapshot(), sarvel::default_form());
+    }
+}
+
 TEST_F(Gui, BadFieldAndMissingDirectoryFailWithOneLine) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
