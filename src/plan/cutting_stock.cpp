@@ -8,6 +8,9 @@
 
 #include <coin/CbcEventHandler.hpp>
 #include <coin/CbcModel.hpp>
+#include <coin/CglGomory.hpp>
+#include <coin/CglKnapsackCover.hpp>
+#include <coin/CglMixedIntegerRounding2.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #include <coin/CoinPackedVector.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
@@ -24,6 +27,7 @@ constexpr std::size_t kEnumerationSteps = 200000;  // beyond this many search st
 constexpr std::size_t kMaxColumns = 200;     // columns column generation may add
 constexpr std::size_t kLongPricings = 2;     // pricings column generation may give many nodes
 constexpr int kIntegerNodes = 1000;          // branch-and-bound nodes of one integer programme
+constexpr int kBoundNodes = 20000;           // nodes of the knapsack that bounds the relaxation over every pattern
 constexpr int kPricingNodes = 500;           // nodes of one pricing knapsack
 constexpr double kSolverSeconds = 10.0;      // wall time of one CBC search, which then gives its best
 constexpr double kPricingSeconds = 10.0;     // wall time column generation may take in all
@@ -158,7 +162,7 @@ struct Priced {
 // The pattern of greatest dual value among those that fit with the given
 // widths: a bounded knapsack solved by CBC.
 Priced price(const Problem& pr, const std::vector<double>& widths, const double* duals, int nodes,
-             const StopFlag* stop) {
+             const StopFlag* stop, bool with_cuts = false) {
     const std::size_t n = widths.size();
     CoinPackedMatrix row(false, 0.0, 0.0);
     row.setDimensions(0, static_cast<int>(n));
@@ -178,6 +182,15 @@ Priced price(const Problem& pr, const std::vector<double>& widths, const double*
     CbcModel model(knap);
     prepare(model, stop);
     model.setMaximumNodes(nodes);
+    // Cover, Gomory and rounding cuts close a knapsack's bound in few nodes.
+    CglGomory gomory;
+    CglKnapsackCover cover;
+    CglMixedIntegerRounding2 rounding;
+    if (with_cuts) {
+        model.addCutGenerator(&gomory, -1, "Gomory");
+        model.addCutGenerator(&cover, -1, "KnapsackCover");
+        model.addCutGenerator(&rounding, -1, "MixedIntegerRounding2");
+    }
     model.branchAndBound();
     check_stop(stop);
     Priced out{Pattern(n, 0), 0.0, -model.getBestPossibleObjValue()};
@@ -246,13 +259,17 @@ Relaxation generate_columns(const Problem& pr, std::vector<Pattern>& patterns, b
 }
 
 // Farley's bound on the boards of the true lengths: the duals' value over
-// the most any pattern of the shortest widths is worth at those duals.
-double dual_bound(const Problem& pr, const std::vector<double>& duals, const StopFlag* stop) {
+// the most any pattern of the shortest widths is worth at those duals (the
+// knapsack's bound; solved with cuts and many nodes when exact, so that over
+// every pattern the bound is the relaxation's own value).
+double dual_bound(const Problem& pr, const std::vector<double>& duals, bool exact, const StopFlag* stop) {
     double value = 0.0;
     for (std::size_t i = 0; i < duals.size(); ++i) value += std::max(0.0, duals[i]) * pr.demand[i];
     std::vector<double> clipped(duals.size());
     for (std::size_t i = 0; i < duals.size(); ++i) clipped[i] = std::max(0.0, duals[i]);
-    return value / std::max(1.0, price(pr, pr.lower, clipped.data(), kIntegerNodes, stop).bound);
+    const Priced best = exact ? price(pr, pr.lower, clipped.data(), kBoundNodes, stop, true)
+                              : price(pr, pr.lower, clipped.data(), kIntegerNodes, stop);
+    return value / std::max(1.0, best.bound);
 }
 
 struct IntegerSolution {
@@ -447,7 +464,9 @@ Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double k
     }
     const Relaxation relaxed = generate_columns(pr, patterns, complete, stop);
     Solved s;
-    s.lower_bound = std::max(volume_bound, ceil_bound(dual_bound(pr, relaxed.duals, stop)));
+    // Over every maximal pattern the relaxation is exact, so its bound is worth
+    // pricing to the end; over generated patterns it is looser anyway.
+    s.lower_bound = std::max(volume_bound, ceil_bound(dual_bound(pr, relaxed.duals, complete, stop)));
     std::vector<std::vector<std::size_t>> rounded = rounded_boards(pr, pieces, kerf, patterns, relaxed.uses);
     s.boards = rounded.size() < ffd.size() ? std::move(rounded) : ffd;
     if (!close_enough(s.boards.size(), s.lower_bound)) {

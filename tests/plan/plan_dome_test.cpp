@@ -187,11 +187,23 @@ TEST(MaterialPlan, NestingDrawingPlacesEveryCopyOnceInsideItsSheet) {
 // The fin-plate hubs' setbacks differ at nearly every strut end, so the
 // default dome's boards hold many distinct lengths: every plan stays valid,
 // between the volume bound and first fit decreasing, with its gap stated.
+// On 2400 mm boards every pattern is enumerated and the long struts (over
+// half a board) leave the volume bound far behind: the relaxation's own
+// bound proves the plan, lengths a hair apart sharing a class included.
 TEST(MaterialPlan, BoardsOfTheFinPlateHubsCutLengthsAreValid) {
     const WorkshopParts parts = dome_parts({}, {});
     const MaterialPlan plan = make_material_plan(parts, PlanSettings{});
     ASSERT_EQ(plan.pieces.size(), parts.struts.parts.size());
     for (const StockPlan& s : plan.stocks) testing::expect_valid_plan(plan.pieces, s.stock_mm, 3.0, s, 10.0);
+    const StockPlan& shortest = plan.stocks.front();
+    ASSERT_EQ(shortest.stock_mm, 2400.0);
+    double volume = 0.0;
+    for (const CutPiece& p : plan.pieces) volume += (p.length_mm + 3.0) * static_cast<double>(p.count);
+    const double volume_bound = std::ceil(volume / (2400.0 - 2 * 10.0 + 3.0));
+    EXPECT_GT(static_cast<double>(shortest.lower_bound), volume_bound + 5);
+    EXPECT_TRUE(shortest.optimal);
+    EXPECT_EQ(shortest.gap, 0.0);
+    EXPECT_EQ(shortest.boards, shortest.lower_bound);
 }
 
 TEST(MaterialPlan, JsonHoldsExactlyThePlansKeys) {
