@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -351,31 +352,24 @@ void FormPanel::add_button_row(QGridLayout* grid, int& row) {
     button_column->setContentsMargins(0, 10, 0, 10);
     auto* button_layout = new QHBoxLayout();
     button_column->addLayout(button_layout);
-    defaults_button = new QPushButton(QStringLiteral("Podrazumevane vrednosti"), button_row);
-    defaults_button->setToolTip(QStringLiteral("Vraća sva polja na početne vrednosti"));
-    QObject::connect(defaults_button, &QPushButton::clicked, panel, [this] {
-reset(); });
-    button_layout->addWidget(defaults_button);
+    const auto add_button = [&](const char* text, const char* tip, std::function<void()> pressed) {
+        auto* button = new QPushButton(QString::fromUtf8(text), button_row);
+        button->setToolTip(QString::fromUtf8(tip));
+        QObject::connect(button, &QPushButton::clicked, panel, std::move(pressed));
+        button_layout->addWidget(button);
+        return button;
+    };
+    defaults_button = add_button("Podrazumevane vrednosti", "Vraća sva polja na početne vrednosti", [this] { reset(); });
     button_layout->addStretch(1);
-    run_button = new QPushButton(QStringLiteral("Pokreni"), button_row);
-    run_button->setToolTip(QStringLiteral("Pokreće proračun (Enter, Ctrl+R)"));
-    QObject::connect(run_button, &QPushButton::clicked, panel, [this] { actions_.run(); });
-    button_layout->addWidget(run_button);
-    stop_button = new QPushButton(QStringLiteral("Prekini"), button_row);
-    stop_button->setToolTip(QStringLiteral("Zaustavlja proračun (Esc); fajl koji se upravo piše ostaje kakav je bio"));
+    run_button = add_button("Pokreni", "Pokreće proračun (Enter, Ctrl+R)", [this] { actions_.run(); });
+    stop_button = add_button("Prekini", "Zaustavlja proračun (Esc); fajl koji se upravo piše ostaje kakav je bio",
+                             [this] { actions_.stop(); });
     stop_button->setEnabled(false);
-    QObject::connect(stop_button, &QPushButton::clicked, panel, [this] { actions_.stop(); });
-    button_layout->addWidget(stop_button);
-    explore_button = new QPushButton(QStringLiteral("Istraži"), button_row);
-    explore_button->setToolTip(
-        QStringLiteral("Istražuje opsege polja i traži kupolu sa najmanje vrsta delova"));
-    QObject::connect(explore_button, &QPushButton::clicked, panel, [this] { actions_.explore(); });
-    button_layout->addWidget(explore_button);
+    explore_button = add_button("Istraži", "Istražuje opsege polja i traži kupolu sa najmanje vrsta delova",
+                                [this] { actions_.explore(); });
     button_layout->addStretch(1);
-    open_folder_button = new QPushButton(QStringLiteral("Otvori folder"), button_row);
-    open_folder_button->setToolTip(QStringLiteral("Otvara folder izlaznih fajlova"));
-    QObject::connect(open_folder_button, &QPushButton::clicked, panel, [this] { actions_.open_folder(); });
-    button_layout->addWidget(open_folder_button);
+    open_folder_button =
+        add_button("Otvori folder", "Otvara folder izlaznih fajlova", [this] { actions_.open_folder(); });
     progress_bar = new QProgressBar(button_row);
     progress_bar->setRange(0, 1);
     progress_bar->setValue(0);

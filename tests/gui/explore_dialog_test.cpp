@@ -14,14 +14,9 @@ using namespace gui_testing;
 
 // Lets the event loop run until the explorer's sweep has ended (at most 60 s).
 bool wait_for_sweep(const ExploreDialog& explorer) {
-    QElapsedTimer timer;
-    timer.start();
-    while (explorer.running() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    const bool ended = wait_for([&explorer] { return !explorer.running(); });
     QCoreApplication::processEvents();
-    return !explorer.running();
+    return ended;
 }
 
 

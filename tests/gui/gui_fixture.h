@@ -52,6 +52,18 @@
 
 namespace gui_testing {
 
+// Lets the event loop run until pred holds (at most 60 s); gives whether it does.
+template <typename Pred>
+bool wait_for(Pred pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred() && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return pred();
+}
+
 class Gui : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

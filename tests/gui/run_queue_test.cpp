@@ -33,13 +33,7 @@ struct Events {
 };
 
 void wait_until_idle(const RunQueue& queue) {
-    QElapsedTimer timer;
-    timer.start();
-    while (queue.busy() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    ASSERT_FALSE(queue.busy());
+    ASSERT_TRUE(wait_for([&queue] { return !queue.busy(); }));
 }
 
 using Seen = std::vector<std::string>;

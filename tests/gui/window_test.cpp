@@ -204,18 +204,6 @@ TEST_F(Gui, SecondPressDuringARunIsQueuedAndLogsFollowInOrder) {
     EXPECT_LT(lines.indexOf(QStringLiteral("✅ Gotovo!")), second_done);
 }
 
-// Lets the event loop run until pred holds (at most 60 s).
-template <typename Pred>
-bool wait_for(Pred pred) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return pred();
-}
-
 using sarvel::testing::names_in;
 
 TEST_F(Gui, RunShowsProgressAndListsEveryFileWritten) {
