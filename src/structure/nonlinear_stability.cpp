@@ -75,9 +75,17 @@ std::vector<Shape> imperfection_shapes(const FrameModel& frame, const std::vecto
     return shapes;
 }
 
+// How far a path is traced: to twice the linear factor and six increments
+// past its first limit for the check and its plot; only to a given factor,
+// and not past the limit, for a question whether the limit lies below it.
+struct PathExtent {
+    double up_to = std::numeric_limits<double>::infinity();
+    int after_limit = 6;
+};
+
 // The path of the frame carrying amplitude · shape.
 StabilityPath follow(const FrameModel& frame, const std::vector<Point3>& load, const Shape& shape, double amplitude,
-                     double linear, const StopFlag* stop, PathResult* whole = nullptr) {
+                     double linear, const StopFlag* stop, PathResult* whole = nullptr, PathExtent extent = {}) {
     FrameModel imperfect = frame;
     for (std::size_t i = 0; i < imperfect.nodes.size(); ++i) imperfect.nodes[i] = imperfect.nodes[i] + amplitude * shape.joints[i];
     PathOptions o;
@@ -85,9 +93,9 @@ StabilityPath follow(const FrameModel& frame, const std::vector<Point3>& load, c
     for (const Point3& p : shape.inner) o.inner_offsets.push_back(amplitude * p);
     const double guess = std::isfinite(linear) && linear > 0.0 ? linear : 1.0;
     o.first_factor = guess / 10.0;
-    o.max_factor = 2.0 * guess;
+    o.max_factor = std::min(2.0 * guess, extent.up_to);
     o.max_increments = 150;
-    o.increments_after_limit = 6;
+    o.increments_after_limit = extent.after_limit;
     o.locate_tolerance = 1e-3;
     o.tolerance = 1e-8;
     PathResult r = trace_path(imperfect, load, o, stop);
@@ -107,20 +115,22 @@ StabilityPath follow(const FrameModel& frame, const std::vector<Point3>& load, c
     return p;
 }
 
-// Λ of the six paths with the hubs' spring K.
-double lambda_with_spring(const StructureCheck& check, std::size_t combination, double amplitude, double spring,
-                          const StopFlag* stop) {
+// Whether Λ of the six paths with the hubs' spring K reaches the target:
+// each path is traced only until it passes the target, and the first path
+// whose first limit lies below it answers no.
+bool reaches_target(const StructureCheck& check, std::size_t combination, double amplitude, double spring,
+                    double target, const StopFlag* stop) {
     FrameModel frame = check.stability_frame;
     frame.spring = spring;
     const std::vector<Point3> load = combination_loads(check.cases, check.combinations[combination].combination);
     const double linear = buckling_factor(frame, axial_of(frame, load), divisions_of(frame), stop).factor;
-    double lambda = std::numeric_limits<double>::infinity();
     for (const Shape& shape : imperfection_shapes(frame, load, stop)) {
         for (const double sign : {1.0, -1.0}) {
-            lambda = std::min(lambda, follow(frame, load, shape, sign * amplitude, linear, stop).limit);
+            const PathExtent extent{target, 0};
+            if (follow(frame, load, shape, sign * amplitude, linear, stop, nullptr, extent).limit < target) return false;
         }
     }
-    return lambda;
+    return true;
 }
 
 // Doubles K until Λ reaches the target (at most 64 K), then halves the
@@ -132,11 +142,11 @@ void search_spring(NonlinearStability& out, const StructureCheck& check, double 
     while (!reached && hi < 64.0 * check.stability_frame.spring) {
         lo = hi;
         hi *= 2.0;
-        reached = lambda_with_spring(check, out.combination, amplitude, hi, stop) >= out.target;
+        reached = reaches_target(check, out.combination, amplitude, hi, out.target, stop);
     }
     if (!reached) return;
     const double mid = std::sqrt(lo * hi);
-    if (lambda_with_spring(check, out.combination, amplitude, mid, stop) >= out.target) hi = mid;
+    if (reaches_target(check, out.combination, amplitude, mid, out.target, stop)) hi = mid;
     out.needed_spring = hi;
 }
 
