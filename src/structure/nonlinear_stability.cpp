@@ -47,17 +47,23 @@ std::vector<Point3> inner_beyond_chords(const FrameModel& frame, const Buckling&
     return out;
 }
 
-std::vector<Shape> imperfection_shapes(const FrameModel& frame, const std::vector<Point3>& load, const StopFlag* stop) {
+// The imperfection shapes of the frame under the load: the lowest buckling
+// mode and the two lowest in which the hubs move (for a truss the two lowest
+// modes); sets lowest, when given, to the lowest mode's factor.
+std::vector<Shape> imperfection_shapes(const FrameModel& frame, const std::vector<Point3>& load, const StopFlag* stop,
+                                       double* lowest = nullptr) {
     const std::vector<double> axial = axial_of(frame, load);
     std::vector<Shape> shapes;
     if (frame.hubs == HubKind::pinned) {
         const std::vector<Buckling> modes = buckling_modes(frame, axial, 1, 2, stop);
+        if (lowest && !modes.empty()) *lowest = modes.front().factor;
         for (std::size_t i = 0; i < modes.size(); ++i) shapes.push_back({"mod " + std::to_string(i + 1), modes[i].joint_mode, {}});
         return shapes;
     }
     const int d = divisions_of(frame);
     const std::vector<Buckling> modes = buckling_modes(frame, axial, d, 12, stop);
     if (modes.empty()) return shapes;
+    if (lowest) *lowest = modes.front().factor;
     shapes.push_back({"mod 1", modes[0].joint_mode, inner_beyond_chords(frame, modes[0], d)});
     for (std::size_t i = 1; i < modes.size() && shapes.size() < 3; ++i) {
         if (!modes[i].joint) continue;
@@ -123,8 +129,9 @@ bool reaches_target(const StructureCheck& check, std::size_t combination, double
     FrameModel frame = check.stability_frame;
     frame.spring = spring;
     const std::vector<Point3> load = combination_loads(check.cases, check.combinations[combination].combination);
-    const double linear = buckling_factor(frame, axial_of(frame, load), divisions_of(frame), stop).factor;
-    for (const Shape& shape : imperfection_shapes(frame, load, stop)) {
+    // The lowest of the buckling modes the shapes come from is the linear factor.
+    double linear = std::numeric_limits<double>::quiet_NaN();
+    for (const Shape& shape : imperfection_shapes(frame, load, stop, &linear)) {
         for (const double sign : {1.0, -1.0}) {
             const PathExtent extent{target, 0};
             if (follow(frame, load, shape, sign * amplitude, linear, stop, nullptr, extent).limit < target) return false;
