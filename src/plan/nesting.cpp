@@ -313,15 +313,25 @@ struct PlacedShapes {
     std::vector<libnest2d::Item> whole, halves;
 };
 
+// The order first fit places the items in, largest first: by their area, by
+// the longer side of their box, or by their box's half perimeter. Long thin
+// parts placed early leave the sheets' lengths to them.
+enum class PlaceOrder { area, longest_side, box_half_perimeter };
+
+// Orders tried when the parts are this many or fewer; beyond, the area
+// order alone, so a huge dome's nesting takes no longer than it did.
+constexpr std::size_t kOrdersUpTo = 1500;
+
 // First fit over libnest2d's no-fit-polygon placer: every item, largest
-// first, goes on the first open sheet with room for it. A pair that finds
+// first in the order given, goes on the first open sheet with room for it. A pair that finds
 // none is split, when its first copy alone finds room, into copies placed
 // one by one, so that single copies fill the sheets' corners that pairs
 // leave; otherwise the item goes on a new sheet. The shapes are grown by
 // half the gap while they are placed; each placed one gets its sheet as
 // its bin id. Throws std::invalid_argument for an item no sheet holds.
 PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt width, ClipperLib::cInt height,
-                         ClipperLib::cInt gap, const std::vector<NestShape>& shapes, const StopFlag* stop) {
+                         ClipperLib::cInt gap, const std::vector<NestShape>& shapes, PlaceOrder by,
+                         const StopFlag* stop) {
     const ClipperLib::cInt grow = (gap + 1) / 2 + kGrowMargin;
     PlacedShapes placed;
     for (const NestItem& n : nest) {
@@ -333,8 +343,12 @@ PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt wid
     for (libnest2d::Item& item : placed.halves) item.inflation(grow);
     std::vector<std::size_t> order(nest.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return placed.whole[a].area() > placed.whole[b].area(); });
+    const auto key = [&](std::size_t k) {
+        const libnest2d::Box box = placed.whole[k].boundingBox();
+        const double w = static_cast<double>(box.width()), h = static_cast<double>(box.height());
+        return by == PlaceOrder::area ? placed.whole[k].area() : by == PlaceOrder::longest_side ? std::max(w, h) : w + h;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) > key(b); });
     OpenSheets sheets(width, height);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNestSeconds);
     for (std::size_t k : order) {
@@ -367,6 +381,15 @@ std::vector<Point2> placed_copy(const std::vector<Point2>& copy, const libnest2d
                        static_cast<double>(placed.Contour[i].Y) / kUnitsPerMm});
     }
     return out;
+}
+
+// The sheets a placement uses: one past the highest sheet of a placed shape.
+std::size_t sheets_used(const PlacedShapes& placed) {
+    int highest = -1;
+    for (const auto* list : {&placed.whole, &placed.halves}) {
+        for (const libnest2d::Item& item : *list) highest = std::max(highest, item.binId());
+    }
+    return static_cast<std::size_t>(highest + 1);
 }
 
 }  // namespace
@@ -456,7 +479,18 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
     result.width_mm = width_mm;
     result.height_mm = height_mm;
     const std::vector<NestItem> nest = nest_items(shapes, width_mm, height_mm, gap_mm);
-    const PlacedShapes placed = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes, stop);
+    // Each order gives its own plan; the one with the fewest sheets is kept,
+    // the area order on a tie.
+    std::size_t copies = 0;
+    for (const NestShape& s : shapes) copies += s.count;
+    std::optional<PlacedShapes> placed;
+    std::size_t fewest = 0;
+    for (const PlaceOrder by : {PlaceOrder::area, PlaceOrder::longest_side, PlaceOrder::box_half_perimeter}) {
+        if (placed && copies > kOrdersUpTo) break;
+        PlacedShapes tried = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes, by, stop);
+        const std::size_t sheets = sheets_used(tried);
+        if (!placed || sheets < fewest) placed = std::move(tried), fewest = sheets;
+    }
     double parts_area = 0.0;
     const auto add = [&](std::size_t shape, const std::vector<Point2>& copy, const libnest2d::Item& item) {
         const std::size_t sheet = static_cast<std::size_t>(item.binId());
@@ -465,10 +499,10 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
         result.sheets = std::max(result.sheets, sheet + 1);
     };
     for (std::size_t k = 0; k < nest.size(); ++k) {
-        const bool split = placed.whole[k].binId() == libnest2d::BIN_ID_UNSET;
+        const bool split = placed->whole[k].binId() == libnest2d::BIN_ID_UNSET;
         for (std::size_t c = 0; c < nest[k].copies.size(); ++c) {
-            if (split) add(nest[k].shape, nest[k].single, placed.halves[2 * k + c]);
-            else add(nest[k].shape, nest[k].copies[c], placed.whole[k]);
+            if (split) add(nest[k].shape, nest[k].single, placed->halves[2 * k + c]);
+            else add(nest[k].shape, nest[k].copies[c], placed->whole[k]);
         }
     }
     if (result.sheets > 0) {

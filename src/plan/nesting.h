@@ -39,7 +39,10 @@ struct NestResult {
 
 // Takes the shapes, the sheet's width and height and the gap in millimetres
 // (finite; sheet sides positive, gap 0 or more) and a stop flag or none;
-// gives every copy placed once on the fewest sheets the nesting finds, each
+// gives every copy placed once on the fewest sheets the nesting finds (first
+// fit with the parts largest first by area, by their box's longer side and by
+// its half perimeter, the last two only up to 1500 copies; the plan with the
+// fewest sheets is kept, the area order's on a tie), each
 // at least the gap from the others and at least half the gap inside its
 // sheet, laid along one of its sides or, when none fits, turned by the angle
 // that fits it, and then by quarter turns. Throws std::invalid_argument for a

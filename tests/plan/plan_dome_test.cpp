@@ -206,6 +206,18 @@ TEST(MaterialPlan, BoardsOfTheFinPlateHubsCutLengthsAreValid) {
     EXPECT_EQ(shortest.boards, shortest.lower_bound);
 }
 
+// The defaults' 156 panels: placed largest first by area they take 46
+// sheets, by their box's longer side 44; the plan keeps the fewer, and
+// states a lower bound no higher.
+TEST(MaterialPlan, PanelsOfTheDefaultsTakeTheFewestSheetsOfTheOrdersTried) {
+    const MaterialPlan plan = make_material_plan(dome_parts({}, {}), PlanSettings{});
+    EXPECT_LE(plan.nest.sheets, 44u);
+    EXPECT_LE(plan.nest.lower_bound, plan.nest.sheets);
+    std::size_t copies = 0;
+    for (const NestShape& s : plan.shapes) copies += s.count;
+    EXPECT_EQ(plan.nest.copies.size(), copies);
+}
+
 TEST(MaterialPlan, JsonHoldsExactlyThePlansKeys) {
     PlanSettings settings;
     settings.stock_mm = {500.0, 3000.0};  // 500 mm holds no strut of the defaults
