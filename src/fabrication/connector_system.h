@@ -20,6 +20,10 @@ enum class HubSystem {
     given,      // "rucno": any other hub, with one setback typed by the user
 };
 
+// The systems' plain words, the default first (what --hubs and the window
+// offer; "limovi:N:D" gives the fin plates other dowels).
+inline constexpr std::array<const char*, 4> HUB_SYSTEM_WORDS = {"limovi", "stampani", "stampani-kvadrat", "rucno"};
+
 // The printed socket hub. A strut end sits on the floor of its socket, which
 // starts core_distance(angle) from the hub's centre.
 struct PrintedHub {

@@ -21,12 +21,15 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/named_colors.h"
+#include "fabrication/connector_system.h"
+#include "plan/plan_options.h"
 
 // The form laid out top to bottom in one grid: the ten fields, the colour, the
 // extra outputs, the buttons with the progress bar, the log area and its
@@ -76,9 +79,24 @@ QComboBox* add_combo(QHBoxLayout* line, QWidget* parent, const sarvel::FormField
 }
 
 // Items whose text is their word.
-std::vector<std::pair<QString, QString>> plain_items(std::initializer_list<const char*> words) {
+template <typename Words>
+std::vector<std::pair<QString, QString>> plain_items(const Words& words) {
     std::vector<std::pair<QString, QString>> items;
     for (const char* w : words) items.emplace_back(QString::fromUtf8(w), QString::fromUtf8(w));
+    return items;
+}
+
+// The connector systems as the window names them, in the options' order.
+std::vector<std::pair<QString, QString>> hub_system_items() {
+    const std::map<std::string, const char*> names = {{"limovi", "limovi (čelik i trnovi, drvo)"},
+                                                      {"stampani", "štampani, okrugli štap"},
+                                                      {"stampani-kvadrat", "štampani, kvadratni štap"},
+                                                      {"rucno", "ručno (odstupanje čvora)"}};
+    std::vector<std::pair<QString, QString>> items;
+    for (const char* word : sarvel::HUB_SYSTEM_WORDS) {
+        const auto name = names.find(word);
+        items.emplace_back(QString::fromUtf8(name != names.end() ? name->second : word), QString::fromUtf8(word));
+    }
     return items;
 }
 
@@ -230,13 +248,7 @@ void FormPanel::add_pack_controls(QVBoxLayout* column, QWidget* parent) {
     hub_offset_entry = labelled(second, sarvel::HUB_OFFSET_FIELD);
     second->addStretch(1);
     QHBoxLayout* third = add_line(column, true);
-    hub_system_combo = hold_combo(add_combo(third, parent, sarvel::HUBS_FIELD,
-                                            {{QStringLiteral("limovi (čelik i trnovi, drvo)"), QStringLiteral("limovi")},
-                                             {QStringLiteral("štampani, okrugli štap"), QStringLiteral("stampani")},
-                                             {QStringLiteral("štampani, kvadratni štap"),
-                                              QStringLiteral("stampani-kvadrat")},
-                                             {QStringLiteral("ručno (odstupanje čvora)"), QStringLiteral("rucno")}}),
-                                  sarvel::HUBS_FIELD);
+    hub_system_combo = hold_combo(add_combo(third, parent, sarvel::HUBS_FIELD, hub_system_items()), sarvel::HUBS_FIELD);
     third->addStretch(1);
 }
 
@@ -308,10 +320,10 @@ void FormPanel::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     // settings on the next; all enabled while it is checked.
     QHBoxLayout* first = add_line(column, false);
     book_check = hold_check(add_check(first, parent, sarvel::BOOK_CHECK), sarvel::BOOK_CHECK);
-    paper_combo = hold_combo(add_combo(first, parent, sarvel::PAPER_FIELD, plain_items({"A4", "A3", "Letter"})),
+    paper_combo = hold_combo(add_combo(first, parent, sarvel::PAPER_FIELD, plain_items(sarvel::PAPER_WORDS)),
                              sarvel::PAPER_FIELD);
     templates_combo = hold_combo(
-        add_combo(first, parent, sarvel::TEMPLATES_FIELD, plain_items({"auto", "all", "none"})), sarvel::TEMPLATES_FIELD);
+        add_combo(first, parent, sarvel::TEMPLATES_FIELD, plain_items(sarvel::TEMPLATE_WORDS)), sarvel::TEMPLATES_FIELD);
     first->addStretch(1);
     QHBoxLayout* second = add_line(column, true);
     std::vector<QWidget*> controls{paper_combo, templates_combo};

@@ -65,29 +65,25 @@ void sheet_size(const std::string& text, PlanSettings& s) {
 
 Templates templates_choice(const std::string& text) {
     const std::string_view t = trim(text);
-    if (t == "auto") return Templates::automatic;
-    if (t == "all") return Templates::all;
-    if (t == "none") return Templates::none;
+    for (std::size_t i = 0; i < TEMPLATE_WORDS.size(); ++i) {
+        if (t == TEMPLATE_WORDS[i]) return static_cast<Templates>(i);
+    }
     throw option_error("--templates", "auto, all ili none, a ne '" + text + "'");
 }
 
 }  // namespace
 
 const char* paper_name(Paper paper) {
-    switch (paper) {
-        case Paper::a3: return "A3";
-        case Paper::letter: return "Letter";
-        default: return "A4";
-    }
+    const auto i = static_cast<std::size_t>(paper);
+    return i < PAPER_WORDS.size() ? PAPER_WORDS[i] : PAPER_WORDS[0];
 }
 
 PlanSettings parse_plan_options(const PlanOptions& options) {
     PlanSettings s;
     const std::string_view paper = trim(options.paper);
-    if (paper == "A4") s.paper = Paper::a4;
-    else if (paper == "A3") s.paper = Paper::a3;
-    else if (paper == "Letter") s.paper = Paper::letter;
-    else throw option_error("--paper", "A4, A3 ili Letter, a ne '" + options.paper + "'");
+    const auto word = std::find(PAPER_WORDS.begin(), PAPER_WORDS.end(), paper);
+    if (word == PAPER_WORDS.end()) throw option_error("--paper", "A4, A3 ili Letter, a ne '" + options.paper + "'");
+    s.paper = static_cast<Paper>(word - PAPER_WORDS.begin());
     s.stock_mm = stock_lengths(options.stock);
     s.kerf_mm = millimetres("--kerf", options.kerf, false, MAX_KERF_MM);
     sheet_size(options.sheet, s);

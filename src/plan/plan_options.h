@@ -4,6 +4,7 @@
 // between panels, paper and which panels get full-size templates.
 
 #include <cstddef>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ struct PlanOptions {
 };
 
 enum class Paper { a4, a3, letter };
+// The paper's words, in Paper order (what --paper and the window offer).
+inline constexpr std::array<const char*, 3> PAPER_WORDS = {"A4", "A3", "Letter"};
 
 // Which panel parts the book draws as full-size templates: those whose
 // tiles take few pages (the rest get a page of dimensions to mark them by),
 // every one, or none.
 enum class Templates { automatic, all, none };
+// The templates' words, in Templates order (what --templates and the window offer).
+inline constexpr std::array<const char*, 3> TEMPLATE_WORDS = {"auto", "all", "none"};
 
 // What a workshop handles: the limits the parsed values are held to.
 inline constexpr double MAX_STOCK_MM = 12000.0;   // longest board
