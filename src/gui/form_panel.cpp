@@ -109,7 +109,7 @@ QHBoxLayout* add_line(QVBoxLayout* column, bool indent) {
 }
 
 // Widgets enabled only while the box is checked.
-void enable_with(QCheckBox* check, std::initializer_list<QWidget*> widgets) {
+void enable_with(QCheckBox* check, const std::vector<QWidget*>& widgets) {
     for (QWidget* w : widgets) {
         w->setEnabled(check->isChecked());
         QObject::connect(check, &QCheckBox::toggled, w, &QWidget::setEnabled);
@@ -212,6 +212,11 @@ QCheckBox* FormPanel::hold_check(QCheckBox* box, const sarvel::FormField& f) {
     return box;
 }
 
+QLineEdit* FormPanel::held_entry(QHBoxLayout* line, QWidget* parent, const sarvel::FormField& f, int width,
+                                 const QString& label) {
+    return hold_entry(add_entry(line, parent, label.isEmpty() ? QString::fromUtf8(f.label) : label, f, width), f);
+}
+
 void FormPanel::add_extras_row(QGridLayout* grid, int& row) {
     // The extra outputs one under the other, each box with its settings on
     // lines of their own, so the form stays narrow enough for the view beside it.
@@ -236,16 +241,13 @@ void FormPanel::add_pack_controls(QVBoxLayout* column, QWidget* parent) {
     // joints of the check.
     QHBoxLayout* first = add_line(column, false);
     fabrication_check = hold_check(add_check(first, parent, sarvel::FABRICATION_CHECK), sarvel::FABRICATION_CHECK);
-    const auto labelled = [&](QHBoxLayout* line, const sarvel::FormField& f) {
-        return hold_entry(add_entry(line, parent, QString::fromUtf8(f.label), f, 10), f);
-    };
-    length_tol_entry = labelled(first, sarvel::LENGTH_TOL_FIELD);
-    angle_tol_entry = labelled(first, sarvel::ANGLE_TOL_FIELD);
+    length_tol_entry = held_entry(first, parent, sarvel::LENGTH_TOL_FIELD, 10);
+    angle_tol_entry = held_entry(first, parent, sarvel::ANGLE_TOL_FIELD, 10);
     first->addStretch(1);
     QHBoxLayout* second = add_line(column, true);
     one_sided_check = hold_check(add_check(second, parent, sarvel::ONE_SIDED_CHECK), sarvel::ONE_SIDED_CHECK);
-    strut_width_entry = labelled(second, sarvel::STRUT_WIDTH_FIELD);
-    hub_offset_entry = labelled(second, sarvel::HUB_OFFSET_FIELD);
+    strut_width_entry = held_entry(second, parent, sarvel::STRUT_WIDTH_FIELD, 10);
+    hub_offset_entry = held_entry(second, parent, sarvel::HUB_OFFSET_FIELD, 10);
     second->addStretch(1);
     QHBoxLayout* third = add_line(column, true);
     hub_system_combo = hold_combo(add_combo(third, parent, sarvel::HUBS_FIELD, hub_system_items()), sarvel::HUBS_FIELD);
@@ -275,38 +277,32 @@ void FormPanel::add_structure_controls(QVBoxLayout* column, QWidget* parent) {
 
     QHBoxLayout* second = add_line(column, true);
     std::vector<QWidget*> controls{hubs_combo, supports_combo};
-    std::vector<std::pair<QString, QString>> materials;
-    for (const char* preset : sarvel::MATERIAL_PRESETS) materials.emplace_back(preset, preset);
-    material_combo = hold_combo(add_combo(second, parent, sarvel::MATERIAL_FIELD, materials), sarvel::MATERIAL_FIELD);
-    // The loads by their short names, their unit after them.
+    material_combo = hold_combo(add_combo(second, parent, sarvel::MATERIAL_FIELD, plain_items(sarvel::MATERIAL_PRESETS)),
+                                sarvel::MATERIAL_FIELD);
     controls.push_back(material_combo);
-    const auto entry = [&](const sarvel::FormField& f, const QString& label, int width) {
-        QLineEdit* e = hold_entry(add_entry(second, parent, label, f, width), f);
-        controls.push_back(e);
-        return e;
+    const auto entry = [&](QHBoxLayout* line, const sarvel::FormField& f, int width, const QString& label = {}) {
+        QLineEdit* held = held_entry(line, parent, f, width, label);
+        controls.push_back(held);
+        return held;
     };
-    section_entry = entry(sarvel::SECTION_FIELD, QString::fromUtf8(sarvel::SECTION_FIELD.label), 11);
-    gp_entry = entry(sarvel::GP_FIELD, QStringLiteral("gp"), 5);
-    sk_entry = entry(sarvel::SK_FIELD, QStringLiteral("sk"), 5);
-    qp_entry = entry(sarvel::QP_FIELD, QStringLiteral("qp"), 5);
+    section_entry = entry(second, sarvel::SECTION_FIELD, 11);
+    // The loads by their short names, their unit after them.
+    gp_entry = entry(second, sarvel::GP_FIELD, 5, QStringLiteral("gp"));
+    sk_entry = entry(second, sarvel::SK_FIELD, 5, QStringLiteral("sk"));
+    qp_entry = entry(second, sarvel::QP_FIELD, 5, QStringLiteral("qp"));
     second->addWidget(new QLabel(QStringLiteral("kN/m²"), parent));
-    entry(sarvel::CP_FIELD, QString::fromUtf8(sarvel::CP_FIELD.label), 11);
-    entry(sarvel::SERVICE_CLASS_FIELD, QString::fromUtf8(sarvel::SERVICE_CLASS_FIELD.label), 4);
-    entry(sarvel::DEFL_LIMIT_FIELD, QString::fromUtf8(sarvel::DEFL_LIMIT_FIELD.label), 4);
+    entry(second, sarvel::CP_FIELD, 11);
+    entry(second, sarvel::SERVICE_CLASS_FIELD, 4);
+    entry(second, sarvel::DEFL_LIMIT_FIELD, 4);
     second->addStretch(1);
 
     QHBoxLayout* third = add_line(column, true);
-    QCheckBox* stability = hold_check(add_check(third, parent, sarvel::STABILITY_CHECK), sarvel::STABILITY_CHECK);
-    QLineEdit* target = hold_entry(add_entry(third, parent, QString::fromUtf8(sarvel::STABILITY_TARGET_FIELD.label),
-                                             sarvel::STABILITY_TARGET_FIELD, 5),
-                                   sarvel::STABILITY_TARGET_FIELD);
-    QLineEdit* imperfection = hold_entry(add_entry(third, parent, QString::fromUtf8(sarvel::IMPERFECTION_FIELD.label),
-                                                   sarvel::IMPERFECTION_FIELD, 5),
-                                         sarvel::IMPERFECTION_FIELD);
+    controls.push_back(hold_check(add_check(third, parent, sarvel::STABILITY_CHECK), sarvel::STABILITY_CHECK));
+    entry(third, sarvel::STABILITY_TARGET_FIELD, 5);
+    entry(third, sarvel::IMPERFECTION_FIELD, 5);
     third->addStretch(1);
 
-    controls.insert(controls.end(), {stability, target, imperfection});
-    for (QWidget* w : controls) enable_with(structure_check, {w});
+    enable_with(structure_check, controls);
     const auto enable_spring = [this] {
         spring_entry->setEnabled(structure_check->isChecked() && hubs_combo->currentData() == SEMI_RIGID_JOINTS);
     };
@@ -330,10 +326,10 @@ void FormPanel::add_book_controls(QVBoxLayout* column, QWidget* parent) {
     for (const sarvel::FormField* f :
          {&sarvel::STOCK_FIELD, &sarvel::KERF_FIELD, &sarvel::SHEET_FIELD, &sarvel::GAP_FIELD, &sarvel::TRIM_FIELD}) {
         const int width = f == &sarvel::STOCK_FIELD ? 17 : f == &sarvel::SHEET_FIELD ? 11 : 5;
-        controls.push_back(hold_entry(add_entry(second, parent, QString::fromUtf8(f->label), *f, width), *f));
+        controls.push_back(held_entry(second, parent, *f, width));
     }
     second->addStretch(1);
-    for (QWidget* w : controls) enable_with(book_check, {w});
+    enable_with(book_check, controls);
 }
 
 void FormPanel::connect_part_settings() {

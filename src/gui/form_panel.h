@@ -20,6 +20,7 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -153,6 +154,10 @@ private:
     QLineEdit* hold_entry(QLineEdit* entry, const sarvel::FormField& f);
     QComboBox* hold_combo(QComboBox* combo, const sarvel::FormField& f);
     QCheckBox* hold_check(QCheckBox* box, const sarvel::FormField& f);
+    // A held entry at the end of line, width characters wide, after its label
+    // (the field's own when label is empty).
+    QLineEdit* held_entry(QHBoxLayout* line, QWidget* parent, const sarvel::FormField& f, int width,
+                          const QString& label = QString());
     void add_button_row(QGridLayout* grid, int& row);
     void add_log_area(QGridLayout* grid, int& row);
     // Enter in a field runs, an edit clears its mark; Ctrl+R and Esc on keys.

@@ -1,20 +1,14 @@
 #include <QDateTime>
 #include <QLabel>
-#include <QMetaObject>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
 #include <QWidget>
-#include <cstdint>
 #include <exception>
 #include <string>
 #include <QSettings>
 #include <filesystem>
 #include <optional>
 
-#include "book/book_pdf.h"
 #include "gui/dome_view.h"
 #include "explore/design.h"
 #include "gui/explore_dialog.h"
@@ -29,9 +23,9 @@
 #include "run/stale_files.h"
 #include "view/view_text.h"
 
-// The run queue: a press snapshots the form and starts a run on a worker
-// thread, or queues it behind the one going on; what the worker logs and
-// computes comes back to the main thread through queued calls.
+// The window's work behind the panels: a press checks the form and hands it
+// to the run queue, whose log, progress and result go to the panels; the
+// explorer and its previews; the start-up restore of the last dome.
 
 void MainWindow::run_program() {
     if (close_pending_) return;
