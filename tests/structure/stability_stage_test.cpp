@@ -103,6 +103,37 @@ TEST_F(DefaultDomeStability, LimitsMatchCalculixAndFallWithImperfectionAndSofter
     }
 }
 
+// Before the loads from eight directions, the check followed one
+// combination, 1.35G + 1.5S with the undrifted snow, on timber's mean
+// moduli. There another co-rotational solver and CalculiX found the first
+// hub snaps of the imperfect dome at 1.36 (10 kNm/rad), 3.66 (20) and 5.0
+// (30) times that load. Under that combination the six paths here give the
+// same snaps, near the crown, within 5 %.
+TEST_F(DefaultDomeStability, UnderTheEarlierSnowCombinationSoftHubsSnapWhereTheReferenceFoundThem) {
+    struct Case {
+        const char* joints;
+        double reference;
+    };
+    for (const Case c : {Case{"10", 1.36}, Case{"20", 3.66}, Case{"30", 5.0}}) {
+        StructureCheck earlier = check(c.joints);
+        ASSERT_EQ(earlier.cases[0].name, "G");
+        ASSERT_EQ(earlier.cases[1].name, "S");
+        ASSERT_NEAR(earlier.frame.e / earlier.stability_frame.e, 1.3, 1e-12);
+        const std::size_t k = stability_combination(earlier);
+        for (CombinationCheck& other : earlier.combinations) other.stability.factor = 0.0;
+        earlier.combinations[k].combination.terms = {{0, 1.35}, {1, 1.5}};
+        earlier.stability_frame = earlier.frame;  // mean moduli
+        const std::vector<Point3> load = combination_loads(earlier.cases, earlier.combinations[k].combination);
+        std::vector<double> axial;
+        for (const MemberForces& f : solve_static(earlier.frame, {load}).front().members) axial.push_back(f.n);
+        earlier.stability.factor = buckling_factor(earlier.frame, axial, 4).factor;
+        earlier.combinations[k].stability.factor = earlier.stability.factor;
+        const NonlinearStability r = check_nonlinear_stability(earlier, {true, 1.0, 300.0});
+        EXPECT_NEAR(r.lambda, c.reference, 0.05 * c.reference) << c.joints;
+        EXPECT_NE(r.paths[r.governing].shape, "mod 1") << c.joints;  // a hub snap, not a strut bow
+    }
+}
+
 TEST_F(DefaultDomeStability, AtTheDesignLoadTheNonlinearDisplacementsAreTheLinearOnes) {
     const StructureCheck rigid = check("rigid");
     const std::vector<Point3> linear = solve_static(rigid.frame, {stability_load(rigid)}).front().translation;
