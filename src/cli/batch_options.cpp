@@ -49,7 +49,7 @@ std::string* sweep_option(SweepOptions& sweep, const std::string& name) {
         {"--threads", &sweep.threads},   {"--min-angle", &sweep.min_angle}, {"--max-strut", &sweep.max_strut},
         {"--min-height", &sweep.min_height}, {"--max-height", &sweep.max_height},
         {"--max-util", &sweep.max_util},     {"--min-lambda", &sweep.min_lambda},
-        {"--pareto", &sweep.pareto}};
+        {"--min-stability", &sweep.min_stability}, {"--pareto", &sweep.pareto}};
     for (const auto& [option, member] : options) {
         if (name == option) return member;
     }
@@ -132,6 +132,8 @@ std::string batch_usage() {
     u += usage_row("  --max-height M", "izbaci dizajne više od ovoga iznad ravni preseka");
     u += usage_row("  --max-util U", "uz --structure: izbaci dizajne sa većom iskorišćenošću štapa");
     u += usage_row("  --min-lambda L", "uz --structure: izbaci dizajne sa manjim faktorom izvijanja");
+    u += usage_row("  --min-stability L",
+                   "uz --stability: izbaci dizajne sa manjim graničnim faktorom Λ (sporo: sekunde po dizajnu)");
     u += usage_row("  --pareto KLJUČEVI", "Pareto front (kolona pareto), na primer " + std::string(DEFAULT_PARETO));
     u += usage_row("  --shard K/N", "računaj samo K-ti od N isprepletanih delova istraživanja");
     u += usage_row("  --threads N", "broj radnih niti (podrazumevano: sva jezgra)");
@@ -223,6 +225,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& args) {
                                             std::pair{"--max-height", !sw.max_height.empty()},
                                             std::pair{"--max-util", !sw.max_util.empty()},
                                             std::pair{"--min-lambda", !sw.min_lambda.empty()},
+                                            std::pair{"--min-stability", !sw.min_stability.empty()},
                                             std::pair{"--pareto", !sw.pareto.empty()}}) {
             if (given) throw UsageError(std::string("opcija ") + option + " važi samo uz --sweep ili --merge");
         }

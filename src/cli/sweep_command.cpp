@@ -40,11 +40,14 @@ SweepIdentity sweep_identity(const BatchOptions& options, std::uint64_t designs,
     id.length_tol = options.form.extras.length_tol;
     id.angle_tol = options.form.extras.angle_tol;
     id.limits = {options.sweep.min_angle,  options.sweep.max_strut, options.sweep.min_height,
-                 options.sweep.max_height, options.sweep.max_util,  options.sweep.min_lambda};
-    if (options.form.extras.structure) {
-        const StructureOptions& s = options.form.extras.structure_options;
+                 options.sweep.max_height, options.sweep.max_util,  options.sweep.min_lambda,
+                 options.sweep.min_stability};
+    const ExtraOutputs& extras = options.form.extras;
+    if (extras.structure || extras.stability) {
+        const StructureOptions& s = extras.structure_options;
         id.structure = "da;" + s.joints + ";" + s.supports + ";" + s.section + ";" + s.material + ";" + s.gp + ";" +
                        s.sk + ";" + s.qp;
+        if (extras.stability) id.structure += ";stabilnost;" + extras.imperfection;
     }
     id.designs = designs;
     id.shard = options.sweep.shard;
@@ -55,8 +58,9 @@ SweepIdentity sweep_identity(const BatchOptions& options, std::uint64_t designs,
 // Ranks the designs, writes the table to out (opened before any work, so a
 // table that cannot be written fails first) and logs it.
 void write_table(const BatchOptions& options, std::vector<DesignRow> rows, const SweepIdentity& identity,
-                 OutputFile& out, const LogSink& log) {
-    const RankedTable table = ranked_table(options.sweep, std::move(rows));
+                 bool stability, OutputFile& out, const LogSink& log) {
+    RankedTable table = ranked_table(options.sweep, std::move(rows));
+    table.stability = stability;
     write_output(out, sweep_table_csv(table, identity));
     commit_output(out);
     log("✅ Sačuvan: " + options.sweep.out + " (rangirano " + std::to_string(table.ranked.size()) +
@@ -107,13 +111,18 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
             MergedTables merged = merge_sweep_tables(tables, options.sweep.merge, options.sweep.allow_partial);
             merged.identity.limits = sweep_identity(options, 0, true).limits;
             if (!merged.missing.empty()) log("⚠ Spajanje: " + merged.missing + ".");
-            write_table(options, std::move(merged.rows), merged.identity, out, log);
+            write_table(options, std::move(merged.rows), merged.identity, merged.stability, out, log);
             return 0;
         }
-        // The structural limits read columns only the structural check fills.
+        // The structural limits read columns only the structural check fills
+        // (the nonlinear check turns it on too), and Λ only the nonlinear check.
+        const ExtraOutputs& extras = options.form.extras;
         if ((!options.sweep.max_util.empty() || !options.sweep.min_lambda.empty()) &&
-            !options.form.extras.structure) {
+            !(extras.structure || extras.stability)) {
             throw SweepError("opcije --max-util i --min-lambda traže --structure");
+        }
+        if (!options.sweep.min_stability.empty() && !extras.stability) {
+            throw SweepError("opcija --min-stability traži --stability (nelinearnu proveru stabilnosti svakog dizajna)");
         }
         const SweepPlan plan = sweep_plan(options.form);
         const std::uint64_t count = design_count(plan);
@@ -134,7 +143,8 @@ int run_sweep_command(const BatchOptions& options, const StopFlag* stop, const L
             log("⛔ Istraživanje je prekinuto: urađeno " + std::to_string(result.rows.size()) + " od " +
                 std::to_string(result.total) + " dizajna.");
         }
-        write_table(options, std::move(result.rows), sweep_identity(options, count, !result.stopped), out, log);
+        write_table(options, std::move(result.rows), sweep_identity(options, count, !result.stopped),
+                    extras.stability, out, log);
         return result.stopped ? 1 : 0;
     } catch (const std::exception& e) {
         log(std::string("❌ Greška: ") + e.what());

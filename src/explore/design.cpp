@@ -11,6 +11,7 @@
 #include "fabrication/summary.h"
 #include "run/dome_lattice.h"
 #include "run/result_in_memory.h"
+#include "structure/nonlinear_stability.h"
 #include "structure/structure_check.h"
 
 namespace sarvel {
@@ -54,13 +55,18 @@ DesignFigures compute_figures(const FormSnapshot& form, const StopFlag* stop) {
     f[Figure::footprint_x] = s.x_max - s.x_min;
     f[Figure::footprint_y] = s.y_max - s.y_min;
     const double none = std::numeric_limits<double>::quiet_NaN();
-    f[Figure::utilisation] = f[Figure::buckling_factor] = f[Figure::mass] = none;
+    f[Figure::utilisation] = f[Figure::buckling_factor] = f[Figure::mass] = f[Figure::stability_limit] = none;
     if (p.structure) {
         const StructureCheck check =
             check_structure(pack, surface.merged.verts, surface.triangles, p.structure_settings, stop);
         f[Figure::utilisation] = check.utilisation.value;
         f[Figure::buckling_factor] = check.stability.factor;
         f[Figure::mass] = check.mass;
+        if (p.stability.enabled) {
+            StabilityRequest request = p.stability;
+            request.search_spring = false;
+            f[Figure::stability_limit] = check_nonlinear_stability(check, request, stop).lambda;
+        }
     }
     return f;
 }

@@ -31,20 +31,25 @@ enum class Figure : std::size_t {
     utilisation,      // largest strut utilisation of the structural check (not a number without it)
     buckling_factor,  // its buckling factor λ (infinite when nothing buckles)
     mass,             // mass of the struts, kilograms
+    stability_limit,  // Λ of the nonlinear stability check (not a number without it)
 };
-inline constexpr std::size_t FIGURE_COUNT = 15;
+inline constexpr std::size_t FIGURE_COUNT = 16;
 
 // Column names of the figures in the sweep table, in Figure order.
 inline constexpr std::array<const char*, FIGURE_COUNT> FIGURE_COLUMNS = {
     "trouglovi",     "tipovi_trouglova", "stapovi",      "vrste_stapova", "cvorovi",  "vrste_cvorova",
     "najmanji_ugao", "najkraci_stap",    "najduzi_stap", "visina",        "otisak_x", "otisak_y",
-    "iskoriscenost", "lambda",           "masa_kg"};
+    "iskoriscenost", "lambda",           "masa_kg",      "Lambda_stabilnost"};
 
 // True for the figures that count something (written as whole numbers).
 inline constexpr bool is_count(Figure f) { return f <= Figure::connector_kinds; }
 
 // True for the figures of the structural check, given only when it is asked for.
 inline constexpr bool is_structural(Figure f) { return f >= Figure::utilisation; }
+
+// The figure a table holds only when the nonlinear stability check is asked
+// for: its column is left out of a table without it.
+inline constexpr bool is_stability(Figure f) { return f == Figure::stability_limit; }
 
 // A design's figures (counts held exactly as doubles); a real that cannot be
 // given (no struts, no structural check) is not a number.
@@ -76,7 +81,9 @@ struct DesignOutcome {
 // types, then builds the fabrication pack and its summary: the figures equal
 // those the run with the same form writes (its type report, its fabrication
 // summary). With the structural check on the form, the check runs in memory
-// too and gives the structural figures; without it they are not numbers. A
+// too and gives the structural figures; without it they are not numbers.
+// With the nonlinear stability check on the form, its six paths are traced
+// too (no search over the hubs' stiffness) and give Λ. A
 // failure (supports that do not hold the dome among them), or a surface without a triangle, gives ok false and the
 // failure's text. Throws RunStopped when the flag is set.
 DesignOutcome evaluate_design(const FormSnapshot& form, const StopFlag* stop = nullptr);

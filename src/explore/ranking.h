@@ -44,6 +44,7 @@ struct Constraints {
     std::optional<double> max_height;  // height above the cut at most this, metres
     std::optional<double> max_util;    // largest strut utilisation at most this
     std::optional<double> min_lambda;  // buckling factor at least this
+    std::optional<double> min_stability;  // Λ of the nonlinear stability check at least this
 };
 
 // The limits in the order they are checked: option, figure, and whether the
@@ -61,6 +62,7 @@ inline constexpr LimitRule LIMITS[] = {
     {"--max-height", Figure::height, false, &Constraints::max_height},
     {"--max-util", Figure::utilisation, false, &Constraints::max_util},
     {"--min-lambda", Figure::buckling_factor, true, &Constraints::min_lambda},
+    {"--min-stability", Figure::stability_limit, true, &Constraints::min_stability},
 };
 inline constexpr std::size_t LIMIT_COUNT = std::size(LIMITS);
 
@@ -91,6 +93,7 @@ struct RankedTable {
     std::vector<DesignRow> dropped;
     std::vector<DesignRow> failed;
     Constraints constraints;  // the limits the table was ranked under
+    bool stability = false;   // the designs carry Λ of the nonlinear check: the table has its column
 };
 
 // Takes designs in any order; gives the table. A key that is not a number

@@ -27,7 +27,8 @@ RankOrder rank_order(const SweepOptions& options) {
 Constraints sweep_constraints(const SweepOptions& options) {
     const Constraints limits{limit("--min-angle", options.min_angle), limit("--max-strut", options.max_strut),
                              limit("--min-height", options.min_height), limit("--max-height", options.max_height),
-                             limit("--max-util", options.max_util),      limit("--min-lambda", options.min_lambda)};
+                             limit("--max-util", options.max_util),      limit("--min-lambda", options.min_lambda),
+                             limit("--min-stability", options.min_stability)};
     // A utilisation is above 0 and a buckling factor 0 or more: a limit past
     // them would drop every design.
     if (limits.max_util && !(*limits.max_util > 0.0)) {
@@ -35,6 +36,10 @@ Constraints sweep_constraints(const SweepOptions& options) {
     }
     if (limits.min_lambda && *limits.min_lambda < 0.0) {
         throw SweepError("opcija --min-lambda: faktor izvijanja nije manji od 0, a granica je " + options.min_lambda);
+    }
+    if (limits.min_stability && *limits.min_stability < 0.0) {
+        throw SweepError("opcija --min-stability: granični faktor Λ nije manji od 0, a granica je " +
+                         options.min_stability);
     }
     return limits;
 }

@@ -21,6 +21,7 @@ struct SweepOptions {
     std::string threads;              // --threads, empty for one per hardware thread
     std::string min_angle, max_strut, min_height, max_height;  // limits, empty when not given
     std::string max_util, min_lambda;  // limits on the structural check, empty when not given
+    std::string min_stability;         // limit on Λ of the nonlinear stability check, empty when not given
     std::string pareto;                // --pareto, empty for the default front
 };
 

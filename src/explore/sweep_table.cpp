@@ -35,10 +35,11 @@ void append_row(std::string& out, const std::vector<std::string>& fields) {
 }
 
 std::vector<std::string> row_fields(const DesignRow& row, const std::string& rank, bool front, const std::string& limit,
-                                    const std::string& excess) {
+                                    const std::string& excess, bool stability) {
     std::vector<std::string> fields{rank, std::to_string(row.index + 1)};
     fields.insert(fields.end(), row.values.begin(), row.values.end());
     for (std::size_t f = 0; f < FIGURE_COUNT; ++f) {
+        if (!stability && is_stability(static_cast<Figure>(f))) continue;
         const double v = row.outcome.figures.values[f];
         std::string text;
         if (row.outcome.ok && !std::isnan(v)) {
@@ -103,8 +104,10 @@ std::vector<std::vector<std::string>> csv_records(std::string_view text, const s
 }
 
 constexpr const char* kIdentityMark = "# sarvel_istrazivanje";
-constexpr std::array<const char*, 6> kLimitKeys = {"min-angle", "max-strut", "min-height", "max-height",
-                                                   "max-util",  "min-lambda"};
+constexpr std::array<const char*, 7> kLimitKeys = {"min-angle", "max-strut", "min-height",   "max-height",
+                                                   "max-util",  "min-lambda", "min-stability"};
+// The limit written only when given, so a table without it keeps its line.
+constexpr std::size_t kOptionalLimit = 6;
 
 // The identity's key=value fields in their order.
 std::vector<std::pair<std::string, std::string>> identity_fields(const SweepIdentity& id) {
@@ -114,7 +117,9 @@ std::vector<std::pair<std::string, std::string>> identity_fields(const SweepIden
     }
     fields.emplace_back(LENGTH_TOL_FIELD.option + 2, id.length_tol);
     fields.emplace_back(ANGLE_TOL_FIELD.option + 2, id.angle_tol);
-    for (std::size_t l = 0; l < kLimitKeys.size(); ++l) fields.emplace_back(kLimitKeys[l], id.limits[l]);
+    for (std::size_t l = 0; l < kLimitKeys.size(); ++l) {
+        if (l != kOptionalLimit || !id.limits[l].empty()) fields.emplace_back(kLimitKeys[l], id.limits[l]);
+    }
     fields.emplace_back("statika", id.structure);
     fields.emplace_back("dizajna", std::to_string(id.designs));
     fields.emplace_back("deo", id.shard);
@@ -126,6 +131,11 @@ std::vector<std::pair<std::string, std::string>> identity_fields(const SweepIden
 // the field that does not read.
 SweepIdentity parse_identity(const std::vector<std::string>& record, const std::string& source) {
     SweepIdentity id;
+    // The optional limit is there when its key follows min-lambda.
+    const std::size_t optional_at = 1 + id.fields.size() + 2 + kOptionalLimit;
+    if (record.size() > optional_at && record[optional_at].starts_with(std::string(kLimitKeys[kOptionalLimit]) + "=")) {
+        id.limits[kOptionalLimit] = "?";
+    }
     const auto keys = identity_fields(id);
     if (record.size() != keys.size() + 1) {
         throw SweepError("'" + source + "': prvi red opisa istraživanja ima " + std::to_string(record.size()) +
@@ -144,7 +154,9 @@ SweepIdentity parse_identity(const std::vector<std::string>& record, const std::
     for (std::string& f : id.fields) f = values[at++];
     id.length_tol = values[at++];
     id.angle_tol = values[at++];
-    for (std::string& l : id.limits) l = values[at++];
+    for (std::size_t l = 0; l < id.limits.size(); ++l) {
+        if (l != kOptionalLimit || !id.limits[l].empty()) id.limits[l] = values[at++];
+    }
     id.structure = values[at++];
     try {
         const std::int64_t designs = parse_int(values[at]);
@@ -227,12 +239,14 @@ std::string sweep_table_csv(const RankedTable& table, const SweepIdentity& ident
     return sweep_identity_line(identity) + sweep_table_csv(table);
 }
 
-std::vector<std::string> sweep_table_columns() {
+std::vector<std::string> sweep_table_columns(bool stability) {
     std::vector<std::string> columns{"rang", "dizajn"};
     for (std::size_t f = SWEEP_FIRST_FIELD; f < FORM_FIELD_COUNT; ++f) columns.push_back(FORM_FIELDS[f].option + 2);
     columns.push_back(LENGTH_TOL_FIELD.option + 2);
     columns.push_back(ANGLE_TOL_FIELD.option + 2);
-    for (const char* c : FIGURE_COLUMNS) columns.push_back(c);
+    for (std::size_t f = 0; f < FIGURE_COUNT; ++f) {
+        if (stability || !is_stability(static_cast<Figure>(f))) columns.push_back(FIGURE_COLUMNS[f]);
+    }
     columns.push_back("pareto");
     columns.push_back("ogranicenje");
     columns.push_back("prekoracenje");
@@ -241,36 +255,43 @@ std::vector<std::string> sweep_table_columns() {
 }
 
 std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table) {
+    return sweep_table_rows(table, table.stability);
+}
+
+std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table, bool stability) {
     std::vector<std::vector<std::string>> rows;
     for (std::size_t r = 0; r < table.ranked.size(); ++r) {
         const bool front = r < table.front.size() && table.front[r];
-        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), front, "", ""));
+        rows.push_back(row_fields(table.ranked[r], std::to_string(r + 1), front, "", "", stability));
     }
     for (const DesignRow& row : table.dropped) {
         rows.push_back(row_fields(row, "", false, broken_constraint(row.outcome.figures, table.constraints),
-                                  limit_excess(row.outcome.figures, table.constraints)));
+                                  limit_excess(row.outcome.figures, table.constraints), stability));
     }
-    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", false, "", ""));
+    for (const DesignRow& row : table.failed) rows.push_back(row_fields(row, "", false, "", "", stability));
     return rows;
 }
 
 std::string sweep_table_csv(const RankedTable& table) {
     std::string out;
-    append_row(out, sweep_table_columns());
+    append_row(out, sweep_table_columns(table.stability));
     for (const std::vector<std::string>& row : sweep_table_rows(table)) append_row(out, row);
     return out;
 }
 
 namespace {
 
-// Reads the design rows of records from first on (the header at first - 1).
+// Reads the design rows of records from first on (the header at first - 1,
+// with or without the stability column; stability says which, when given).
 std::vector<DesignRow> design_rows(const std::vector<std::vector<std::string>>& records, std::size_t first,
-                                   const std::string& source) {
-    const std::vector<std::string> columns = sweep_table_columns();
+                                   const std::string& source, bool* stability = nullptr) {
+    const bool with_stability = records.size() >= first && records[first - 1] == sweep_table_columns(true);
+    const std::vector<std::string> columns = sweep_table_columns(with_stability);
     if (records.size() < first || records[first - 1] != columns) {
         throw SweepError("'" + source + "': " + (first == 1 ? "prvi" : "drugi") +
                          " red nije zaglavlje tabele istraživanja");
     }
+    if (stability) *stability = with_stability;
     std::vector<DesignRow> rows;
     for (std::size_t r = first; r < records.size(); ++r) {
         const std::vector<std::string>& fields = records[r];
@@ -292,7 +313,13 @@ std::vector<DesignRow> design_rows(const std::vector<std::vector<std::string>>& 
             row.outcome.failure = failure;
             for (std::size_t f = 0; f < FIGURE_COUNT; ++f, ++at) {
                 double& value = row.outcome.figures.values[f];
+                const bool column = with_stability || !is_stability(static_cast<Figure>(f));
+                if (!column) --at;
                 if (!row.outcome.ok) continue;
+                if (!column) {
+                    value = std::numeric_limits<double>::quiet_NaN();
+                    continue;
+                }
                 if (fields[at].empty()) {
                     value = std::numeric_limits<double>::quiet_NaN();
                 } else if (is_count(static_cast<Figure>(f))) {
@@ -311,9 +338,9 @@ std::vector<DesignRow> design_rows(const std::vector<std::vector<std::string>>& 
 
 }  // namespace
 
-std::vector<DesignRow> parse_sweep_table(std::string_view text, const std::string& source) {
+std::vector<DesignRow> parse_sweep_table(std::string_view text, const std::string& source, bool* stability) {
     const std::vector<std::vector<std::string>> records = csv_records(text, source);
-    return design_rows(records, is_identity(records) ? 2 : 1, source);
+    return design_rows(records, is_identity(records) ? 2 : 1, source, stability);
 }
 
 SweepTable read_sweep_table(std::string_view text, const std::string& source) {
@@ -324,7 +351,7 @@ SweepTable read_sweep_table(std::string_view text, const std::string& source) {
     }
     SweepTable table;
     table.identity = parse_identity(records[0], source);
-    table.rows = design_rows(records, 2, source);
+    table.rows = design_rows(records, 2, source, &table.stability);
     // Every row must be a design of the sweep the table names, with its values.
     const SweepPlan plan = identity_plan(table.identity, source);
     const std::vector<std::string> columns = sweep_table_columns();
@@ -376,7 +403,7 @@ MergedTables merge_sweep_tables(const std::vector<SweepTable>& tables, const std
         if (id.fields != first.fields || id.designs != first.designs) {
             throw SweepError("'" + sources[t] + "' je tabela drugog istraživanja od '" + sources[0] + "'");
         }
-        if (id.structure != first.structure) {
+        if (id.structure != first.structure || tables[t].stability != tables[0].stability) {
             throw SweepError("'" + sources[t] + "' je tabela drugog istraživanja od '" + sources[0] +
                              "' (druga statička provera)");
         }
@@ -391,6 +418,7 @@ MergedTables merge_sweep_tables(const std::vector<SweepTable>& tables, const std
         rows.push_back(tables[t].rows);
     }
     merged.rows = merge_design_rows(rows);
+    merged.stability = tables[0].stability;
     std::vector<std::uint64_t> present;
     for (const DesignRow& row : merged.rows) present.push_back(row.index);
     std::sort(present.begin(), present.end());

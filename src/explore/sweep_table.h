@@ -22,12 +22,16 @@
 
 namespace sarvel {
 
-// The header row's column names, in order.
-std::vector<std::string> sweep_table_columns();
+// The header row's column names, in order; the nonlinear stability check's
+// column (Lambda_stabilnost) only when stability is set.
+std::vector<std::string> sweep_table_columns(bool stability = false);
 
 // Takes the ranked table; gives the cells of its rows, in table order and
 // column order, as the CSV holds them.
 std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table);
+
+// The same with the stability column there or not as asked.
+std::vector<std::vector<std::string>> sweep_table_rows(const RankedTable& table, bool stability);
 
 // Takes the ranked table; gives its CSV text (rows end in "\n"; a field with
 // a comma, a quote or a line end is quoted, its quotes doubled).
@@ -42,10 +46,12 @@ std::string sweep_table_csv(const RankedTable& table);
 struct SweepIdentity {
     std::array<std::string, FORM_FIELD_COUNT - SWEEP_FIRST_FIELD> fields;
     std::string length_tol, angle_tol;
-    // min-angle, max-strut, min-height, max-height, max-util, min-lambda
-    std::array<std::string, 6> limits;
+    // min-angle, max-strut, min-height, max-height, max-util, min-lambda,
+    // min-stability (the last written only when given)
+    std::array<std::string, 7> limits;
     // "ne" without the structural check, else "da" and its settings
-    // (joints;supports;section;material;gp;sk;qp)
+    // (joints;supports;section;material;gp;sk;qp), then ";stabilnost;" and
+    // the imperfection when the nonlinear stability check is asked for
     std::string structure = "ne";
     std::uint64_t designs = 0;
     std::string shard;
@@ -61,14 +67,16 @@ std::string sweep_table_csv(const RankedTable& table, const SweepIdentity& ident
 
 // Reads a sweep table written by sweep_table_csv (its rank and limit columns
 // are ignored; an identity line first is skipped); source names the text in
-// failure texts. Throws SweepError for a header or row that does not read,
+// failure texts; stability, when given, is set when the table has the
+// stability column. Throws SweepError for a header or row that does not read,
 // naming the row and the column.
-std::vector<DesignRow> parse_sweep_table(std::string_view text, const std::string& source);
+std::vector<DesignRow> parse_sweep_table(std::string_view text, const std::string& source, bool* stability = nullptr);
 
 // A table read for a merge: its identity and its designs.
 struct SweepTable {
     SweepIdentity identity;
     std::vector<DesignRow> rows;
+    bool stability = false;  // the table has the stability column
 };
 
 // The longest line a merge reads: far beyond any row the sweep writes.
@@ -91,6 +99,7 @@ struct MergedTables {
     SweepIdentity identity;
     std::vector<DesignRow> rows;
     std::string missing;  // the designs missing, as merge_sweep_tables names them; empty when none
+    bool stability = false;  // the tables have the stability column
 };
 
 // Takes the tables, their names and whether a partial sweep is accepted.

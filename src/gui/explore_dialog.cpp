@@ -46,7 +46,7 @@ std::vector<std::pair<QString, QLineEdit*>> remembered_entries(const ExploreDial
          {std::pair{"min-angle", d.min_angle_entry}, std::pair{"max-strut", d.max_strut_entry},
           std::pair{"min-height", d.min_height_entry}, std::pair{"max-height", d.max_height_entry},
           std::pair{"max-util", d.max_util_entry}, std::pair{"min-lambda", d.min_lambda_entry},
-          std::pair{"rank", d.rank_entry}, std::pair{"pareto", d.pareto_entry}}) {
+          std::pair{"min-stability", d.min_stability_entry}, std::pair{"rank", d.rank_entry}, std::pair{"pareto", d.pareto_entry}}) {
         entries.emplace_back(QString::fromUtf8(key), entry);
     }
     return entries;
@@ -80,6 +80,11 @@ QWidget* ExploreDialog::build_fields(QWidget* parent) {
     const QString structure_tip = QStringLiteral("Prazno: bez ograničenja; važi uz statičku proveru u formi");
     max_util_entry = add_entry(fields, left, QStringLiteral("Iskorišćenost ≤"), QString(), structure_tip);
     min_lambda_entry = add_entry(fields, left, QStringLiteral("Faktor izvijanja λ ≥"), QString(), structure_tip);
+    min_stability_entry = add_entry(
+        fields, left, QStringLiteral("Nelinearna stabilnost Λ ≥"), QString(),
+        QStringLiteral("Prazno: bez ograničenja. Upisano: svaki dizajn prolazi i statičku proveru i nelinearnu "
+                       "proveru stabilnosti (šest putanja, sekunde po dizajnu), a njegov Λ ide u kolonu "
+                       "Lambda_stabilnost"));
     rank_entry = add_entry(fields, left, QStringLiteral("Rangiranje"), QString(),
                            QStringLiteral("Prazno: Pareto front prvi. Kolone spojene sa + se sabiraju, ključevi "
                                           "odvojeni zarezom se porede redom, - na početku ključa: veće ide prvo"));
@@ -177,6 +182,9 @@ void ExploreDialog::start() {
     sweep.max_height = text_of(max_height_entry);
     sweep.max_util = text_of(max_util_entry);
     sweep.min_lambda = text_of(min_lambda_entry);
+    sweep.min_stability = text_of(min_stability_entry);
+    // The nonlinear check runs for each design only when its limit is asked for: it is slow.
+    form.extras.stability = !sweep.min_stability.empty();
     sweep.rank = text_of(rank_entry);
     sweep.pareto = text_of(pareto_entry);
     try {
@@ -209,8 +217,9 @@ void ExploreDialog::start() {
     worker_ = std::thread([this, control, plan = plan_, sweep, stop = stop_flag_] {
         try {
             sarvel::SweepResult result = sarvel::run_sweep(plan, control);
-            auto ranked =
-                std::make_shared<const sarvel::RankedTable>(sarvel::ranked_table(sweep, std::move(result.rows)));
+            sarvel::RankedTable designs = sarvel::ranked_table(sweep, std::move(result.rows));
+            designs.stability = !sweep.min_stability.empty();
+            auto ranked = std::make_shared<const sarvel::RankedTable>(std::move(designs));
             QMetaObject::invokeMethod(
                 dialog, [this, ranked, stopped = result.stopped] { show_table(ranked, stopped); },
                 Qt::QueuedConnection);

@@ -81,6 +81,7 @@ public:
     QLineEdit* max_height_entry = nullptr;
     QLineEdit* max_util_entry = nullptr;
     QLineEdit* min_lambda_entry = nullptr;
+    QLineEdit* min_stability_entry = nullptr;
     QLineEdit* rank_entry = nullptr;
     QLineEdit* pareto_entry = nullptr;
     QPushButton* start_button = nullptr;
@@ -103,6 +104,8 @@ private:
     void show_table(std::shared_ptr<const sarvel::RankedTable> table_shown, bool stopped);
     void fill_table();
     void show_columns();
+    // The columns of the table shown: the stability column only when it has Λ.
+    std::vector<std::string> table_columns() const;
     void remember() const;
     void recall();
     void preview_row(int row);

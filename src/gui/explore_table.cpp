@@ -37,7 +37,8 @@ QString header_of(const std::string& name) {
         {"cvorovi", "Čvorovi"}, {"vrste_cvorova", "Vrste čvorova"}, {"najmanji_ugao", "Najmanji ugao (°)"},
         {"najkraci_stap", "Najkraći štap (m)"}, {"najduzi_stap", "Najduži štap (m)"}, {"visina", "Visina (m)"},
         {"otisak_x", "Otisak x (m)"}, {"otisak_y", "Otisak y (m)"}, {"iskoriscenost", "Iskorišćenost"},
-        {"lambda", "Faktor izvijanja λ"}, {"masa_kg", "Masa štapova (kg)"}, {"pareto", "Pareto"},
+        {"lambda", "Faktor izvijanja λ"}, {"masa_kg", "Masa štapova (kg)"},
+        {"Lambda_stabilnost", "Nelinearna stabilnost Λ"}, {"pareto", "Pareto"},
         {"ogranicenje", "Ograničenje"}, {"prekoracenje", "Prekoračenje"}, {"greska", "Greška"}};
     for (const auto& [key, header] : kHeaders) {
         if (name == key) return QString::fromUtf8(header);
@@ -176,10 +177,21 @@ void ExploreDialog::connect_actions() {
     });
 }
 
+std::vector<std::string> ExploreDialog::table_columns() const {
+    return sarvel::sweep_table_columns(ranked_ && ranked_->stability);
+}
+
 void ExploreDialog::fill_table() {
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
+    const std::vector<std::string> columns = table_columns();
     table->setSortingEnabled(false);
     table->clearContents();
+    // The stability column is there only when the sweep asked for Λ.
+    if (table->columnCount() != static_cast<int>(columns.size())) {
+        QStringList headers;
+        for (const std::string& c : columns) headers << header_of(c);
+        table->setColumnCount(static_cast<int>(headers.size()));
+        table->setHorizontalHeaderLabels(headers);
+    }
     table->setRowCount(static_cast<int>(cells_.size()));
     for (std::size_t r = 0; r < cells_.size(); ++r) {
         for (std::size_t c = 0; c < cells_[r].size(); ++c) {
@@ -202,7 +214,7 @@ void ExploreDialog::fill_table() {
 void ExploreDialog::show_columns() {
     // Varied values and the results first; values the same in every design
     // (and the structural columns when no design has them) only with "Sve kolone".
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
+    const std::vector<std::string> columns = table_columns();
     QHeaderView* header = table->horizontalHeader();
     std::vector<int> order{0, 1, column("pareto")};
     std::vector<int> fixed;
@@ -233,7 +245,7 @@ void ExploreDialog::show_columns() {
 }
 
 int ExploreDialog::column(const std::string& name) const {
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
+    const std::vector<std::string> columns = table_columns();
     const auto at = std::find(columns.begin(), columns.end(), name);
     return at == columns.end() ? -1 : static_cast<int>(at - columns.begin());
 }
@@ -274,7 +286,7 @@ void ExploreDialog::context_menu(const QPoint& at) {
 }
 
 QString ExploreDialog::describe(std::size_t table_row) const {
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
+    const std::vector<std::string> columns = table_columns();
     QStringList lines;
     for (std::size_t c = 1; c < columns.size(); ++c) {
         if (cells_[table_row][c].empty() || table->isColumnHidden(static_cast<int>(c))) continue;

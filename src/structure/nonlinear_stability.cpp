@@ -222,7 +222,8 @@ NonlinearStability check_nonlinear_stability(const StructureCheck& check, const 
         }
         for (const Point3& p : g.inner) out.inner_offsets.push_back(a * p);
     }
-    if (!out.holds && check.stability_frame.hubs == HubKind::semi_rigid && !out.paths.empty()) {
+    if (request.search_spring && !out.holds && check.stability_frame.hubs == HubKind::semi_rigid &&
+        !out.paths.empty()) {
         search_spring(out, check, amplitude, stop);
     }
     return out;

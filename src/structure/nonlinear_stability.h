@@ -30,7 +30,7 @@ double support_span(const FrameModel& frame);
 // or to twice the linear factor. For semi-rigid hubs short of the target,
 // the six paths are traced again at doubled K until Λ reaches the target
 // (at most 64 K), then the bracket is halved once geometrically; the upper
-// end is the K given. Throws RunStopped on a stop and as trace_path.
+// end is the K given (not when the request asks for no search). Throws RunStopped on a stop and as trace_path.
 // Complexity: six paths, and six more per K tried.
 NonlinearStability check_nonlinear_stability(const StructureCheck& check, const StabilityRequest& request,
                                              const StopFlag* stop = nullptr);

@@ -12,6 +12,7 @@ struct StabilityRequest {
     bool enabled = false;
     double target = 4.2;          // the limit load factor the dome must reach
     double imperfection = 300.0;  // the largest initial offset is span / this
+    bool search_spring = true;    // semi-rigid hubs short of the target: find the K that reaches it
 };
 
 // Takes the typed target and imperfection; gives the request (enabled as

@@ -269,5 +269,54 @@ TEST(SweepCommand, SweepRowsMatchTheSingleRunWithTheSameOptions) {
     }
 }
 
+// With --stability each design also gets Λ of the nonlinear check, the one a
+// single run with the same options writes; only then has the table its
+// column and the identity its limit, and shards of it merge into the whole.
+TEST(SweepCommand, StabilityColumnHoldsTheSingleRunsLambdaAndMerges) {
+    testing::TempDir dir;
+    const std::string options = " --n 6:8:2 --segs 6 --joints rigid --stability";
+    Status s = run_in(dir, "$B --sweep --min-stability 0.9 --out w.csv" + options);
+    ASSERT_EQ(s.code, 0) << s.err;
+    const std::string whole = testing::slurp(dir.file("w.csv"));
+    EXPECT_NE(whole.find(",min-lambda=,min-stability=0.9,"), std::string::npos) << whole;
+    EXPECT_NE(whole.find(";stabilnost;300,"), std::string::npos) << whole;
+    EXPECT_NE(whole.find(",masa_kg,Lambda_stabilnost,pareto,"), std::string::npos) << whole;
+    bool stability = false;
+    const auto rows = parse_sweep_table(whole, "w.csv", &stability);
+    EXPECT_TRUE(stability);
+    s = run_in(dir, "$B --file k --n 8 --segs 6 --joints rigid --stability");
+    ASSERT_EQ(s.code, 0) << s.err;
+    const auto json = nlohmann::json::parse(testing::slurp(dir.file("k_statika.json")));
+    const double lambda = json["stabilnost"]["Lambda"].get<double>();
+    bool compared = false;
+    for (const DesignRow& row : rows) {
+        ASSERT_TRUE(row.outcome.ok) << row.outcome.failure;
+        if (row.values[0] != "8") continue;
+        EXPECT_NEAR(row.outcome.figures[Figure::stability_limit], lambda, 1e-12 * lambda);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << whole;
+
+    for (const char* shard : {"1/2", "2/2"}) {
+        s = run_in(dir, std::string("$B --sweep --min-stability 0.9 --shard ") + shard + " --out " +
+                            (shard[0] == '1' ? "a.csv" : "b.csv") + options);
+        ASSERT_EQ(s.code, 0) << s.err;
+    }
+    s = run_in(dir, "$B --merge a.csv b.csv --min-stability 0.9 --out m.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_EQ(testing::slurp(dir.file("m.csv")), whole);
+
+    // Without --stability the table keeps its columns, and the limit is refused.
+    s = run_in(dir, "$B --sweep --n 6 --segs 6 --structure --out p.csv");
+    ASSERT_EQ(s.code, 0) << s.err;
+    EXPECT_EQ(testing::slurp(dir.file("p.csv")).find("Lambda_stabilnost"), std::string::npos);
+    s = run_in(dir, "$B --sweep --n 6 --segs 6 --structure --min-stability 4.2 --out q.csv");
+    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(s.err.rfind("❌ Greška: opcija --min-stability traži --stability", 0), 0u) << s.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("q.csv")));
+    s = run_in(dir, "$B --merge p.csv a.csv --out x.csv");
+    EXPECT_EQ(s.code, 1) << "a table with Λ and one without are of different sweeps";
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #include "explore/explore_support.h"
@@ -45,8 +47,10 @@ TEST(Pareto, EightDesignsWithTiesGiveTheKnownFrontFirst) {
     EXPECT_EQ(order, (std::vector<std::uint64_t>{5, 0, 1, 2, 6, 7, 3, 4}));
     EXPECT_EQ(front_indices(table), (std::vector<std::uint64_t>{5, 0, 1, 2, 6}));
     const std::vector<std::vector<std::string>> cells = sweep_table_rows(table);
-    const std::size_t pareto_column = 2 + 11 + FIGURE_COUNT;
-    ASSERT_EQ(sweep_table_columns()[pareto_column], "pareto");
+    const std::vector<std::string> columns = sweep_table_columns();
+    const std::size_t pareto_column =
+        static_cast<std::size_t>(std::find(columns.begin(), columns.end(), "pareto") - columns.begin());
+    ASSERT_EQ(pareto_column, 2 + 11 + FIGURE_COUNT - 1);  // the stability column left out
     EXPECT_EQ(cells[4][pareto_column], "1");
     EXPECT_EQ(cells[5][pareto_column], "");
 

@@ -57,6 +57,42 @@ bool no_design_files(const sarvel::testing::TempDir& dir) {
     return std::filesystem::is_empty(dir.path());
 }
 
+// A limit on Λ runs the nonlinear check for each design: the table gains its
+// column with the batch command's values, and loses it again without the limit.
+TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
+    sarvel::testing::TempDir dir;
+    sarvel::testing::ScopedCwd cwd(dir.path());
+    root_->show();
+    app_->form->explore_button->click();
+    ExploreDialog* explorer = app_->explorer.get();
+    ASSERT_NE(explorer, nullptr);
+    explorer->ranges[1]->setText(QStringLiteral("6:8:2"));
+    explorer->ranges[2]->setText(QStringLiteral("6"));
+    explorer->min_stability_entry->setText(QStringLiteral("0.1"));
+    explorer->start_button->click();
+    ASSERT_TRUE(wait_for_sweep(*explorer));
+    sarvel::FormSnapshot form = app_->form->snapshot();
+    form.texts[1] = "6:8:2";
+    form.texts[2] = "6";
+    form.extras.stability = true;
+    sarvel::SweepOptions options;
+    options.min_stability = "0.1";
+    sarvel::RankedTable expected = sarvel::ranked_table(options, sarvel::run_sweep(sarvel::sweep_plan(form)).rows);
+    expected.stability = true;
+    EXPECT_EQ(explorer->cells(), sarvel::sweep_table_rows(expected));
+    const std::vector<std::string> columns = sarvel::sweep_table_columns(true);
+    ASSERT_EQ(explorer->table->columnCount(), static_cast<int>(columns.size()));
+    const int lambda = static_cast<int>(std::find(columns.begin(), columns.end(), "Lambda_stabilnost") - columns.begin());
+    EXPECT_EQ(explorer->table->horizontalHeaderItem(lambda)->text(), QStringLiteral("Nelinearna stabilnost Λ"));
+    EXPECT_FALSE(explorer->cells().front()[static_cast<std::size_t>(lambda)].empty());
+
+    explorer->min_stability_entry->clear();
+    explorer->start_button->click();
+    ASSERT_TRUE(wait_for_sweep(*explorer));
+    EXPECT_EQ(explorer->table->columnCount(), static_cast<int>(sarvel::sweep_table_columns().size()));
+    EXPECT_TRUE(no_design_files(dir));
+}
+
 // "Istraži" sweeps beside the window, shows the same table the batch command
 // writes (numbers rounded on screen, every digit kept), sorts it by any
 // column; a click on a point previews its design in the view and a
