@@ -79,6 +79,8 @@ struct SortableCell : QTableWidgetItem {
 
 // Sum of the three part kinds, the default front's first key, offered as a plot axis.
 constexpr int kKindsAxis = -1;
+constexpr int kLambdaColumn = static_cast<int>(2 + std::tuple_size_v<decltype(sarvel::DesignRow::values)> +
+                                               static_cast<std::size_t>(sarvel::Figure::stability_limit));
 
 }  // namespace
 
@@ -89,7 +91,9 @@ QWidget* ExploreDialog::build_results(QWidget* parent) {
     auto* axes = new QHBoxLayout();
     x_axis = new QComboBox(top);
     y_axis = new QComboBox(top);
-    const std::vector<std::string> columns = sarvel::sweep_table_columns();
+    // Every figure an axis can show, Λ of the nonlinear check among them
+    // (no point is drawn while the table has no Λ).
+    const std::vector<std::string> columns = sarvel::sweep_table_columns(true);
     for (QComboBox* axis : {x_axis, y_axis}) {
         axis->addItem(QStringLiteral("Vrste delova ukupno"), kKindsAxis);
         for (std::size_t c = 2; c < columns.size(); ++c) {
@@ -302,6 +306,8 @@ double ExploreDialog::axis_value(const QComboBox* axis, std::size_t table_row) c
     };
     const int c = axis->currentData().toInt();
     if (c == kKindsAxis) return (value("tipovi_trouglova") + value("vrste_stapova")) + value("vrste_cvorova");
+    // The axes count the columns of a table with Λ, the last figure.
+    if (c == kLambdaColumn && !(ranked_ && ranked_->stability)) return std::numeric_limits<double>::quiet_NaN();
     const std::string& cell = cells_[table_row][static_cast<std::size_t>(c)];
     bool ok = false;
     const double v = QString::fromStdString(cell).toDouble(&ok);

@@ -329,7 +329,7 @@ std::string stability_inp_text(const StructureSettings& settings, const Structur
         }
         out += k.substr(0, k.find(',')) + ", " + number_text(p.x) + ", " + number_text(p.y) + ", " + number_text(p.z) + "\n";
     }
-    out += "*STEP, NLGEOM, INC=1000\n*STATIC\n0.05, 1.0, 1e-06, 0.05\n*CLOAD\n";
+    out += "*STEP, NLGEOM, INC=1000\n*STATIC\n0.2, 1.0, 1e-06, 0.25\n*CLOAD\n";
     const std::vector<Point3> load = combination_loads(check.cases, check.combinations[r.combination].combination);
     const double scale = 0.9 * r.lambda;
     for (std::size_t i = 0; i < load.size(); ++i) {

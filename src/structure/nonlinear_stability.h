@@ -50,7 +50,8 @@ std::string stability_json_text(const std::string& summary, const NonlinearStabi
 // deck of the linear check written for the governing path's imperfect
 // connectors, its inner strut nodes moved by the imperfection, with one
 // geometrically nonlinear step in place of its steps that loads the
-// combination to 0.9 Λ in increments.
+// combination to 0.9 Λ in increments (a fifth of it first, at most a
+// quarter each; CalculiX halves one that does not converge).
 std::string stability_inp_text(const StructureSettings& settings, const StructureCheck& check,
                                const NonlinearStability& result);
 
