@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "fabrication/pack.h"
 #include "run/processing_run.h"
@@ -151,23 +153,38 @@ TEST_F(DefaultDomeStability, ASetStopEndsTheCheck) {
     EXPECT_THROW(check_nonlinear_stability(rigid, {true, 4.2, 300.0}, &stop), RunStopped);
 }
 
-// The largest connector displacement of the last increment of a CalculiX .dat file, mm.
-double calculix_largest_mm(const std::string& dat, double& time) {
+// Each increment of a CalculiX .dat file: its time and the largest connector
+// displacement, mm.
+std::vector<std::pair<double, double>> calculix_increments_mm(const std::string& dat) {
     std::istringstream in(dat);
     std::string line;
-    double largest = 0.0;
+    std::vector<std::pair<double, double>> out;
     while (std::getline(in, line)) {
         const std::size_t at = line.find("and time");
         if (at != std::string::npos) {
-            time = std::stod(line.substr(at + 8));
-            largest = 0.0;
+            out.emplace_back(std::stod(line.substr(at + 8)), 0.0);
             continue;
         }
         std::istringstream row(line);
         double node = 0, x = 0, y = 0, z = 0;
-        if (row >> node >> x >> y >> z) largest = std::max(largest, std::sqrt(x * x + y * y + z * z) * 1000.0);
+        if (!out.empty() && row >> node >> x >> y >> z) {
+            out.back().second = std::max(out.back().second, std::sqrt(x * x + y * y + z * z) * 1000.0);
+        }
     }
-    return largest;
+    return out;
+}
+
+// The path's largest displacement at a load factor below its limit, read
+// linearly between its points, mm; 0 when the path does not reach it.
+double path_mm(const StabilityPath& path, double factor) {
+    const auto& points = path.points;
+    for (std::size_t k = 1; k < points.size() && points[k - 1][0] < path.limit; ++k) {
+        if (points[k - 1][0] <= factor && points[k][0] >= factor) {
+            const double f = (factor - points[k - 1][0]) / (points[k][0] - points[k - 1][0]);
+            return points[k - 1][1] + f * (points[k][1] - points[k - 1][1]);
+        }
+    }
+    return 0.0;
 }
 
 // Runs the stage with the stability check; gives its check and log.
@@ -205,10 +222,10 @@ TEST_F(DefaultDomeStability, StageWritesTheObjectAndWarnsWithTheStiffnessThatRea
     EXPECT_LE(*s.needed_spring, 320.0);
 }
 
-// CalculiX reaches 0.9 Λ on the stability deck of the rigid dome. Its largest
-// displacement there is within a fifth of the path's: the deck's B31 beams,
-// four per strut, and its torsion modulus (E/2.6, the solver's E/16 for
-// timber) make it stiffer.
+// CalculiX reaches 0.9 Λ on the stability deck of the rigid dome and follows
+// the path: its largest displacement at each of its increments within 1 % of
+// the path's (0.1 to 0.5 % measured) up to three quarters of Λ, and within
+// 5 % at 0.9 Λ (3.8 % measured), where its own limit lies 3 % below ours.
 TEST_F(DefaultDomeStability, CalculixFollowsTheRigidDomesStabilityDeckTo09Lambda) {
     ASSERT_TRUE(std::filesystem::exists("/usr/bin/ccx")) << "calculix-ccx is not installed";
     testing::TempDir out;
@@ -220,21 +237,15 @@ TEST_F(DefaultDomeStability, CalculixFollowsTheRigidDomesStabilityDeckTo09Lambda
     const std::string command =
         "cd " + testing::shell_quote(out.path().string()) + " && ccx -i kupola_stabilnost > ccx.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << testing::slurp(out.file("ccx.log"));
-    double time = 0.0;
-    const double ccx = calculix_largest_mm(testing::slurp(out.file("kupola_stabilnost.dat")), time);
-    EXPECT_NEAR(time, 1.0, 1e-9);
-    const auto& points = s.paths[s.governing].points;
-    const double at = 0.9 * s.lambda;
-    double ours = 0.0;
-    for (std::size_t k = 1; k < points.size() && points[k - 1][0] < s.lambda; ++k) {
-        if (points[k - 1][0] <= at && points[k][0] >= at) {
-            const double f = (at - points[k - 1][0]) / (points[k][0] - points[k - 1][0]);
-            ours = points[k - 1][1] + f * (points[k][1] - points[k - 1][1]);
-            break;
-        }
+    const auto increments = calculix_increments_mm(testing::slurp(out.file("kupola_stabilnost.dat")));
+    ASSERT_GE(increments.size(), 3u);
+    EXPECT_NEAR(increments.back().first, 1.0, 1e-9);
+    for (const auto& [time, ccx] : increments) {
+        const double factor = time * 0.9 * s.lambda;
+        const double ours = path_mm(s.paths[s.governing], factor);
+        ASSERT_GT(ours, 0.0) << factor;
+        EXPECT_NEAR(ccx, ours, (factor <= 0.75 * s.lambda ? 0.01 : 0.05) * ours) << "at " << factor;
     }
-    ASSERT_GT(ours, 0.0);
-    EXPECT_NEAR(ccx, ours, 0.2 * ours);
 }
 
 }  // namespace
