@@ -19,8 +19,6 @@ bool wait_for_sweep(const ExploreDialog& explorer) {
     return ended;
 }
 
-
-
 // A new window opens beside the main one on the side with room, and is
 // otherwise moved (and shrunk) until all of it is on the screen.
 TEST(WindowPlacement, BesideTheWindowAndAlwaysOnItsScreen) {
@@ -62,9 +60,7 @@ bool no_design_files(const sarvel::testing::TempDir& dir) {
 TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
-    root_->show();
-    app_->form->explore_button->click();
-    ExploreDialog* explorer = app_->explorer.get();
+    ExploreDialog* explorer = open_explorer();
     ASSERT_NE(explorer, nullptr);
     explorer->ranges[1]->setText(QStringLiteral("6:8:2"));
     explorer->ranges[2]->setText(QStringLiteral("6"));
@@ -100,9 +96,7 @@ TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
 TEST_F(Gui, ExplorerSweepsPlotsPreviewsAndFillsTheForm) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
-    root_->show();
-    app_->form->explore_button->click();
-    ExploreDialog* explorer = app_->explorer.get();
+    ExploreDialog* explorer = open_explorer();
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->dialog->isVisible());
     // Wholly on the window's screen (beside the window when there is room).

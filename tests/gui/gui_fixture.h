@@ -100,6 +100,13 @@ protected:
         app_ = std::make_unique<MainWindow>(root_.get());
     }
 
+    // Shows the window and opens the explorer beside it from the form's button.
+    ExploreDialog* open_explorer() {
+        root_->show();
+        app_->form->explore_button->click();
+        return app_->explorer.get();
+    }
+
     // The form's entry whose label is label (the window holds them by position).
     QLineEdit* field(const char* label) {
         for (std::size_t i = 0; i < sarvel::FORM_FIELD_COUNT; ++i) {
