@@ -46,7 +46,8 @@ std::vector<std::pair<QString, QLineEdit*>> remembered_entries(const ExploreDial
          {std::pair{"min-angle", d.min_angle_entry}, std::pair{"max-strut", d.max_strut_entry},
           std::pair{"min-height", d.min_height_entry}, std::pair{"max-height", d.max_height_entry},
           std::pair{"max-util", d.max_util_entry}, std::pair{"min-lambda", d.min_lambda_entry},
-          std::pair{"min-stability", d.min_stability_entry}, std::pair{"rank", d.rank_entry}, std::pair{"pareto", d.pareto_entry}}) {
+          std::pair{"min-stability", d.min_stability_entry}, std::pair{"rank", d.rank_entry},
+          std::pair{"pareto", d.pareto_entry}}) {
         entries.emplace_back(QString::fromUtf8(key), entry);
     }
     return entries;
@@ -183,7 +184,9 @@ void ExploreDialog::start() {
     sweep.max_util = text_of(max_util_entry);
     sweep.min_lambda = text_of(min_lambda_entry);
     sweep.min_stability = text_of(min_stability_entry);
-    // The nonlinear check runs for each design only when its limit is asked for: it is slow.
+    // The nonlinear check runs for each design only when its limit is asked
+    // for: it is slow. The structural check the form's box turns on stays.
+    form.extras.structure = form.extras.structure || form.extras.stability;
     form.extras.stability = !sweep.min_stability.empty();
     sweep.rank = text_of(rank_entry);
     sweep.pareto = text_of(pareto_entry);

@@ -56,10 +56,14 @@ bool no_design_files(const sarvel::testing::TempDir& dir) {
 }
 
 // A limit on Λ runs the nonlinear check for each design: the table gains its
-// column with the batch command's values, and loses it again without the limit.
+// column with the batch command's values, and loses it again without the
+// limit, while the structural check the form's stability box asks for stays.
 TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
     sarvel::testing::TempDir dir;
     sarvel::testing::ScopedCwd cwd(dir.path());
+    sarvel::FormSnapshot with_stability = app_->form->snapshot();
+    with_stability.extras.stability = true;
+    app_->form->set_form(with_stability);
     ExploreDialog* explorer = open_explorer();
     ASSERT_NE(explorer, nullptr);
     explorer->ranges[1]->setText(QStringLiteral("6:8:2"));
@@ -67,10 +71,9 @@ TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
     explorer->min_stability_entry->setText(QStringLiteral("0.1"));
     explorer->start_button->click();
     ASSERT_TRUE(wait_for_sweep(*explorer));
-    sarvel::FormSnapshot form = app_->form->snapshot();
+    sarvel::FormSnapshot form = with_stability;
     form.texts[1] = "6:8:2";
     form.texts[2] = "6";
-    form.extras.stability = true;
     sarvel::SweepOptions options;
     options.min_stability = "0.1";
     sarvel::RankedTable expected = sarvel::ranked_table(options, sarvel::run_sweep(sarvel::sweep_plan(form)).rows);
@@ -85,7 +88,10 @@ TEST_F(Gui, ExplorerWithAStabilityLimitShowsLambdaOnlyThen) {
     explorer->min_stability_entry->clear();
     explorer->start_button->click();
     ASSERT_TRUE(wait_for_sweep(*explorer));
-    EXPECT_EQ(explorer->table->columnCount(), static_cast<int>(sarvel::sweep_table_columns().size()));
+    const std::vector<std::string> plain = sarvel::sweep_table_columns();
+    EXPECT_EQ(explorer->table->columnCount(), static_cast<int>(plain.size()));
+    const auto buckling = static_cast<std::size_t>(std::find(plain.begin(), plain.end(), "lambda") - plain.begin());
+    EXPECT_FALSE(explorer->cells().front()[buckling].empty()) << "the structural check still runs";
     EXPECT_TRUE(no_design_files(dir));
 }
 
