@@ -79,6 +79,14 @@ struct SortableCell : QTableWidgetItem {
 
 // Sum of the three part kinds, the default front's first key, offered as a plot axis.
 constexpr int kKindsAxis = -1;
+
+// Sets the table's columns and their headers to the columns given.
+void set_columns(QTableWidget* table, const std::vector<std::string>& columns) {
+    QStringList headers;
+    for (const std::string& c : columns) headers << header_of(c);
+    table->setColumnCount(static_cast<int>(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+}
 constexpr int kLambdaColumn = static_cast<int>(2 + std::tuple_size_v<decltype(sarvel::DesignRow::values)> +
                                                static_cast<std::size_t>(sarvel::Figure::stability_limit));
 
@@ -124,10 +132,7 @@ QWidget* ExploreDialog::build_results(QWidget* parent) {
     actions->addWidget(export_button);
     bottom_layout->addLayout(actions);
     table = new QTableWidget(bottom);
-    QStringList headers;
-    for (const std::string& c : columns) headers << header_of(c);
-    table->setColumnCount(static_cast<int>(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
+    set_columns(table, table_columns());
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -190,12 +195,7 @@ void ExploreDialog::fill_table() {
     table->setSortingEnabled(false);
     table->clearContents();
     // The stability column is there only when the sweep asked for Λ.
-    if (table->columnCount() != static_cast<int>(columns.size())) {
-        QStringList headers;
-        for (const std::string& c : columns) headers << header_of(c);
-        table->setColumnCount(static_cast<int>(headers.size()));
-        table->setHorizontalHeaderLabels(headers);
-    }
+    if (table->columnCount() != static_cast<int>(columns.size())) set_columns(table, columns);
     table->setRowCount(static_cast<int>(cells_.size()));
     for (std::size_t r = 0; r < cells_.size(); ++r) {
         for (std::size_t c = 0; c < cells_[r].size(); ++c) {
