@@ -6,8 +6,6 @@
 #include <numeric>
 #include <stdexcept>
 
-#include <coin/CbcEventHandler.hpp>
-#include <coin/CbcModel.hpp>
 #include <coin/CglGomory.hpp>
 #include <coin/CglKnapsackCover.hpp>
 #include <coin/CglMixedIntegerRounding2.hpp>
@@ -15,11 +13,13 @@
 #include <coin/CoinPackedVector.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
 
+#include "plan/cbc_support.h"
+
 namespace sarvel {
 namespace {
 
 // A cutting pattern: how many pieces of each class one board yields.
-using Pattern = std::vector<int>;
+using cbc::Pattern;
 
 constexpr double kFitSlack = 1e-9;           // millimetres: a piece that fits to rounding fits
 constexpr double kClassSpread = 0.1;         // millimetres: pieces this close in length are cut alike
@@ -32,19 +32,6 @@ constexpr int kPricingNodes = 500;           // nodes of one pricing knapsack
 constexpr double kSolverSeconds = 10.0;      // wall time of one CBC search, which then gives its best
 constexpr double kPricingSeconds = 10.0;     // wall time column generation may take in all
 constexpr double kCloseEnough = 0.005;       // a plan within this fraction of the bound is kept
-
-// Ends a CBC search at its next event once the stop flag is set.
-class StopHandler : public CbcEventHandler {
-public:
-    explicit StopHandler(const StopFlag* flag) : flag_(flag) {}
-    CbcAction event(CbcEvent) override {
-        return flag_ && flag_->load(std::memory_order_relaxed) ? stop : noAction;
-    }
-    CbcEventHandler* clone() const override { return new StopHandler(*this); }
-
-private:
-    const StopFlag* flag_;
-};
 
 // Pieces of nearly one length, planned as one: every pattern is built with
 // the longest of them (so it holds any of them), and the lower bound is
@@ -81,46 +68,6 @@ Problem classes_of(const std::vector<CutPiece>& pieces, double stock, double ker
 
 // The ceiling of a bound computed in floating point, forgiving its rounding.
 std::size_t ceil_bound(double bound) { return static_cast<std::size_t>(std::max(0.0, std::ceil(bound - 1e-6))); }
-
-// Silences a solver's console output.
-void quiet(OsiClpSolverInterface& solver) {
-    solver.messageHandler()->setLogLevel(0);
-    solver.getModelPtr()->messageHandler()->setLogLevel(0);
-}
-
-// Quiet, and without strong branching: its hot starts trip over Clp's
-// assertions on these small models, and the patterns' LP bound is strong.
-// Each search ends at its node and time limits or at a stop request.
-void prepare(CbcModel& model, const StopFlag* stop) {
-    model.setLogLevel(0);
-    model.messageHandler()->setLogLevel(0);
-    model.setNumberStrong(0);
-    model.setNumberBeforeTrust(0);
-    model.setMaximumNodes(kIntegerNodes);
-    model.setMaximumSeconds(kSolverSeconds);
-    const StopHandler handler(stop);
-    model.passInEventHandler(&handler);
-}
-
-CoinPackedVector column_of(const Pattern& p) {
-    CoinPackedVector col;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        if (p[i] > 0) col.insert(static_cast<int>(i), p[i]);
-    }
-    return col;
-}
-
-// The master problem over the patterns: fewest boards with every demand met.
-void load_master(const Problem& pr, const std::vector<Pattern>& patterns, OsiClpSolverInterface& lp) {
-    CoinPackedMatrix matrix(true, 0.0, 0.0);
-    matrix.setDimensions(static_cast<int>(pr.demand.size()), 0);
-    for (const Pattern& p : patterns) matrix.appendCol(column_of(p));
-    const std::size_t cols = patterns.size();
-    std::vector<double> col_lb(cols, 0.0), col_ub(cols, COIN_DBL_MAX), obj(cols, 1.0);
-    std::vector<double> row_lb(pr.demand.begin(), pr.demand.end()), row_ub(pr.demand.size(), COIN_DBL_MAX);
-    quiet(lp);
-    lp.loadProblem(matrix, col_lb.data(), col_ub.data(), obj.data(), row_lb.data(), row_ub.data());
-}
 
 // Every maximal pattern of the classes' upper widths (no further piece fits
 // within its demand), or false when the search would take too long.
@@ -176,12 +123,11 @@ Priced price(const Problem& pr, const std::vector<double>& widths, const double*
     }
     const double row_lb = -COIN_DBL_MAX, row_ub = pr.stock + kFitSlack;
     OsiClpSolverInterface knap;
-    quiet(knap);
+    cbc::quiet(knap);
     knap.loadProblem(row, col_lb.data(), col_ub.data(), obj.data(), &row_lb, &row_ub);
     for (std::size_t i = 0; i < n; ++i) knap.setInteger(static_cast<int>(i));
     CbcModel model(knap);
-    prepare(model, stop);
-    model.setMaximumNodes(nodes);
+    cbc::prepare(model, nodes, kSolverSeconds, stop);
     // Cover, Gomory and rounding cuts close a knapsack's bound in few nodes.
     CglGomory gomory;
     CglKnapsackCover cover;
@@ -236,7 +182,7 @@ struct Relaxation {
 // open. Gives the final relaxation.
 Relaxation generate_columns(const Problem& pr, std::vector<Pattern>& patterns, bool complete, const StopFlag* stop) {
     OsiClpSolverInterface lp;
-    load_master(pr, patterns, lp);
+    cbc::load_cover(patterns, pr.demand, lp);
     lp.initialSolve();
     std::size_t long_pricings = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPricingSeconds);
@@ -250,7 +196,7 @@ Relaxation generate_columns(const Problem& pr, std::vector<Pattern>& patterns, b
         }
         if (p.value <= 1.0 + 1e-9) break;
         patterns.push_back(p.pattern);
-        lp.addCol(column_of(p.pattern), 0.0, COIN_DBL_MAX, 1.0);
+        lp.addCol(cbc::column_of(p.pattern), 0.0, COIN_DBL_MAX, 1.0);
         lp.resolve();
     }
     const double* y = lp.getRowPrice();
@@ -270,40 +216,6 @@ double dual_bound(const Problem& pr, const std::vector<double>& duals, bool exac
     const Priced best = exact ? price(pr, pr.lower, clipped.data(), kBoundNodes, stop, true)
                               : price(pr, pr.lower, clipped.data(), kIntegerNodes, stop);
     return value / std::max(1.0, best.bound);
-}
-
-struct IntegerSolution {
-    std::vector<int> uses;  // boards cut to each pattern
-    bool proven = false;
-};
-
-// Solves the integer programme over the patterns from a starting solution
-// (boards per pattern, or none), ending once within kCloseEnough of the lower
-// bound on the boards.
-IntegerSolution solve_integer(const Problem& pr, const std::vector<Pattern>& patterns, const std::vector<double>& start,
-                              std::size_t lower_bound, const StopFlag* stop) {
-    OsiClpSolverInterface lp;
-    load_master(pr, patterns, lp);
-    lp.initialSolve();
-    for (std::size_t j = 0; j < patterns.size(); ++j) lp.setInteger(static_cast<int>(j));
-    CbcModel model(lp);
-    prepare(model, stop);
-    // Boards are whole: a plan one below the best found is the next to look for.
-    model.setCutoffIncrement(1.0 - 1e-6);
-    model.setAllowableGap(std::floor(kCloseEnough * static_cast<double>(lower_bound)));
-    if (!start.empty()) {
-        model.setBestSolution(start.data(), static_cast<int>(start.size()),
-                              std::accumulate(start.begin(), start.end(), 0.0), true);
-    }
-    model.branchAndBound();
-    check_stop(stop);
-    IntegerSolution s;
-    const double* x = model.bestSolution();
-    if (!x) return s;
-    for (std::size_t j = 0; j < patterns.size(); ++j) s.uses.push_back(static_cast<int>(std::lround(x[j])));
-    // Within the allowed gap CBC calls its plan optimal without proving it.
-    s.proven = model.isProvenOptimal() && model.getAllowableGap() == 0.0;
-    return s;
 }
 
 // First fit decreasing over the true lengths: each piece, longest first, on
@@ -471,7 +383,11 @@ Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double k
     s.boards = rounded.size() < ffd.size() ? std::move(rounded) : ffd;
     if (!close_enough(s.boards.size(), s.lower_bound)) {
         const std::vector<double> start = first_fit_start(pr, s.boards, patterns);
-        const IntegerSolution is = solve_integer(pr, patterns, start, s.lower_bound, stop);
+        // Boards are whole: a plan one below the best found is the next to
+        // look for, and one within kCloseEnough of the bound ends the search.
+        const cbc::Cover is = cbc::cover_demand(patterns, pr.demand, start,
+                                                std::floor(kCloseEnough * static_cast<double>(s.lower_bound)),
+                                                kIntegerNodes, kSolverSeconds, stop);
         if (!is.uses.empty()) {
             std::vector<std::vector<std::size_t>> solved = boards_of(pr, pieces, patterns, is.uses);
             // Over every maximal pattern of exact classes, CBC's proof is a proof for the true lengths.

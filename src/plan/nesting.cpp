@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +13,8 @@
 #include <utility>
 
 #include <libnest2d/libnest2d.hpp>
+
+#include "plan/cbc_support.h"
 
 namespace sarvel {
 namespace {
@@ -33,6 +37,19 @@ constexpr double kNestSeconds = 60.0;
 // turn never brings two of them closer than the gap.
 constexpr ClipperLib::cInt kGrowMargin = 3;
 constexpr double kRoomMarginMm = 0.004;
+
+// Small nestings also try the three orders shaken: each part's key scaled
+// by a factor within 1 ± kShake, drawn from a fixed seed per trial, so every
+// run tries the same orders.
+constexpr std::size_t kShakenUpTo = 400;  // copies
+constexpr int kShakenOrders = 9;
+constexpr double kShake = 0.2;
+
+// The covering programme over the sheets of every order tried: its
+// branch-and-bound nodes (a count, not a time, so the plan is the same on
+// every machine) and a wall-time limit only a pathological case reaches.
+constexpr int kCoverNodes = 5000;
+constexpr double kCoverSeconds = 20.0;
 
 // Turns tried for a part that fits no sheet laid along a side.
 constexpr int kTurnSteps = 3600;  // over half a turn: every 0.05 degrees
@@ -313,6 +330,16 @@ struct PlacedShapes {
     std::vector<libnest2d::Item> whole, halves;
 };
 
+// Takes a seed and an index; gives a number in [0, 1) that depends on both
+// alone (SplitMix64's mixing of the two), the same on every machine.
+double unit_draw(std::uint64_t seed, std::size_t index) {
+    std::uint64_t z = seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(index) + 1;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
 // The order first fit places the items in, largest first: by their area, by
 // the longer side of their box, or by their box's half perimeter. Long thin
 // parts placed early leave the sheets' lengths to them.
@@ -323,7 +350,7 @@ enum class PlaceOrder { area, longest_side, box_half_perimeter };
 constexpr std::size_t kOrdersUpTo = 1500;
 
 // First fit over libnest2d's no-fit-polygon placer: every item, largest
-// first in the order given, goes on the first open sheet with room for it. A pair that finds
+// first in the order given (its keys shaken when the seed is not 0), goes on the first open sheet with room for it. A pair that finds
 // none is split, when its first copy alone finds room, into copies placed
 // one by one, so that single copies fill the sheets' corners that pairs
 // leave; otherwise the item goes on a new sheet. The shapes are grown by
@@ -331,7 +358,7 @@ constexpr std::size_t kOrdersUpTo = 1500;
 // its bin id. Throws std::invalid_argument for an item no sheet holds.
 PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt width, ClipperLib::cInt height,
                          ClipperLib::cInt gap, const std::vector<NestShape>& shapes, PlaceOrder by,
-                         const StopFlag* stop) {
+                         std::uint64_t shake, const StopFlag* stop) {
     const ClipperLib::cInt grow = (gap + 1) / 2 + kGrowMargin;
     PlacedShapes placed;
     for (const NestItem& n : nest) {
@@ -343,12 +370,14 @@ PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt wid
     for (libnest2d::Item& item : placed.halves) item.inflation(grow);
     std::vector<std::size_t> order(nest.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    const auto key = [&](std::size_t k) {
+    std::vector<double> keys(nest.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
         const libnest2d::Box box = placed.whole[k].boundingBox();
         const double w = static_cast<double>(box.width()), h = static_cast<double>(box.height());
-        return by == PlaceOrder::area ? placed.whole[k].area() : by == PlaceOrder::longest_side ? std::max(w, h) : w + h;
-    };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) > key(b); });
+        keys[k] = by == PlaceOrder::area ? placed.whole[k].area() : by == PlaceOrder::longest_side ? std::max(w, h) : w + h;
+        if (shake != 0) keys[k] *= 1.0 + kShake * (2.0 * unit_draw(shake, k) - 1.0);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
     OpenSheets sheets(width, height);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kNestSeconds);
     for (std::size_t k : order) {
@@ -390,6 +419,91 @@ std::size_t sheets_used(const PlacedShapes& placed) {
         for (const libnest2d::Item& item : *list) highest = std::max(highest, item.binId());
     }
     return static_cast<std::size_t>(highest + 1);
+}
+
+// One sheet of a plan: the shape of each copy on it and where it lies.
+struct SheetLayout {
+    std::vector<std::size_t> shape;
+    std::vector<std::vector<Point2>> outline;
+};
+
+// Takes the items and a placement of them; gives its sheets in order.
+std::vector<SheetLayout> sheet_layouts(const std::vector<NestItem>& nest, const PlacedShapes& placed) {
+    std::vector<SheetLayout> sheets(sheets_used(placed));
+    for (std::size_t k = 0; k < nest.size(); ++k) {
+        const bool split = placed.whole[k].binId() == libnest2d::BIN_ID_UNSET;
+        for (std::size_t c = 0; c < nest[k].copies.size(); ++c) {
+            const libnest2d::Item& item = split ? placed.halves[2 * k + c] : placed.whole[k];
+            SheetLayout& sheet = sheets[static_cast<std::size_t>(item.binId())];
+            sheet.shape.push_back(nest[k].shape);
+            sheet.outline.push_back(placed_copy(split ? nest[k].single : nest[k].copies[c], item));
+        }
+    }
+    return sheets;
+}
+
+// How many copies of each shape a sheet holds.
+cbc::Pattern pattern_of(const SheetLayout& sheet, std::size_t shapes) {
+    cbc::Pattern p(shapes, 0);
+    for (std::size_t s : sheet.shape) ++p[s];
+    return p;
+}
+
+// The area of the copies on a sheet.
+double filled_area(const SheetLayout& sheet) {
+    double area = 0.0;
+    for (const std::vector<Point2>& o : sheet.outline) area += std::fabs(polygon_area(o));
+    return area;
+}
+
+// Takes the shapes, the plans of every order tried and which of them has the
+// fewest sheets; gives a plan on no more sheets, made of the sheets these
+// plans laid: a sheet that one order filled well and another's that fits
+// with it often make a plan none of the orders found. The covering
+// programme over the distinct sheets (by the copies they hold) chooses how
+// often to lay each, starting from the best plan; copies beyond a shape's
+// count are left off the emptier sheets. The sheets come fullest first.
+std::vector<SheetLayout> recombined(const std::vector<NestShape>& shapes, const std::vector<std::vector<SheetLayout>>& plans,
+                                    std::size_t best, const StopFlag* stop) {
+    if (plans[best].empty()) return {};
+    std::map<cbc::Pattern, std::size_t> index;
+    std::vector<cbc::Pattern> patterns;
+    std::vector<const SheetLayout*> layouts;
+    for (const std::vector<SheetLayout>& plan : plans) {
+        for (const SheetLayout& sheet : plan) {
+            cbc::Pattern p = pattern_of(sheet, shapes.size());
+            if (index.emplace(p, patterns.size()).second) patterns.push_back(std::move(p)), layouts.push_back(&sheet);
+        }
+    }
+    std::vector<double> start(patterns.size(), 0.0);
+    for (const SheetLayout& sheet : plans[best]) start[index.at(pattern_of(sheet, shapes.size()))] += 1.0;
+    std::vector<int> demand;
+    for (const NestShape& s : shapes) demand.push_back(static_cast<int>(s.count));
+    const cbc::Cover cover = cbc::cover_demand(patterns, demand, start, 0.0, kCoverNodes, kCoverSeconds, stop);
+    std::size_t used = 0;
+    for (int u : cover.uses) used += static_cast<std::size_t>(u);
+    if (cover.uses.empty() || used >= plans[best].size()) return plans[best];
+    std::vector<std::size_t> order(patterns.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return filled_area(*layouts[a]) > filled_area(*layouts[b]); });
+    std::vector<SheetLayout> out;
+    for (std::size_t j : order) {
+        for (int u = 0; u < cover.uses[j]; ++u) {
+            SheetLayout sheet;
+            for (std::size_t c = 0; c < layouts[j]->shape.size(); ++c) {
+                int& left = demand[layouts[j]->shape[c]];
+                if (left == 0) continue;
+                --left;
+                sheet.shape.push_back(layouts[j]->shape[c]);
+                sheet.outline.push_back(layouts[j]->outline[c]);
+            }
+            if (!sheet.shape.empty()) out.push_back(std::move(sheet));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SheetLayout& a, const SheetLayout& b) { return filled_area(a) > filled_area(b); });
+    return out;
 }
 
 }  // namespace
@@ -479,32 +593,37 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
     result.width_mm = width_mm;
     result.height_mm = height_mm;
     const std::vector<NestItem> nest = nest_items(shapes, width_mm, height_mm, gap_mm);
-    // Each order gives its own plan; the one with the fewest sheets is kept,
-    // the area order on a tie.
     std::size_t copies = 0;
     for (const NestShape& s : shapes) copies += s.count;
-    std::optional<PlacedShapes> placed;
-    std::size_t fewest = 0;
+    // Each order gives its own plan: the three plain orders (the area order
+    // alone for many parts), then, for few parts, the shaken ones.
+    std::vector<std::pair<PlaceOrder, std::uint64_t>> orders;
     for (const PlaceOrder by : {PlaceOrder::area, PlaceOrder::longest_side, PlaceOrder::box_half_perimeter}) {
-        if (placed && copies > kOrdersUpTo) break;
-        PlacedShapes tried = place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes, by, stop);
-        const std::size_t sheets = sheets_used(tried);
-        if (!placed || sheets < fewest) placed = std::move(tried), fewest = sheets;
+        if (orders.empty() || copies <= kOrdersUpTo) orders.emplace_back(by, 0);
     }
+    for (int k = 0; copies <= kShakenUpTo && k < kShakenOrders; ++k) {
+        orders.emplace_back(orders[static_cast<std::size_t>(k) % orders.size()].first, static_cast<std::uint64_t>(k + 1));
+    }
+    std::vector<std::vector<SheetLayout>> plans;
+    std::size_t best = 0;
+    for (const auto& [by, shake] : orders) {
+        const PlacedShapes placed =
+            place_items(nest, units(width_mm), units(height_mm), units(gap_mm), shapes, by, shake, stop);
+        plans.push_back(sheet_layouts(nest, placed));
+        if (plans.back().size() < plans[best].size()) best = plans.size() - 1;
+    }
+    const std::vector<SheetLayout> sheets = recombined(shapes, plans, best, stop);
+    // The copies shape by shape, each shape's in the order of its sheets.
     double parts_area = 0.0;
-    const auto add = [&](std::size_t shape, const std::vector<Point2>& copy, const libnest2d::Item& item) {
-        const std::size_t sheet = static_cast<std::size_t>(item.binId());
-        result.copies.push_back({shape, sheet, placed_copy(copy, item)});
-        parts_area += std::fabs(polygon_area(shapes[shape].outline));
-        result.sheets = std::max(result.sheets, sheet + 1);
-    };
-    for (std::size_t k = 0; k < nest.size(); ++k) {
-        const bool split = placed->whole[k].binId() == libnest2d::BIN_ID_UNSET;
-        for (std::size_t c = 0; c < nest[k].copies.size(); ++c) {
-            if (split) add(nest[k].shape, nest[k].single, placed->halves[2 * k + c]);
-            else add(nest[k].shape, nest[k].copies[c], placed->whole[k]);
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+        for (std::size_t c = 0; c < sheets[sheet].shape.size(); ++c) {
+            result.copies.push_back({sheets[sheet].shape[c], sheet, sheets[sheet].outline[c]});
+            parts_area += std::fabs(polygon_area(shapes[sheets[sheet].shape[c]].outline));
         }
     }
+    std::stable_sort(result.copies.begin(), result.copies.end(),
+                     [](const NestedCopy& a, const NestedCopy& b) { return a.shape < b.shape; });
+    result.sheets = sheets.size();
     if (result.sheets > 0) {
         result.utilisation_percent = 100.0 * parts_area / (static_cast<double>(result.sheets) * width_mm * height_mm);
     }

@@ -39,15 +39,21 @@ struct NestResult {
 
 // Takes the shapes, the sheet's width and height and the gap in millimetres
 // (finite; sheet sides positive, gap 0 or more) and a stop flag or none;
-// gives every copy placed once on the fewest sheets the nesting finds (first
-// fit with the parts largest first by area, by their box's longer side and by
-// its half perimeter, the last two only up to 1500 copies; the plan with the
-// fewest sheets is kept, the area order's on a tie), each
-// at least the gap from the others and at least half the gap inside its
-// sheet, laid along one of its sides or, when none fits, turned by the angle
-// that fits it, and then by quarter turns. Throws std::invalid_argument for a
-// value out of range and for a shape that fits no sheet (naming it),
-// RunStopped when the flag is set (looked at before each placement).
+// gives every copy placed once on the fewest sheets the nesting finds. First
+// fit places the parts largest first by area, by their box's longer side and
+// by its half perimeter (the last two only up to 1500 copies), and for up to
+// 400 copies in nine more orders, these three shaken by fixed seeds; then
+// a covering programme (CBC) over the distinct sheets all these plans laid
+// chooses how often to lay each, so the plan never takes more sheets than
+// the best order's and often fewer. The sheets come fullest first, the
+// copies shape by shape. Each copy is at least the gap from the others and
+// at least half the gap inside its sheet, laid along one of its sides or,
+// when none fits, turned by the angle that fits it, and then by quarter
+// turns. The same input gives the same plan on every machine (unless a
+// time limit cuts a huge nesting short). Throws
+// std::invalid_argument for a value out of range and for a shape that fits
+// no sheet (naming it), RunStopped when the flag is set (looked at before
+// each placement and at the programme's nodes).
 NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, double height_mm, double gap_mm,
                        const StopFlag* stop = nullptr);
 

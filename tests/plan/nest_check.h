@@ -61,10 +61,12 @@ inline std::vector<double> side_lengths(const std::vector<Point2>& v) {
 // Checks a nesting of convex shapes: the copies shape by shape, as many as
 // asked, each its shape turned and moved (same sides and area to 0.01 mm),
 // on a sheet the count includes, at least half the gap inside it and at
-// least the gap from the others on it (never under it, rounding or not).
+// least the gap from the others on it (never under it, rounding or not);
+// no sheet the count includes is left empty.
 inline void expect_valid_nest(const std::vector<NestShape>& shapes, const NestResult& nest, double gap) {
     constexpr double kRounding = 0.0;
     std::vector<std::size_t> copies(shapes.size(), 0);
+    std::vector<bool> sheet_used(nest.sheets, false);
     for (std::size_t k = 0; k < nest.copies.size(); ++k) {
         const NestedCopy& c = nest.copies[k];
         ASSERT_LT(c.shape, shapes.size());
@@ -72,7 +74,8 @@ inline void expect_valid_nest(const std::vector<NestShape>& shapes, const NestRe
             EXPECT_GE(c.shape, nest.copies[k - 1].shape) << "copy " << k << " out of shape order";
         }
         ++copies[c.shape];
-        EXPECT_LT(c.sheet, nest.sheets) << "copy " << k;
+        ASSERT_LT(c.sheet, nest.sheets) << "copy " << k;
+        sheet_used[c.sheet] = true;
         const std::vector<double> want = side_lengths(shapes[c.shape].outline), got = side_lengths(c.outline);
         ASSERT_EQ(got.size(), want.size()) << "copy " << k;
         for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.01) << "copy " << k;
@@ -89,6 +92,7 @@ inline void expect_valid_nest(const std::vector<NestShape>& shapes, const NestRe
         }
     }
     for (std::size_t s = 0; s < shapes.size(); ++s) EXPECT_EQ(copies[s], shapes[s].count) << shapes[s].name;
+    for (std::size_t s = 0; s < nest.sheets; ++s) EXPECT_TRUE(sheet_used[s]) << "sheet " << s << " is empty";
 }
 
 }  // namespace sarvel::testing

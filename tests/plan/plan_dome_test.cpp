@@ -207,11 +207,13 @@ TEST(MaterialPlan, BoardsOfTheFinPlateHubsCutLengthsAreValid) {
 }
 
 // The defaults' 156 panels: placed largest first by area they take 46
-// sheets, by their box's longer side 44; the plan keeps the fewer, and
-// states a lower bound no higher.
-TEST(MaterialPlan, PanelsOfTheDefaultsTakeTheFewestSheetsOfTheOrdersTried) {
+// sheets, by their box's longer side 44, and the sheets of all the orders
+// tried, recombined, at most 42 (41 as measured); every copy is placed once,
+// whole and apart, and the stated lower bound is no higher.
+TEST(MaterialPlan, PanelsOfTheDefaultsTakeAtMost42Sheets) {
     const MaterialPlan plan = make_material_plan(dome_parts({}, {}), PlanSettings{});
-    EXPECT_LE(plan.nest.sheets, 44u);
+    EXPECT_LE(plan.nest.sheets, 42u);
+    testing::expect_valid_nest(plan.shapes, plan.nest, 3.0);
     EXPECT_LE(plan.nest.lower_bound, plan.nest.sheets);
     std::size_t copies = 0;
     for (const NestShape& s : plan.shapes) copies += s.count;
