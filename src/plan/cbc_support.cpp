@@ -1,8 +1,5 @@
 #include "plan/cbc_support.h"
 
-#include <cmath>
-#include <numeric>
-
 #include <coin/CoinPackedMatrix.hpp>
 
 namespace sarvel::cbc {
@@ -56,32 +53,6 @@ void load_cover(const std::vector<Pattern>& patterns, const std::vector<int>& de
     std::vector<double> row_lb(demand.begin(), demand.end()), row_ub(demand.size(), COIN_DBL_MAX);
     quiet(lp);
     lp.loadProblem(matrix, col_lb.data(), col_ub.data(), obj.data(), row_lb.data(), row_ub.data());
-}
-
-Cover cover_demand(const std::vector<Pattern>& patterns, const std::vector<int>& demand,
-                   const std::vector<double>& start, double allowable_gap, int nodes, double seconds,
-                   const StopFlag* stop) {
-    OsiClpSolverInterface lp;
-    load_cover(patterns, demand, lp);
-    lp.initialSolve();
-    for (std::size_t j = 0; j < patterns.size(); ++j) lp.setInteger(static_cast<int>(j));
-    CbcModel model(lp);
-    prepare(model, nodes, seconds, stop);
-    model.setCutoffIncrement(1.0 - 1e-6);
-    model.setAllowableGap(allowable_gap);
-    if (!start.empty()) {
-        model.setBestSolution(start.data(), static_cast<int>(start.size()),
-                              std::accumulate(start.begin(), start.end(), 0.0), true);
-    }
-    model.branchAndBound();
-    check_stop(stop);
-    Cover c;
-    const double* x = model.bestSolution();
-    if (!x) return c;
-    for (std::size_t j = 0; j < patterns.size(); ++j) c.uses.push_back(static_cast<int>(std::lround(x[j])));
-    // Within the allowed gap CBC calls its cover optimal without proving it.
-    c.proven = model.isProvenOptimal() && model.getAllowableGap() == 0.0;
-    return c;
 }
 
 }  // namespace sarvel::cbc

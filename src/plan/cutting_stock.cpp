@@ -14,12 +14,10 @@
 #include <coin/OsiClpSolverInterface.hpp>
 
 #include "plan/cbc_support.h"
+#include "plan/pattern_cover.h"
 
 namespace sarvel {
 namespace {
-
-// A cutting pattern: how many pieces of each class one board yields.
-using cbc::Pattern;
 
 constexpr double kFitSlack = 1e-9;           // millimetres: a piece that fits to rounding fits
 constexpr double kClassSpread = 0.1;         // millimetres: pieces this close in length are cut alike
@@ -385,7 +383,7 @@ Solved solve_classes(const std::vector<CutPiece>& pieces, double stock, double k
         const std::vector<double> start = first_fit_start(pr, s.boards, patterns);
         // Boards are whole: a plan one below the best found is the next to
         // look for, and one within kCloseEnough of the bound ends the search.
-        const cbc::Cover is = cbc::cover_demand(patterns, pr.demand, start,
+        const Cover is = cover_demand(patterns, pr.demand, start,
                                                 std::floor(kCloseEnough * static_cast<double>(s.lower_bound)),
                                                 kIntegerNodes, kSolverSeconds, stop);
         if (!is.uses.empty()) {

@@ -14,7 +14,7 @@
 
 #include <libnest2d/libnest2d.hpp>
 
-#include "plan/cbc_support.h"
+#include "plan/pattern_cover.h"
 
 namespace sarvel {
 namespace {
@@ -443,8 +443,8 @@ std::vector<SheetLayout> sheet_layouts(const std::vector<NestItem>& nest, const 
 }
 
 // How many copies of each shape a sheet holds.
-cbc::Pattern pattern_of(const SheetLayout& sheet, std::size_t shapes) {
-    cbc::Pattern p(shapes, 0);
+Pattern pattern_of(const SheetLayout& sheet, std::size_t shapes) {
+    Pattern p(shapes, 0);
     for (std::size_t s : sheet.shape) ++p[s];
     return p;
 }
@@ -466,12 +466,12 @@ double filled_area(const SheetLayout& sheet) {
 std::vector<SheetLayout> recombined(const std::vector<NestShape>& shapes, const std::vector<std::vector<SheetLayout>>& plans,
                                     std::size_t best, const StopFlag* stop) {
     if (plans[best].empty()) return {};
-    std::map<cbc::Pattern, std::size_t> index;
-    std::vector<cbc::Pattern> patterns;
+    std::map<Pattern, std::size_t> index;
+    std::vector<Pattern> patterns;
     std::vector<const SheetLayout*> layouts;
     for (const std::vector<SheetLayout>& plan : plans) {
         for (const SheetLayout& sheet : plan) {
-            cbc::Pattern p = pattern_of(sheet, shapes.size());
+            Pattern p = pattern_of(sheet, shapes.size());
             if (index.emplace(p, patterns.size()).second) patterns.push_back(std::move(p)), layouts.push_back(&sheet);
         }
     }
@@ -479,7 +479,7 @@ std::vector<SheetLayout> recombined(const std::vector<NestShape>& shapes, const 
     for (const SheetLayout& sheet : plans[best]) start[index.at(pattern_of(sheet, shapes.size()))] += 1.0;
     std::vector<int> demand;
     for (const NestShape& s : shapes) demand.push_back(static_cast<int>(s.count));
-    const cbc::Cover cover = cbc::cover_demand(patterns, demand, start, 0.0, kCoverNodes, kCoverSeconds, stop);
+    const Cover cover = cover_demand(patterns, demand, start, 0.0, kCoverNodes, kCoverSeconds, stop);
     std::size_t used = 0;
     for (int u : cover.uses) used += static_cast<std::size_t>(u);
     if (cover.uses.empty() || used >= plans[best].size()) return plans[best];
