@@ -41,7 +41,7 @@ constexpr double kRoomMarginMm = 0.004;
 // Small nestings also try the three orders shaken: each part's key scaled
 // by a factor within 1 ± kShake, drawn from a fixed seed per trial, so every
 // run tries the same orders.
-constexpr std::size_t kShakenUpTo = 400;  // copies
+constexpr std::size_t kShakenUpTo = 200;  // copies
 constexpr int kShakenOrders = 9;
 constexpr double kShake = 0.2;
 
