@@ -42,7 +42,7 @@ constexpr double kRoomMarginMm = 0.004;
 // by a factor within 1 ± kShake, drawn from a fixed seed per trial, so every
 // run tries the same orders.
 constexpr std::size_t kShakenUpTo = 200;  // copies
-constexpr int kShakenOrders = 9;
+constexpr int kShakenOrders = 4;
 constexpr double kShake = 0.2;
 
 // The covering programme over the sheets of every order tried: its

@@ -42,7 +42,7 @@ struct NestResult {
 // gives every copy placed once on the fewest sheets the nesting finds. First
 // fit places the parts largest first by area, by their box's longer side and
 // by its half perimeter (the last two only up to 1500 copies), and for up to
-// 200 copies in nine more orders, these three shaken by fixed seeds; then
+// 200 copies in four more orders, these shaken by fixed seeds; then
 // a covering programme (CBC) over the distinct sheets all these plans laid
 // chooses how often to lay each, so the plan never takes more sheets than
 // the best order's and often fewer. The sheets come fullest first, the

@@ -208,7 +208,7 @@ TEST(MaterialPlan, BoardsOfTheFinPlateHubsCutLengthsAreValid) {
 
 // The defaults' 156 panels: placed largest first by area they take 46
 // sheets, by their box's longer side 44, and the sheets of all the orders
-// tried, recombined, at most 42 (41 as measured); every copy is placed once,
+// tried, recombined, at most 42 (as measured); every copy is placed once,
 // whole and apart, and the stated lower bound is no higher.
 TEST(MaterialPlan, PanelsOfTheDefaultsTakeAtMost42Sheets) {
     const MaterialPlan plan = make_material_plan(dome_parts({}, {}), PlanSettings{});
