@@ -38,9 +38,9 @@ constexpr double kNestSeconds = 60.0;
 constexpr ClipperLib::cInt kGrowMargin = 3;
 constexpr double kRoomMarginMm = 0.004;
 
-// Small nestings also try the three orders shaken: each part's key scaled
-// by a factor within 1 ± kShake, drawn from a fixed seed per trial, so every
-// run tries the same orders.
+// Small nestings also try the three orders in turn shaken: each part's key
+// scaled by a factor within 1 ± kShake, drawn from a fixed seed per trial, so
+// every run tries the same orders.
 constexpr std::size_t kShakenUpTo = 200;  // copies
 constexpr int kShakenOrders = 4;
 constexpr double kShake = 0.2;
@@ -350,10 +350,11 @@ enum class PlaceOrder { area, longest_side, box_half_perimeter };
 constexpr std::size_t kOrdersUpTo = 1500;
 
 // First fit over libnest2d's no-fit-polygon placer: every item, largest
-// first in the order given (its keys shaken when the seed is not 0), goes on the first open sheet with room for it. A pair that finds
-// none is split, when its first copy alone finds room, into copies placed
-// one by one, so that single copies fill the sheets' corners that pairs
-// leave; otherwise the item goes on a new sheet. The shapes are grown by
+// first in the order given (its keys shaken when the seed is not 0), goes on
+// the first open sheet with room for it. A pair that finds none is split,
+// when its first copy alone finds room, into copies placed one by one, so
+// that single copies fill the sheets' corners that pairs leave; otherwise
+// the item goes on a new sheet. The shapes are grown by
 // half the gap while they are placed; each placed one gets its sheet as
 // its bin id. Throws std::invalid_argument for an item no sheet holds.
 PlacedShapes place_items(const std::vector<NestItem>& nest, ClipperLib::cInt width, ClipperLib::cInt height,
@@ -462,7 +463,7 @@ double filled_area(const SheetLayout& sheet) {
 // with it often make a plan none of the orders found. The covering
 // programme over the distinct sheets (by the copies they hold) chooses how
 // often to lay each, starting from the best plan; copies beyond a shape's
-// count are left off the emptier sheets. The sheets come fullest first.
+// count are left off the emptier sheets.
 std::vector<SheetLayout> recombined(const std::vector<NestShape>& shapes, const std::vector<std::vector<SheetLayout>>& plans,
                                     std::size_t best, const StopFlag* stop) {
     if (plans[best].empty()) return {};
@@ -501,8 +502,6 @@ std::vector<SheetLayout> recombined(const std::vector<NestShape>& shapes, const 
             if (!sheet.shape.empty()) out.push_back(std::move(sheet));
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SheetLayout& a, const SheetLayout& b) { return filled_area(a) > filled_area(b); });
     return out;
 }
 
@@ -612,7 +611,9 @@ NestResult nest_shapes(const std::vector<NestShape>& shapes, double width_mm, do
         plans.push_back(sheet_layouts(nest, placed));
         if (plans.back().size() < plans[best].size()) best = plans.size() - 1;
     }
-    const std::vector<SheetLayout> sheets = recombined(shapes, plans, best, stop);
+    std::vector<SheetLayout> sheets = recombined(shapes, plans, best, stop);
+    std::stable_sort(sheets.begin(), sheets.end(),
+                     [](const SheetLayout& a, const SheetLayout& b) { return filled_area(a) > filled_area(b); });
     // The copies shape by shape, each shape's in the order of its sheets.
     double parts_area = 0.0;
     for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
