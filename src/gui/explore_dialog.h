@@ -112,7 +112,9 @@ private:
     void load_row(int row);
     void context_menu(const QPoint& at);
     QString describe(std::size_t table_row) const;
-    double axis_value(const QComboBox* axis, std::size_t table_row) const;
+    // The axis's figure for every row of the table (not a number where there
+    // is none, and for the failed designs' part kinds).
+    std::vector<double> axis_values(const QComboBox* axis) const;
     void join();
 
     sarvel::FormSnapshot base_form_;  // file name, colour and outputs of the form it was opened from

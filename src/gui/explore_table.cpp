@@ -77,8 +77,9 @@ struct SortableCell : QTableWidgetItem {
     }
 };
 
-// Sum of the three part kinds, the default front's first key, offered as a plot axis.
-constexpr int kKindsAxis = -1;
+// Sum of the three part kinds, the default front's first key, offered as a
+// plot axis; every other axis names its table column.
+const QString kKindsAxis = QStringLiteral("vrste_ukupno");
 
 // Sets the table's columns and their headers to the columns given.
 void set_columns(QTableWidget* table, const std::vector<std::string>& columns) {
@@ -87,8 +88,6 @@ void set_columns(QTableWidget* table, const std::vector<std::string>& columns) {
     table->setColumnCount(static_cast<int>(headers.size()));
     table->setHorizontalHeaderLabels(headers);
 }
-constexpr int kLambdaColumn = static_cast<int>(2 + std::tuple_size_v<decltype(sarvel::DesignRow::values)> +
-                                               static_cast<std::size_t>(sarvel::Figure::stability_limit));
 
 }  // namespace
 
@@ -105,7 +104,7 @@ QWidget* ExploreDialog::build_results(QWidget* parent) {
     for (QComboBox* axis : {x_axis, y_axis}) {
         axis->addItem(QStringLiteral("Vrste delova ukupno"), kKindsAxis);
         for (std::size_t c = 2; c < columns.size(); ++c) {
-            if (!is_text_column(columns[c])) axis->addItem(header_of(columns[c]), static_cast<int>(c));
+            if (!is_text_column(columns[c])) axis->addItem(header_of(columns[c]), QString::fromStdString(columns[c]));
         }
     }
     y_axis->setCurrentIndex(y_axis->findText(header_of("najduzi_stap")));
@@ -299,26 +298,39 @@ QString ExploreDialog::describe(std::size_t table_row) const {
     return lines.join(QLatin1Char('\n'));
 }
 
-double ExploreDialog::axis_value(const QComboBox* axis, std::size_t table_row) const {
-    const auto value = [&](const char* name) {
-        const std::string& cell = cells_[table_row][static_cast<std::size_t>(column(name))];
-        return cell.empty() ? std::numeric_limits<double>::quiet_NaN() : std::stod(cell);
+std::vector<double> ExploreDialog::axis_values(const QComboBox* axis) const {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    const auto number = [](const std::string& cell) {
+        bool ok = false;
+        const double v = QString::fromStdString(cell).toDouble(&ok);
+        return ok ? v : none;
     };
-    const int c = axis->currentData().toInt();
-    if (c == kKindsAxis) return (value("tipovi_trouglova") + value("vrste_stapova")) + value("vrste_cvorova");
-    // The axes count the columns of a table with Λ, the last figure.
-    if (c == kLambdaColumn && !(ranked_ && ranked_->stability)) return std::numeric_limits<double>::quiet_NaN();
-    const std::string& cell = cells_[table_row][static_cast<std::size_t>(c)];
-    bool ok = false;
-    const double v = QString::fromStdString(cell).toDouble(&ok);
-    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> out(cells_.size(), none);
+    const QString name = axis->currentData().toString();
+    if (name == kKindsAxis) {
+        const int kinds[3] = {column("tipovi_trouglova"), column("vrste_stapova"), column("vrste_cvorova")};
+        const auto value = [&](std::size_t r, int c) {
+            const std::string& cell = cells_[r][static_cast<std::size_t>(c)];
+            return cell.empty() ? none : std::stod(cell);
+        };
+        for (std::size_t r = 0; r < cells_.size(); ++r) {
+            if (!failed_[r]) out[r] = (value(r, kinds[0]) + value(r, kinds[1])) + value(r, kinds[2]);
+        }
+        return out;
+    }
+    // A column this table lacks (Λ without the nonlinear check) gives no point.
+    const int c = column(name.toStdString());
+    if (c < 0) return out;
+    for (std::size_t r = 0; r < cells_.size(); ++r) out[r] = number(cells_[r][static_cast<std::size_t>(c)]);
+    return out;
 }
 
 void ExploreDialog::update_plot() {
+    const std::vector<double> xs = axis_values(x_axis), ys = axis_values(y_axis);
     std::vector<PlotPoint> points;
     for (std::size_t r = 0; r < cells_.size(); ++r) {
         if (failed_[r]) continue;
-        points.push_back({axis_value(x_axis, r), axis_value(y_axis, r), r, groups_[r]});
+        points.push_back({xs[r], ys[r], r, groups_[r]});
     }
     plot->show_points(std::move(points), x_axis->currentText(), y_axis->currentText());
 }
